@@ -1,5 +1,6 @@
 // Quirrel2: entry point. The language and the message lookup come first, then the splash,
 // then the main window, which connects the meter at its first showing.
+#include "app/sigclose.h"
 #include "app/splash.h"
 #include "common/clock.h"
 #include "i18n/language.h"
@@ -37,6 +38,7 @@ int main(int argc, char* argv[])
             if (splash) splash->CloseSoon();
         });
         form.show();
+        CloseOnTerminationSignal(&form);
         result = app.exec();
 
         WriteLanguageIndex();

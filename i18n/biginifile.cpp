@@ -158,11 +158,12 @@ TBigInifile::~TBigInifile() = default;
 
 void TBigInifile::LoadFromFile()
 {
-    const QFileInfo info(FFileName);
+    const QString source = ReadPathOf(FFileName); // the user's copy of an installed file
+    const QFileInfo info(source);
     if (FFileName.isEmpty() || !info.exists()) return;
     FUnreadable = true;
     if (!info.isFile()) return; // a folder or a device is no language file
-    QFile file(FFileName);
+    QFile file(source);
     if (!file.open(QIODevice::ReadOnly)) return;
 
     // Read in pieces: only the first characters of a line are kept, so even a huge file
@@ -322,13 +323,22 @@ bool TBigInifile::UpdateFile()
 
 bool TBigInifile::SaveToFile(const QString& path)
 {
-    if (path.isEmpty() || !OnFixedDisk(path)) return false;
-    // A file we could not read is not overwritten with what little we know of it.
+    if (path.isEmpty()) return false;
+    // A file we could not read is not overwritten with what little we know of it, nor hidden
+    // behind a user's copy made of that little.
     if (FUnreadable) {
         const QFileInfo own(FFileName), target(path);
         if (own.absoluteFilePath() == target.absoluteFilePath() ||
             (own.exists() && own.canonicalFilePath() == target.canonicalFilePath()))
             return false;
     }
-    return ReplaceFile(path, SaveToBytes());
+    const QString target = WritePathOf(path);
+    if (!OnFixedDisk(target)) return false;
+    const QByteArray bytes = SaveToBytes();
+    // Unchanged content is not written again: a start costs no disk sync, and the user of an
+    // installed copy gets no copy of a shipped file they never changed, so that an update of
+    // the shipped file reaches them.
+    const QString source = ReadPathOf(path);
+    if (source != target && !QFileInfo::exists(target) && FileHolds(source, bytes)) return true;
+    return ReplaceFileIfChanged(target, bytes);
 }

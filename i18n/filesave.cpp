@@ -1,9 +1,13 @@
 // Save rules for the files beside the program, and the safe whole-file replacement.
 #include "i18n/filesave.h"
 
+#include "common/progfolder.h"
+
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStandardPaths>
 
 #include <sys/stat.h>
 #include <sys/statfs.h>
@@ -100,24 +104,100 @@ bool IsReadOnly(const QString& path)
     return (st.st_mode & S_IWUSR) == 0 || access(native.constData(), W_OK) != 0;
 }
 
-bool ReplaceFile(const QString& path, const QByteArray& bytes)
+bool ProgramFolderWritable()
 {
-    if (path.isEmpty()) return false;
+    const QString folder = ProgramFolder();
+    return QFileInfo(folder).isDir() && !IsReadOnly(folder);
+}
+
+QString UserConfigFolder()
+{
+    // Not AppConfigLocation: that follows the process name, and tests and helpers have other
+    // names than the program whose files they handle.
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+           QStringLiteral("/quirrel2");
+}
+
+namespace {
+
+// The user's copy of a file in a program folder that is not writable; empty otherwise.
+QString UserCopyOf(const QString& path)
+{
+    if (path.isEmpty()) return QString();
+    const QFileInfo info(path);
+    const QFileInfo folder(info.absolutePath());
+    const QFileInfo programFolder(ProgramFolder());
+    const bool inProgramFolder =
+        folder.absoluteFilePath() == programFolder.absoluteFilePath() ||
+        (folder.exists() && folder.canonicalFilePath() == programFolder.canonicalFilePath());
+    if (!inProgramFolder || ProgramFolderWritable()) return QString();
+    return QDir(UserConfigFolder()).filePath(info.fileName());
+}
+
+} // namespace
+
+QString ReadPathOf(const QString& path)
+{
+    const QString copy = UserCopyOf(path);
+    return !copy.isEmpty() && QFileInfo::exists(copy) ? copy : path;
+}
+
+QString WritePathOf(const QString& path)
+{
+    const QString copy = UserCopyOf(path);
+    if (copy.isEmpty()) return path;
+    QDir().mkpath(QFileInfo(copy).absolutePath()); // a failure shows as a refused save
+    return copy;
+}
+
+namespace {
+
+// The file as it will be written (a link's target), or empty when the rules refuse it.
+QString ReplaceableTarget(const QString& path)
+{
+    if (path.isEmpty()) return QString();
     QFileInfo info(path);
     if (info.exists()) {
-        if (!info.isFile() || IsReadOnly(path)) return false;
+        if (!info.isFile() || IsReadOnly(path)) return QString();
         const QString real = info.canonicalFilePath();
         if (!real.isEmpty()) info = QFileInfo(real);
     }
-    if (IsReadOnly(info.absolutePath()) || !QFileInfo(info.absolutePath()).isDir()) return false;
+    if (IsReadOnly(info.absolutePath()) || !QFileInfo(info.absolutePath()).isDir())
+        return QString();
+    return info.absoluteFilePath();
+}
 
+bool WriteWhole(const QString& target, const QByteArray& bytes)
+{
     // QSaveFile writes beside the target, keeps the old file's permissions, flushes to disk
     // and renames only when everything was written.
-    QSaveFile out(info.absoluteFilePath());
+    QSaveFile out(target);
     if (!out.open(QIODevice::WriteOnly)) return false;
     if (out.write(bytes) != bytes.size()) {
         out.cancelWriting();
         return false;
     }
     return out.commit();
+}
+
+} // namespace
+
+bool FileHolds(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    if (file.size() != bytes.size() || !file.open(QIODevice::ReadOnly)) return false;
+    return file.readAll() == bytes;
+}
+
+bool ReplaceFile(const QString& path, const QByteArray& bytes)
+{
+    const QString target = ReplaceableTarget(path);
+    return !target.isEmpty() && WriteWhole(target, bytes);
+}
+
+bool ReplaceFileIfChanged(const QString& path, const QByteArray& bytes)
+{
+    const QString target = ReplaceableTarget(path);
+    if (target.isEmpty()) return false;
+    return FileHolds(target, bytes) || WriteWhole(target, bytes);
 }

@@ -21,8 +21,27 @@ bool OnFixedDisk(const QString& path);
 // or none for us.
 bool IsReadOnly(const QString& path);
 
+// An installed program folder is not writable by a user, so the files the program writes
+// beside itself (settings, language files) live in the user's configuration folder instead.
+// A writable program folder (a build, a copy on a stick) keeps every file beside the program.
+bool ProgramFolderWritable();
+// "$XDG_CONFIG_HOME/quirrel2" (normally ~/.config/quirrel2), whatever the process is called.
+QString UserConfigFolder();
+// Where to read a file of the program folder: the user's copy when the folder is not writable
+// and the user has one, else the file itself. Paths elsewhere are returned unchanged.
+QString ReadPathOf(const QString& path);
+// Where to write a file of the program folder: the user's copy when the folder is not
+// writable (its folder is made when missing), else the file itself. Paths elsewhere are
+// returned unchanged.
+QString WritePathOf(const QString& path);
+
 // Replaces the file as a whole: the bytes go to a temporary file in the same folder, which
 // is then renamed over the old file, so a failed write never leaves a damaged file behind.
 // Refuses read-only files, read-only folders and targets that are not plain files.
 // False when nothing was written.
 bool ReplaceFile(const QString& path, const QByteArray& bytes);
+// The same, but a file that already holds exactly these bytes is left alone (no write, no
+// disk sync): true then as well.
+bool ReplaceFileIfChanged(const QString& path, const QByteArray& bytes);
+// The file exists and holds exactly these bytes.
+bool FileHolds(const QString& path, const QByteArray& bytes);

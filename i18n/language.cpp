@@ -2,6 +2,7 @@
 #include "i18n/language.h"
 
 #include "common/progfolder.h"
+#include "i18n/filesave.h"
 #include "i18n/memini.h"
 
 int LanguageIndex = 0;
@@ -18,14 +19,21 @@ int CurrentLanguage()
 
 } // namespace
 
-QString SettingsFile()
+namespace {
+QString SettingsBesideTheProgram()
 {
     return ProgramPathWithExtension(QStringLiteral(".INI"));
+}
+} // namespace
+
+QString SettingsFile()
+{
+    return WritePathOf(SettingsBesideTheProgram());
 }
 
 void ReadLanguageIndex()
 {
-    const tMyMemIniFile settings(SettingsFile());
+    const tMyMemIniFile settings(ReadPathOf(SettingsBesideTheProgram()));
     const int id = settings.ReadInteger(QStringLiteral("LANG"), QStringLiteral("ID"), 0);
     LanguageIndex = id >= 0 && id < kLanguageCount ? id : 0;
 }

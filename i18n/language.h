@@ -14,9 +14,11 @@ void ReadLanguageIndex();
 // Stores LanguageIndex in the settings file; a failure is ignored.
 void WriteLanguageIndex();
 
-// The current language's files in the program folder ("QRXLANG.LCG", "QRXLANG.LMG", ...).
+// The current language's files in the program folder ("QRXLANG.LCG", "QRXLANG.LMG", ...);
+// the language file store reads and writes the user's copies of them where it must.
 QString FormsLanguageFile();
 QString MessagesLanguageFile();
 
-// The settings file beside the program.
+// The settings file the program writes: beside the program, or the user's own when the
+// program folder is not writable.
 QString SettingsFile();

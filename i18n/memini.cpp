@@ -139,5 +139,5 @@ bool tMyMemIniFile::UpdateFile()
         out.append(line);
         out.append("\r\n");
     }
-    return ReplaceFile(FFileName, out);
+    return ReplaceFileIfChanged(FFileName, out); // an unchanged file costs no disk sync at exit
 }

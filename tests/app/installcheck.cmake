@@ -1,7 +1,8 @@
-# Installs the build into a prefix of its own and starts the installed program through its
-# bin link: the program folder must hold the program, its language files, manual table and
-# manuals, a reinstall must keep language files already there, and the program must run from
-# its folder and find its language files there.
+# Installs the build into a prefix of its own, and once more with DESTDIR, and starts the
+# installed program through its bin link: the program folder must hold the program, its
+# language files, manual table and manuals, both installs must give the same tree, a
+# reinstall must keep language files already there, and the program must run from its folder
+# and find its language files there.
 #
 #   cmake -DBUILD_DIR=<build> -DSOURCE_DIR=<source> -DPREFIX=<empty folder> -P installcheck.cmake
 
@@ -21,6 +22,13 @@ function(install_build)
   if(NOT rc EQUAL 0)
     message(FATAL_ERROR "cmake --install failed (${rc}):\n${out}")
   endif()
+endfunction()
+
+# Every file and link under a folder, relative to it.
+function(list_tree folder out)
+  file(GLOB_RECURSE files LIST_DIRECTORIES false RELATIVE ${folder} ${folder}/*)
+  list(SORT files)
+  set(${out} "${files}" PARENT_SCOPE)
 endfunction()
 
 function(expect_file path)
@@ -45,7 +53,14 @@ expect_file(${folder}/quirrel2)
 expect_file(${folder}/QRX.INI)
 expect_file(${folder}/manuals/orbitel_de.html)
 expect_file(${PREFIX}/share/applications/quirrel2.desktop)
-expect_file(${PREFIX}/share/icons/hicolor/256x256/apps/quirrel2.png)
+expect_file(${PREFIX}/share/icons/hicolor/scalable/apps/quirrel2.svg)
+foreach(size 16 32 48 64 128 256)
+  expect_file(${PREFIX}/share/icons/hicolor/${size}x${size}/apps/quirrel2.png)
+endforeach()
+expect_file(${PREFIX}/lib/udev/rules.d/70-quirrel2-ftdi.rules)
+expect_file(${PREFIX}/share/man/man1/quirrel2.1.gz)
+expect_file(${PREFIX}/share/doc/quirrel2/copyright)
+expect_file(${PREFIX}/share/doc/quirrel2/changelog.Debian.gz)
 foreach(ext ${languages})
   expect_same_file(${folder}/QRXLANG.${ext} ${SOURCE_DIR}/resources/lang/QRXLANG.${ext})
 endforeach()
@@ -57,6 +72,29 @@ file(REAL_PATH ${folder}/quirrel2 program)
 if(NOT target STREQUAL program)
   message(FATAL_ERROR "${link} leads to ${target}, not to ${program}")
 endif()
+
+# DESTDIR in front of the prefix gives the same tree under DESTDIR, nothing more.
+set(destdir ${PREFIX}-destdir)
+file(REMOVE_RECURSE ${destdir})
+set(ENV{DESTDIR} ${destdir})
+execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix /opt/q2
+                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
+unset(ENV{DESTDIR})
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "DESTDIR=... cmake --install failed (${rc}):\n${out}")
+endif()
+list_tree(${PREFIX} plain)
+list_tree(${destdir}/opt/q2 staged)
+list_tree(${destdir} everything)
+list(TRANSFORM everything REPLACE "^opt/q2/" "")
+if(NOT plain STREQUAL staged OR NOT plain STREQUAL everything)
+  message(FATAL_ERROR "the DESTDIR install differs from the prefix install:\n"
+                      "prefix:  ${plain}\nDESTDIR: ${everything}")
+endif()
+if(NOT IS_SYMLINK ${destdir}/opt/q2/bin/quirrel2)
+  message(FATAL_ERROR "the DESTDIR install has no bin link")
+endif()
+file(REMOVE_RECURSE ${destdir})
 
 # A translator's own edit in the program folder survives a reinstall.
 file(APPEND ${folder}/QRXLANG.LCE "[own]\r\nedit=kept\r\n")

@@ -363,5 +363,5 @@ private slots:
     }
 };
 
-QTEST_APPLESS_MAIN(TestBigIniFile)
+QTEST_GUILESS_MAIN(TestBigIniFile)
 #include "test_biginifile.moc"

@@ -1,4 +1,5 @@
 // When the language store may write its file, and how it replaces it.
+#include "common/progfolder.h"
 #include "i18n/biginifile.h"
 #include "i18n/filesave.h"
 
@@ -136,6 +137,50 @@ private slots:
         QCOMPARE(ModeOf(File()), perms);
     }
 
+    // Nothing changed, nothing written: the file keeps its inode, so no new file was renamed
+    // over it.
+    void anUnchangedStoreLeavesTheFileAlone()
+    {
+        const QByteArray sorted("[S]\r\nold=1\r\n");
+        const QDateTime old(QDate(2020, 1, 1), QTime(12, 0));
+        {
+            QFile file(File());
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.setFileTime(old, QFileDevice::FileModificationTime));
+        }
+        QVERIFY(TBigInifile(File()).UpdateFile());
+        QCOMPARE(QFileInfo(File()).lastModified(), old);
+        QCOMPARE(QDir(Dir->path()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{"QRXLANG.LMG"});
+        QCOMPARE(ReadAll(File()), sorted);
+        WriteAll(File(), "; comment\r\n" + sorted); // the same entries, other bytes
+        QVERIFY(TBigInifile(File()).UpdateFile());
+        QCOMPARE(ReadAll(File()), sorted);
+    }
+
+    // An installed copy: a shipped file the store could not read is neither overwritten nor
+    // hidden behind a user's copy made of defaults.
+    void anUnreadableShippedFileGetsNoUserCopy()
+    {
+        QTemporaryDir config;
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
+        QVERIFY(QFile::remove(File()));
+        QVERIFY(QDir(Dir->path()).mkdir("QRXLANG.LMG")); // no file to read
+        WriteAll(File("QRXLANG.LME"), kOld);
+        SetProgramPathForTesting(File("quirrel2"));
+        QVERIFY(QFile::setPermissions(Dir->path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        QVERIFY(!ProgramFolderWritable());
+
+        QVERIFY(!ChangedStore(File())->UpdateFile());
+        QVERIFY(!QFileInfo::exists(config.filePath("quirrel2/QRXLANG.LMG")));
+        // A readable shipped file with a change: the change goes into the user's copy.
+        QVERIFY(ChangedStore(File("QRXLANG.LME"))->UpdateFile());
+        QCOMPARE(ReadAll(config.filePath("quirrel2/QRXLANG.LME")), kNew);
+        QCOMPARE(ReadAll(File("QRXLANG.LME")), kOld);
+        QCOMPARE(TBigInifile(File("QRXLANG.LME")).ReadString("S", "new", {}), QString("2"));
+        SetProgramPathForTesting(QString());
+    }
+
     void aLinkedFileIsWrittenWhereTheLinkLeads()
     {
         QVERIFY(QFile::link(File(), File("link.LMG")));
@@ -147,5 +192,5 @@ private slots:
     void theRealCheckRefusesAMissingFolder() { QVERIFY(!RealLocalDiskCheck(File("gone"))); }
 };
 
-QTEST_APPLESS_MAIN(TestSaveRules)
+QTEST_GUILESS_MAIN(TestSaveRules)
 #include "test_saverules.moc"

@@ -1,0 +1,44 @@
+// Signal to close request: the handler only writes a byte into a pipe, which the event loop
+// reads, because nothing else is safe inside a signal handler.
+#include "app/sigclose.h"
+
+#include <QPointer>
+#include <QSocketNotifier>
+#include <QWidget>
+
+#include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+int gPipe[2] = {-1, -1};
+
+void OnSignal(int)
+{
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t n = write(gPipe[1], &byte, 1);
+}
+
+} // namespace
+
+void CloseOnTerminationSignal(QWidget* window)
+{
+    if (gPipe[0] < 0) {
+        if (pipe2(gPipe, O_CLOEXEC | O_NONBLOCK) != 0) return; // the default handling stays
+        struct sigaction action = {};
+        action.sa_handler = OnSignal;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART;
+        sigaction(SIGTERM, &action, nullptr);
+        sigaction(SIGINT, &action, nullptr);
+    }
+    auto* notifier = new QSocketNotifier(gPipe[0], QSocketNotifier::Read, window);
+    QObject::connect(notifier, &QSocketNotifier::activated, window,
+                     [target = QPointer<QWidget>(window)] {
+                         char bytes[16];
+                         while (read(gPipe[0], bytes, sizeof bytes) > 0) {
+                         }
+                         if (target) target->close();
+                     });
+}
