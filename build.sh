@@ -8,6 +8,9 @@
 #   demo       build and start the program on the built-in simulated ZENTA-SPOT (sim:508)
 #   fuzz       build the libFuzzer targets (clang) and run each for FUZZ_SECONDS (default 60)
 #   bench      build and run the benchmarks
+#   package    build the Debian package build/quirrel2_<version>_<arch>.deb and check it
+#   fresh-check  build, test, package and install in a freshly bootstrapped Debian 12 (root;
+#              the bootstrapped base is cached in /var/cache/quirrel2-fresh)
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -15,11 +18,15 @@ PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-charts-dev qt6-seria
           libqt6opengl6-dev
           libgl-dev libjpeg-dev clang libclang-rt-14-dev libbenchmark-dev fonts-liberation
           locales)
+# What `package` needs beyond the build: cpack's dependency list, the checks of the package.
+PACKAGE_TOOLS=(dpkg-dev file desktop-file-utils)
 JOBS=$(nproc 2>/dev/null || echo 2)
 
-deps() {
+deps() { # [packages...] (default: the build packages)
+    local wanted=("$@")
+    [ ${#wanted[@]} -gt 0 ] || wanted=("${PACKAGES[@]}")
     local missing=()
-    for p in "${PACKAGES[@]}"; do
+    for p in "${wanted[@]}"; do
         dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
     done
     [ ${#missing[@]} -eq 0 ] && return 0
@@ -47,6 +54,75 @@ run_tests() { # dir
     fi
     rm -f "$log"
     return $rc
+}
+
+package() {
+    deps; deps "${PACKAGE_TOOLS[@]}"; configure_build build
+    rm -f build/quirrel2_*.deb
+    (cd build && cpack -G DEB >/dev/null)
+    local deb
+    deb=$(ls build/quirrel2_*.deb)
+    desktop-file-validate resources/desktop/quirrel2.desktop
+    if command -v lintian >/dev/null; then
+        lintian --suppress-tags initial-upload-closes-no-bugs "$deb"
+    fi
+    echo "Package: $deb"
+}
+
+# A minimal Debian 12 made by debootstrap (cached: only the bare base, never what the build
+# installs into it), the working tree copied in, then the README's test command, the program
+# started once, the package built, unpacked, installed and run, all inside it.
+FRESH_CACHE=${QUIRREL2_FRESH_CACHE:-/var/cache/quirrel2-fresh}
+FRESH_MIRROR=${QUIRREL2_FRESH_MIRROR:-http://deb.debian.org/debian}
+
+fresh_check() {
+    if [ "$(id -u)" -ne 0 ]; then
+        exec sudo QUIRREL2_FRESH_CACHE="$FRESH_CACHE" QUIRREL2_FRESH_MIRROR="$FRESH_MIRROR" "$0" fresh-check
+    fi
+    local started=$SECONDS
+    deps debootstrap
+    local base=$FRESH_CACHE/bookworm-minbase.tar.gz
+    if [ ! -s "$base" ]; then
+        echo "== bootstrapping Debian 12 into $FRESH_CACHE (once)"
+        mkdir -p "$FRESH_CACHE"
+        local boot
+        boot=$(mktemp -d /var/tmp/quirrel2-boot.XXXXXX)
+        debootstrap --variant=minbase bookworm "$boot" "$FRESH_MIRROR" >/dev/null
+        # The sources an installed Debian 12 has.
+        printf 'deb %s bookworm main\ndeb %s bookworm-updates main\ndeb %s-security bookworm-security main\n' \
+            "$FRESH_MIRROR" "$FRESH_MIRROR" "$FRESH_MIRROR" >"$boot/etc/apt/sources.list"
+        tar -C "$boot" -czf "$base.part" . && mv "$base.part" "$base"
+        rm -rf --one-file-system "$boot"
+    fi
+
+    FRESH_ROOT=$(mktemp -d /var/tmp/quirrel2-fresh.XXXXXX)
+    local root=$FRESH_ROOT
+    # Fresh file systems of their own, never binds of the host's: removing the tree can then
+    # never reach beyond it.
+    fresh_cleanup() {
+        local m
+        for m in dev/pts sys proc; do
+            if mountpoint -q "$FRESH_ROOT/$m"; then umount "$FRESH_ROOT/$m" || umount -l "$FRESH_ROOT/$m"; fi
+        done
+        if ! grep -q " $FRESH_ROOT/" /proc/mounts; then rm -rf --one-file-system "$FRESH_ROOT"; fi
+    }
+    trap fresh_cleanup EXIT
+    tar -C "$root" -xzf "$base"
+    cp /etc/resolv.conf "$root/etc/resolv.conf"
+    mount -t proc proc "$root/proc"
+    mount -t sysfs sysfs "$root/sys"
+    mount -t devpts devpts "$root/dev/pts" -o newinstance,ptmxmode=0666,mode=0620
+    rm -f "$root/dev/ptmx" && ln -s pts/ptmx "$root/dev/ptmx"
+
+    # The working tree as it stands: tracked and new files, not what git ignores.
+    mkdir "$root/src"
+    git ls-files -z --cached --others --exclude-standard |
+        tar --null -T - --ignore-failed-read -cf - 2>/dev/null | tar -C "$root/src" -xf -
+    echo "== fresh Debian 12 ready after $((SECONDS - started)) s"
+
+    chroot "$root" /usr/bin/env -i PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
+        HOME=/root LANG=C.UTF-8 TERM=dumb /bin/bash -c 'cd /src && tests/fresh/inside.sh'
+    echo "== fresh-check passed in $((SECONDS - started)) s"
 }
 
 need_display() {
@@ -89,6 +165,8 @@ fuzz)
         "$f" -max_total_time="$seconds" -max_len=20000 -print_final_stats=1 \
             "fuzz-corpus/$name" "${seeds[@]}" 2>&1 | tail -n 12
     done ;;
+package) package ;;
+fresh-check) fresh_check ;;
 bench)
     deps; configure_build build
     for b in build/bench/bench_*; do
@@ -96,5 +174,5 @@ bench)
         echo "== $(basename "$b")"
         "$b"
     done ;;
-*) sed -n '2,12p' "$0"; exit 2 ;;
+*) sed -n '2,15p' "$0"; exit 2 ;;
 esac

@@ -15,6 +15,7 @@
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
+    CatchTerminationSignals();
     // The converter backend is chosen once, here; nothing else reads the environment.
     const QString selection = qEnvironmentVariable("QUIRREL2_METER");
     std::unique_ptr<tFtdi> ftdi = CreateConverter(selection, RealClock());

@@ -22,17 +22,22 @@ void OnSignal(int)
 
 } // namespace
 
+void CatchTerminationSignals()
+{
+    if (gPipe[0] >= 0) return;
+    if (pipe2(gPipe, O_CLOEXEC | O_NONBLOCK) != 0) return; // the default handling stays
+    struct sigaction action = {};
+    action.sa_handler = OnSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
+}
+
 void CloseOnTerminationSignal(QWidget* window)
 {
-    if (gPipe[0] < 0) {
-        if (pipe2(gPipe, O_CLOEXEC | O_NONBLOCK) != 0) return; // the default handling stays
-        struct sigaction action = {};
-        action.sa_handler = OnSignal;
-        sigemptyset(&action.sa_mask);
-        action.sa_flags = SA_RESTART;
-        sigaction(SIGTERM, &action, nullptr);
-        sigaction(SIGINT, &action, nullptr);
-    }
+    if (gPipe[0] < 0) return;
+    // A byte already in the pipe makes the notifier fire as soon as the event loop runs.
     auto* notifier = new QSocketNotifier(gPipe[0], QSocketNotifier::Read, window);
     QObject::connect(notifier, &QSocketNotifier::activated, window,
                      [target = QPointer<QWidget>(window)] {

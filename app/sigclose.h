@@ -5,6 +5,8 @@
 
 class QWidget;
 
-// Installs the handlers for the process; signals arriving before the window exists or after
-// it is gone do nothing more than ask again.
+// Catches the signals from now on; one that comes before the window is there is kept and
+// closes the window as soon as it is. Call first thing in main.
+void CatchTerminationSignals();
+// The window that a caught signal closes.
 void CloseOnTerminationSignal(QWidget* window);
