@@ -1,8 +1,8 @@
 // Chooses the converter backend from the selection text.
 #include "meter/ftdi.h"
 
-#include "meter/serialftdi.h"
 #include "meter/simftdi.h"
+#include "meter/termiosftdi.h"
 
 std::unique_ptr<tFtdi> CreateConverter(const QString& selection, tClock& clock)
 {
@@ -16,6 +16,6 @@ std::unique_ptr<tFtdi> CreateConverter(const QString& selection, tClock& clock)
         return nullptr;
     }
     if (selection.isEmpty() || selection == QLatin1String("auto"))
-        return std::make_unique<tSerialFtdi>(QStringLiteral("auto"));
-    return std::make_unique<tSerialFtdi>(selection);
+        return std::make_unique<tTermiosFtdi>(QStringLiteral("auto"));
+    return std::make_unique<tTermiosFtdi>(selection);
 }

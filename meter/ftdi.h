@@ -1,6 +1,7 @@
 // The converter seam: the eight calls the meter link makes on the USB-serial converter.
-// Backends: the first FTDI port (or a named port) through Qt Serial Port, the built-in
-// simulated meter, and the scripted converter of the tests.
+// Backends: the first FTDI port (or a named port) on termios, the same through Qt Serial
+// Port (kept for comparison), the built-in simulated meter, and the scripted converter of
+// the tests.
 #pragma once
 
 #include <QString>
@@ -24,9 +25,21 @@ enum : FT_STATUS {
 enum : uint8_t { FtBits7 = 7, FtStopBits2 = 2, FtParityEven = 2 };
 enum : uint16_t { FtFlowNone = 0 };
 
+// Why the last FT_Open failed, for the user: the statuses alone cannot tell a missing
+// converter from one the user may not open or one another program holds.
+enum class tOpenFailure : uint8_t {
+    None,             // the last open worked, or the backend does not know
+    NoDevice,         // no converter there (nothing found, unplugged, no such path)
+    PermissionDenied, // the user may not open the device
+    Busy,             // another program (or another channel of ours) holds it
+    Other,
+};
+
 class tFtdi {
 public:
     virtual ~tFtdi() = default;
+    // Set by every FT_Open; the statuses the meter link sees do not depend on it.
+    virtual tOpenFailure LastOpenFailure() const { return tOpenFailure::None; }
     virtual FT_STATUS FT_Open(int deviceIndex, FT_HANDLE* handle) = 0;
     virtual FT_STATUS FT_Close(FT_HANDLE handle) = 0;
     // Returns as soon as one byte is there, or with *received 0 after the read time-out.
@@ -42,7 +55,7 @@ public:
     virtual FT_STATUS FT_SetTimeouts(FT_HANDLE handle, uint32_t readMs, uint32_t writeMs) = 0;
 };
 
-// The backend named by a selection text: "" or "auto" the first FTDI port, "sim" or
+// The backend named by a selection text: "" or "auto" the first FTDI port (on termios), "sim" or
 // "sim:502"/"sim:503"/"sim:504"/"sim:508" the built-in simulated meter, anything else a
 // port path. Returns null for an unknown "sim:" model.
 std::unique_ptr<tFtdi> CreateConverter(const QString& selection, tClock& clock);

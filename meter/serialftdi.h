@@ -1,8 +1,9 @@
 // tSerialFtdi: the converter on real hardware (or any serial device or pseudo-terminal)
-// through Qt Serial Port.
+// through Qt Serial Port. The program uses tTermiosFtdi; this one stays for comparison.
 #pragma once
 
 #include "meter/ftdi.h"
+#include "meter/portfinder.h"
 
 #include <QString>
 #include <memory>
@@ -16,7 +17,7 @@ public:
     ~tSerialFtdi() override;
 
     // The device path that the device index names now, or an empty text.
-    QString Locate(int deviceIndex) const;
+    QString Locate(int deviceIndex) const { return FPorts.Locate(deviceIndex); }
 
     FT_STATUS FT_Open(int deviceIndex, FT_HANDLE* handle) override;
     FT_STATUS FT_Close(FT_HANDLE handle) override;
@@ -30,15 +31,11 @@ public:
                                 uint8_t xoff) override;
     FT_STATUS FT_SetTimeouts(FT_HANDLE handle, uint32_t readMs, uint32_t writeMs) override;
 
-    static constexpr uint16_t FtdiVendorId = 0x0403;
-
 private:
     bool IsOpen(FT_HANDLE handle) const;
     FT_STATUS OpenPort(const QString& path, FT_HANDLE* handle);
 
-    QString FPort;
-    QString FFound; // the port that "auto" found last
-    int FFoundIndex = -1;
+    tPortFinder FPorts;
     std::unique_ptr<QSerialPort> FSerial;
     FT_HANDLE FOpen = -1;
     FT_HANDLE FNextHandle = 1;

@@ -1,6 +1,8 @@
 // quirrel2-metersim: the simulated photometer on a pseudo-terminal, so that the serial
 // backend can be tried and measured without a meter. It prints the device path to open,
-// answers each command line and sends the reply as fast as a 9600 baud 7E2 line would.
+// answers each command line and paces both directions as a 9600 baud 7E2 line would: a
+// command counts as received when its last character has had its time on the wire, and
+// the reply leaves one character time after another.
 //
 //   quirrel2-metersim [--model 502|503|504|508] [--memory N] [--seed S]
 //
@@ -25,6 +27,7 @@ namespace {
 // One character on the wire: start bit, 7 data bits, parity, 2 stop bits.
 constexpr int64_t BitsPerChar = 11;
 constexpr int64_t Baud = 9600;
+constexpr int64_t CharNs = BitsPerChar * 1000000000 / Baud;
 
 timespec Now()
 {
@@ -58,7 +61,7 @@ int64_t SendPaced(int fd, const QByteArray& reply, int64_t start)
 {
     int64_t due = start;
     for (int i = 0; i < reply.size(); ++i) {
-        due = start + (int64_t(i) + 1) * BitsPerChar * 1000000000 / Baud;
+        due = start + (int64_t(i) + 1) * CharNs;
         const timespec at = FromNs(due);
         while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr) == EINTR) {
         }
@@ -136,6 +139,7 @@ int main(int argc, char** argv)
     const bool watchStdin = WatchStdin();
     QByteArray line;
     int64_t lineFree = 0; // when the last reply has left the wire
+    int64_t received = 0; // when the last character written to us has come in
     char buf[4096];
     for (;;) {
         pollfd fds[2] = {{master, POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
@@ -152,10 +156,12 @@ int main(int argc, char** argv)
         if (n <= 0) continue;
         const int64_t arrived = ToNs(Now());
         for (ssize_t i = 0; i < n; ++i) {
+            // A pseudo-terminal hands the bytes over at once; a line takes its time for each.
+            received = (arrived > received ? arrived : received) + CharNs;
             if (buf[i] == '\n') {
                 const QByteArray reply = meter.Answer(line);
                 line.clear();
-                lineFree = SendPaced(master, reply, arrived > lineFree ? arrived : lineFree);
+                lineFree = SendPaced(master, reply, received > lineFree ? received : lineFree);
             } else if (buf[i] != '\r' && line.size() < 4096) {
                 line.append(buf[i]);
             }

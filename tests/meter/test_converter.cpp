@@ -2,8 +2,10 @@
 // converters' handles, statuses and reads.
 #include "common/clock.h"
 #include "meter/ftdi.h"
+#include "meter/portfinder.h"
 #include "meter/serialftdi.h"
 #include "meter/simftdi.h"
+#include "meter/termiosftdi.h"
 
 #include <QTemporaryFile>
 #include <QtTest>
@@ -46,7 +48,8 @@ private slots:
         if (kind == "none") {
             QVERIFY(!ftdi);
         } else if (kind == "serial") {
-            QVERIFY(dynamic_cast<tSerialFtdi*>(ftdi.get()));
+            // termios for every port: Qt Serial Port writes a lock file on each open.
+            QVERIFY(dynamic_cast<tTermiosFtdi*>(ftdi.get()));
         } else {
             auto* sim = dynamic_cast<tSimFtdi*>(ftdi.get());
             QVERIFY(sim);
@@ -120,28 +123,43 @@ private slots:
         QCOMPARE(byte, 'K');
     }
 
+    // The statuses the meter link relies on, the same from both serial backends.
+    void serialOpenFailures_data()
+    {
+        QTest::addColumn<bool>("termios");
+        QTest::newRow("termios") << true;
+        QTest::newRow("Qt Serial Port") << false;
+    }
     void serialOpenFailures()
     {
+        QFETCH(bool, termios);
+        const auto make = [termios](const QString& port) -> std::unique_ptr<tFtdi> {
+            if (termios) return std::make_unique<tTermiosFtdi>(port);
+            return std::make_unique<tSerialFtdi>(port);
+        };
         FT_HANDLE h = -1;
-        tSerialFtdi missing(QStringLiteral("/dev/quirrel2-no-such-port"));
-        QCOMPARE(missing.FT_Open(0, &h), FT_STATUS(FT_DEVICE_NOT_FOUND));
+        const auto missing = make(QStringLiteral("/dev/quirrel2-no-such-port"));
+        QCOMPARE(missing->FT_Open(0, &h), FT_STATUS(FT_DEVICE_NOT_FOUND));
         QCOMPARE(h, -1);
-        QCOMPARE(missing.FT_Open(1, &h), FT_STATUS(FT_DEVICE_NOT_FOUND)); // a path is one port
-        tSerialFtdi automatic(QStringLiteral("auto"));
-        if (automatic.Locate(0).isEmpty())
-            QCOMPARE(automatic.FT_Open(0, &h), FT_STATUS(FT_DEVICE_NOT_FOUND));
+        QCOMPARE(missing->FT_Open(1, &h), FT_STATUS(FT_DEVICE_NOT_FOUND)); // a path is one port
+        const auto automatic = make(QStringLiteral("auto"));
+        if (tPortFinder(QStringLiteral("auto")).Locate(0).isEmpty())
+            QCOMPARE(automatic->FT_Open(0, &h), FT_STATUS(FT_DEVICE_NOT_FOUND));
 
         QTemporaryFile file; // exists, but is no serial device
         QVERIFY(file.open());
-        tSerialFtdi notSerial(file.fileName());
-        QCOMPARE(notSerial.FT_Open(0, &h), FT_STATUS(FT_DEVICE_NOT_OPENED));
+        const auto notSerial = make(file.fileName());
+        QCOMPARE(notSerial->FT_Open(0, &h), FT_STATUS(FT_DEVICE_NOT_OPENED));
         QCOMPARE(h, -1);
 
         char byte = 0;
         uint32_t n = 5;
-        QCOMPARE(notSerial.FT_Read(1, &byte, 1, &n), FT_STATUS(FT_INVALID_HANDLE));
+        QCOMPARE(notSerial->FT_Read(1, &byte, 1, &n), FT_STATUS(FT_INVALID_HANDLE));
         QCOMPARE(n, 0u);
-        QCOMPARE(notSerial.FT_Close(1), FT_STATUS(FT_INVALID_HANDLE));
+        QCOMPARE(notSerial->FT_Write(1, &byte, 1, &n), FT_STATUS(FT_INVALID_HANDLE));
+        QCOMPARE(n, 0u);
+        QCOMPARE(notSerial->FT_SetTimeouts(1, 1000, 0), FT_STATUS(FT_INVALID_HANDLE));
+        QCOMPARE(notSerial->FT_Close(1), FT_STATUS(FT_INVALID_HANDLE));
     }
 };
 

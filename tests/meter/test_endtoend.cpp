@@ -1,21 +1,43 @@
-// The meter link through the serial backend and a real pseudo-terminal, against the
-// stand-alone simulated meter, which sends its replies at the pace of a 9600 baud line.
+// The meter link through the serial backends and a real pseudo-terminal, against the
+// stand-alone simulated meter, which paces both directions like a 9600 baud line: the
+// termios backend the program uses, and the Qt Serial Port one kept for comparison.
 // This test waits on the real clock: a few seconds.
 #include "common/clock.h"
 #include "common/valuetext.h"
 #include "meter/meter.h"
 #include "meter/serialftdi.h"
+#include "meter/termiosftdi.h"
 #include "tools/metersimprocess.h"
 
 #include <QElapsedTimer>
 #include <QFile>
 #include <QtTest>
+#include <memory>
+
+namespace {
+
+std::unique_ptr<tFtdi> Backend(const QString& kind, const QString& path)
+{
+    if (kind == QLatin1String("termios")) return std::make_unique<tTermiosFtdi>(path);
+    return std::make_unique<tSerialFtdi>(path);
+}
+
+void BackendRows()
+{
+    QTest::addColumn<QString>("backend");
+    QTest::newRow("termios") << "termios";
+    QTest::newRow("Qt Serial Port") << "qt";
+}
+
+} // namespace
 
 class tEndToEndTest : public QObject {
     Q_OBJECT
 private slots:
+    void meterOnAPseudoTerminal_data() { BackendRows(); }
     void meterOnAPseudoTerminal()
     {
+        QFETCH(QString, backend);
         if (!QFile::exists(QStringLiteral("/dev/ptmx"))) QSKIP("no pseudo-terminals here");
         tMeterSimProcess sim;
         QString error;
@@ -25,8 +47,8 @@ private slots:
                        error))
             QSKIP(qPrintable(error));
 
-        tSerialFtdi ftdi(sim.Path);
-        tMeter meter(ftdi, RealClock());
+        const std::unique_ptr<tFtdi> converter = Backend(backend, sim.Path);
+        tMeter meter(*converter, RealClock());
         QVERIFY(meter.Ready);
         QCOMPARE(int(meter.ModelCode), 1);
         QCOMPARE(meter.Handle, -1);
@@ -53,14 +75,17 @@ private slots:
     }
 
     // Silence ends a read after its time-out; a vanished device is an I/O error at once.
+    void silenceAndVanishedDevice_data() { BackendRows(); }
     void silenceAndVanishedDevice()
     {
+        QFETCH(QString, backend);
         if (!QFile::exists(QStringLiteral("/dev/ptmx"))) QSKIP("no pseudo-terminals here");
         tMeterSimProcess sim;
         QString error;
         if (!sim.Start(QStringLiteral(QUIRREL2_METERSIM), {}, error)) QSKIP(qPrintable(error));
 
-        tSerialFtdi ftdi(sim.Path);
+        const std::unique_ptr<tFtdi> converter = Backend(backend, sim.Path);
+        tFtdi& ftdi = *converter;
         FT_HANDLE h = -1;
         QCOMPARE(ftdi.FT_Open(0, &h), FT_STATUS(FT_OK));
         QVERIFY(h > 0);
@@ -73,9 +98,10 @@ private slots:
         QCOMPARE(n, 0u);
         QVERIFY(timer.elapsed() >= 45);
 
+        // A vanished device refuses settings too: the long time-out is set before.
+        QCOMPARE(ftdi.FT_SetTimeouts(h, 1000, 0), FT_STATUS(FT_OK));
         sim.Process.kill();
         sim.Process.waitForFinished(2000);
-        QCOMPARE(ftdi.FT_SetTimeouts(h, 1000, 0), FT_STATUS(FT_OK));
         timer.start();
         QCOMPARE(ftdi.FT_Read(h, &byte, 1, &n), FT_STATUS(FT_IO_ERROR));
         QCOMPARE(n, 0u);
