@@ -96,6 +96,7 @@ fresh_check() {
     fi
 
     FRESH_ROOT=$(mktemp -d /var/tmp/quirrel2-fresh.XXXXXX)
+    chmod 755 "$FRESH_ROOT" # it becomes "/" for the users in there
     local root=$FRESH_ROOT
     # Fresh file systems of their own, never binds of the host's: removing the tree can then
     # never reach beyond it.

@@ -1,181 +1,40 @@
-// bench_readinglist: the reading list with its table and its chart, at the length of a day of
-// readings at 0.5 s and beyond. Runs on the offscreen platform unless another one is chosen.
+// bench_readinglist: the real main window on the in-process simulated meter and a virtual
+// clock, driven through its own handlers, at 10^3 to 10^6 listed readings. Runs on the
+// offscreen platform unless another one is chosen.
 //
-//   bench_readinglist [benchmark options]
+//   bench_readinglist [largest size, default 1000000]
 //
-// BM_FillDay          172,800 readings one by one into list, table model and chart series.
-// BM_NextReading/m/n  one more reading at n listed ones, through to the repainted view:
-//                     m 0 the table (list, row insert, scroll to the newest row), m 1 the
-//                     chart (list, row count, series and axes).
-// BM_FullSeries/n     for comparison: all n points put into the series and repainted.
-// BM_Memory/n         process memory per listed reading (list, table model and chart feed).
-#include "ui/chartscale.h"
+// For each size n the window starts afresh, takes one single reading (the chart is drawn
+// for one reading), switches to the table ("Liste") and measures continuously in table mode
+// up to n readings; then, each through to the repainted window:
+//   table tick   one more timer tick in table mode (median of 200)
+//   to chart     "Grafik" chosen after that growth in the table
+//   graph tick   one more timer tick in graph mode (median of 200)
+//   single       "Meßwert anzeigen" in graph mode (median of 50)
+//   scale        "min..max" and back (median of 20 switches)
+//   clear        the list deleted (answered "Ja")
+//   memory       resident bytes per listed reading after the growth
+#include "common/clock.h"
+#include "common/progfolder.h"
+#include "i18n/language.h"
+#include "i18n/msgmanager.h"
+#include "meter/simftdi.h"
+#include "ui/mainform.h"
 #include "ui/measlist.h"
-#include "ui/valtable.h"
-
-#include <benchmark/benchmark.h>
+#include "ui/widgets.h"
 
 #include <QApplication>
-#include <QChart>
-#include <QChartView>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QHeaderView>
-#include <QLineSeries>
-#include <QTableView>
-#include <QValueAxis>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <algorithm>
-#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <vector>
 
 namespace {
-
-tMeasRec Reading(int i)
-{
-    static const QDateTime start = QDateTime::currentDateTime();
-    tMeasRec r;
-    r.Value = float(500 + 100 * std::sin(i * 0.001) + (i * 7919 % 13));
-    r.UnitCode = 0;
-    r.Stamp = start.addMSecs(int64_t(i) * 500);
-    return r;
-}
-
-// Counts the paints of a widget, to show that every reading was drawn.
-class tPaintCounter : public QObject {
-public:
-    int Paints = 0;
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint) ++Paints;
-        return false;
-    }
-};
-
-// The measuring page's table and chart, at their sizes in the window.
-struct tViews {
-    tMeasList List;
-    tValTableModel Model{List};
-    tChartFeed Feed;
-    QTableView Table;
-    QChart* Chart = new QChart;
-    QLineSeries* Series = new QLineSeries;
-    QValueAxis* IndexAxis = new QValueAxis;
-    QValueAxis* ValueAxis = new QValueAxis;
-    QChartView ChartView{Chart};
-    tPaintCounter Painted;
-
-    tViews()
-    {
-        AttachValTable(&Table, &Model);
-        Table.verticalHeader()->hide();
-        Table.verticalHeader()->setDefaultSectionSize(22);
-        Table.setColumnWidth(0, 40);
-        Table.setColumnWidth(1, 137);
-        Table.resize(201, 377);
-        Chart->legend()->hide();
-        Chart->addSeries(Series);
-        Chart->addAxis(IndexAxis, Qt::AlignBottom);
-        Chart->addAxis(ValueAxis, Qt::AlignLeft);
-        Series->attachAxis(IndexAxis);
-        Series->attachAxis(ValueAxis);
-        QPen pen = Series->pen();
-        pen.setWidth(2);
-        Series->setPen(pen);
-        ChartView.resize(529, 313);
-    }
-
-    void Fill(int n)
-    {
-        for (int i = List.Count(); i < n; ++i)
-            List.Add(Reading(i));
-        Model.FollowList();
-        UpdateChartSeries(Feed, List, Series, IndexAxis, ValueAxis, 0);
-    }
-
-    void Show(QWidget& view)
-    {
-        view.show();
-        QApplication::processEvents();
-        UpdateChartSeries(Feed, List, Series, IndexAxis, ValueAxis, 0); // now laid out
-        QApplication::processEvents();
-        (&view == &Table ? Table.viewport() : ChartView.viewport())->installEventFilter(&Painted);
-    }
-
-    // The event loop does what it does after a handler: lays out, then paints.
-    void AddToTable()
-    {
-        List.Add(Reading(List.Count()));
-        Model.FollowList();
-        Table.scrollToBottom();
-        QApplication::processEvents();
-    }
-
-    void AddToChart()
-    {
-        List.Add(Reading(List.Count()));
-        Model.FollowList();
-        UpdateChartSeries(Feed, List, Series, IndexAxis, ValueAxis, 0);
-        QApplication::processEvents();
-    }
-};
-
-void BM_FillDay(benchmark::State& state)
-{
-    const int n = 172800;
-    QElapsedTimer timer;
-    for (auto _ : state) {
-        timer.start();
-        tViews v;
-        for (int i = 0; i < n; ++i) {
-            v.List.Add(Reading(i));
-            v.Model.FollowList();
-            UpdateChartSeries(v.Feed, v.List, v.Series, v.IndexAxis, v.ValueAxis, 0);
-        }
-        benchmark::DoNotOptimize(v.Series->count());
-        state.counters["us_per_reading"] = double(timer.nsecsElapsed()) / 1000.0 / n;
-    }
-}
-BENCHMARK(BM_FillDay)->Unit(benchmark::kMillisecond)->Iterations(1);
-
-double Median(const std::vector<double>& v)
-{
-    std::vector<double> s = v;
-    std::sort(s.begin(), s.end());
-    return s[s.size() / 2];
-}
-
-void BM_NextReading(benchmark::State& state)
-{
-    const bool chart = state.range(0) == 1;
-    tViews v;
-    v.Fill(int(state.range(1)));
-    v.Show(chart ? static_cast<QWidget&>(v.ChartView) : v.Table);
-    for (auto _ : state)
-        chart ? v.AddToChart() : v.AddToTable();
-    state.counters["points"] = double(v.Series->count());
-    state.counters["paints_per_reading"] = double(v.Painted.Paints) / double(state.iterations());
-}
-BENCHMARK(BM_NextReading)
-    ->ArgsProduct({{0, 1}, {1000, 100000, 172800, 1000000}})
-    ->Unit(benchmark::kMicrosecond)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true)
-    ->ComputeStatistics("median", Median);
-
-// What a rebuild of the whole series would cost, the way it is not done.
-void BM_FullSeries(benchmark::State& state)
-{
-    tViews v;
-    v.Fill(int(state.range(0)));
-    QList<QPointF> all;
-    for (int i = 0; i < v.List.Count(); ++i)
-        all.append(QPointF(i, v.List.ValueAt(i)));
-    v.Show(v.ChartView);
-    for (auto _ : state) {
-        v.Series->replace(all);
-        QApplication::processEvents();
-    }
-}
-BENCHMARK(BM_FullSeries)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 long ResidentBytes()
 {
@@ -185,32 +44,111 @@ long ResidentBytes()
     return fields.size() > 1 ? fields[1].toLong() * 4096 : 0;
 }
 
-void BM_Memory(benchmark::State& state)
+// Milliseconds of one run of the step with the event loop's layout and paint after it.
+double TimeMs(const std::function<void()>& step)
 {
-    const int n = int(state.range(0));
-    for (auto _ : state) {
-        tViews v;
-        v.Show(v.Table);
-        const long before = ResidentBytes();
-        for (int i = 0; i < n; ++i) {
-            v.List.Add(Reading(i));
-            v.Model.FollowList();
-        }
-        v.Feed.Sync(v.List);
-        QApplication::processEvents();
-        state.counters["bytes_per_reading"] = double(ResidentBytes() - before) / n;
-    }
+    QElapsedTimer timer;
+    timer.start();
+    step();
+    QApplication::processEvents();
+    return double(timer.nsecsElapsed()) / 1e6;
 }
-BENCHMARK(BM_Memory)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+double MedianMs(int runs, const std::function<void()>& step)
+{
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i)
+        times.push_back(TimeMs(step));
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+struct tWindow {
+    tVirtualClock Clock;
+    tSimFtdi Ftdi{502, Clock};
+    TForm1 Form{Ftdi, Clock};
+
+    tWindow()
+    {
+        Form.resize(800, 600);
+        Form.show();
+        QApplication::processEvents();
+    }
+    template <class T> T* Find(const char* name)
+    {
+        return Form.findChild<T*>(QLatin1String(name));
+    }
+    void Pick(const char* group, int item)
+    {
+        if (auto* g = Find<TRadioGroup>(group)) g->ItemButton(item)->click();
+    }
+    void Press(const char* button) { Find<QPushButton>(button)->click(); }
+    int Count() const { return Form.CurrentReadings()->Count(); }
+};
+
+// Answers the next message box with "Ja".
+void AnswerYes()
+{
+    QTimer::singleShot(0, [] {
+        if (QWidget* box = QApplication::activeModalWidget()) {
+            for (QPushButton* b : box->findChildren<QPushButton*>())
+                if (b->text().contains(QStringLiteral("Ja"))) return b->click();
+        }
+        AnswerYes();
+    });
+}
+
+void RunSize(int n)
+{
+    tWindow w;
+    w.Press("MeaBtn");
+    w.Form.mBtnclick();            // one single reading: the chart is drawn for it
+    w.Pick("RadioGroup1", 0);      // "Liste"
+    QApplication::processEvents();
+    const long before = ResidentBytes();
+    QElapsedTimer grow;
+    grow.start();
+    // The event loop runs now and then, as it does between ticks: posted events must not
+    // pile up and count as memory of the list.
+    while (w.Count() < n) {
+        w.Form.Timer1Timer();
+        if (w.Count() % 100 == 0) QApplication::processEvents();
+    }
+    QApplication::processEvents();
+    const double growUs = double(grow.nsecsElapsed()) / 1e3 / std::max(n - 1, 1);
+    const double bytes = double(ResidentBytes() - before) / n;
+
+    const double tableTick = MedianMs(200, [&] { w.Form.Timer1Timer(); });
+    const double toChart = TimeMs([&] { w.Pick("RadioGroup1", 1); });
+    const double graphTick = MedianMs(200, [&] { w.Form.Timer1Timer(); });
+    const double single = MedianMs(50, [&] { w.Form.mBtnclick(); });
+    int mode = 0;
+    const double scale = MedianMs(20, [&] { w.Pick("ScaleGrp", mode ^= 1); });
+    AnswerYes();
+    const double clear = TimeMs([&] { w.Form.DelListBtnclick(); });
+
+    std::printf("%9d  %8.1f  %8.3f  %8.2f  %8.3f  %8.3f  %8.3f  %8.2f  %8.1f\n", n, growUs,
+                tableTick, toChart, graphTick, single, scale, clear, bytes);
+    std::fflush(stdout);
+}
 
 } // namespace
 
-int main(int argc, char** argv)
+int main(int argc, char* argv[])
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const int largest = argc > 1 ? std::max(1000, atoi(argv[1])) : 1000000;
+    QTemporaryDir folder;
+    SetProgramPathForTesting(folder.filePath(QStringLiteral("quirrel2")));
+    CreateMsgManager();
+
+    std::printf("The main window's handlers on the simulated meter, through to the repaint\n"
+                "(ms; grow: us per timer tick while the list grows in table mode, painted every 100)\n");
+    std::printf("%9s  %8s  %8s  %8s  %8s  %8s  %8s  %8s  %8s\n", "readings", "grow us",
+                "table", "to chart", "graph", "single", "scale", "clear", "B/reading");
+    for (int n = 1000; n <= largest; n *= 10)
+        RunSize(n);
+    FreeMsgManager();
     return 0;
 }

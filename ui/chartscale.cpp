@@ -30,6 +30,36 @@ tAxisRange ChartValueRange(int scaleMode, double min, double max)
     return r;
 }
 
+double RoundTickStep(double span, double minStep)
+{
+    if (!(span > 0)) return std::max(minStep, 1.0);
+    const double unit = std::pow(10.0, std::floor(std::log10(span / 6)));
+    double step = unit * 10;
+    for (double m : {1.0, 2.0, 5.0})
+        if (span / (unit * m) <= 6) {
+            step = unit * m;
+            break;
+        }
+    return std::max(step, minStep);
+}
+
+int TickDecimals(double step)
+{
+    return std::max(0, -int(std::floor(std::log10(step) + 1e-9)));
+}
+
+void SetAxisWithRoundTicks(QValueAxis* axis, double min, double max, double minStep)
+{
+    const double step = RoundTickStep(max - min, minStep);
+    const double old = axis->tickType() == QValueAxis::TicksDynamic ? axis->tickInterval() : 0;
+    axis->setTickInterval(std::max(step, old));
+    axis->setTickAnchor(0);
+    axis->setTickType(QValueAxis::TicksDynamic);
+    axis->setRange(min, max);
+    axis->setTickInterval(step);
+    axis->setLabelFormat(QStringLiteral("%.") + QString::number(TickDecimals(step)) + u'f');
+}
+
 tChartFeed::tChartFeed(int buckets) : FColumns(std::max(buckets, 1)) {}
 
 void tChartFeed::SetBuckets(int buckets)
@@ -158,10 +188,10 @@ void UpdateChartSeries(tChartFeed& feed, const tMeasList& list, QLineSeries* ser
     // The chart works out the line's geometry again at every change of the series or of an
     // axis; emptying the series first makes the axis changes cheap and leaves one full pass.
     series->clear();
-    if (indexAxis) indexAxis->setRange(0, std::max(list.Count() - 1, 1));
+    if (indexAxis) SetAxisWithRoundTicks(indexAxis, 0, std::max(list.Count() - 1, 1), 1);
     if (valueAxis) {
         const tAxisRange r = ChartValueRange(scaleMode, feed.Min(), feed.Max());
-        valueAxis->setRange(r.Min, r.Max);
+        SetAxisWithRoundTicks(valueAxis, r.Min, r.Max, 0);
     }
     series->replace(feed.Points(pixelColumns));
 }

@@ -21,6 +21,19 @@ struct tAxisRange {
 // Reversed bounds are swapped; equal bounds are opened to a small positive span.
 tAxisRange ChartValueRange(int scaleMode, double min, double max);
 
+// A round tick step (1, 2 or 5 times a power of ten) that gives at most six steps over the
+// span, and not less than minStep (1 on the index axis: no ticks between two readings).
+double RoundTickStep(double span, double minStep);
+// The digits after the point that a label of that step needs.
+int TickDecimals(double step);
+
+// Sets the axis to min..max with ticks at round steps, labelled with the digits they need.
+// Qt Charts makes one tick item for every interval step over the range, at every single
+// change: so no step of the way may pair the new range with an interval meant for a much
+// shorter one (a chart shown after a long list grew in the table would otherwise make a tick
+// item per reading). The wider of the old and the new interval goes in first.
+void SetAxisWithRoundTicks(QValueAxis* axis, double min, double max, double minStep);
+
 // Follows a reading list for the chart. Readings are gathered into at most `buckets`
 // buckets of equal width (a power of two), each knowing its first, smallest, largest and
 // last reading; a new reading costs the same however long the list is. For drawing, the
@@ -69,8 +82,8 @@ private:
 };
 
 // The whole chart update: brings the feed up to date, sets the index axis to the list's
-// length and the value axis by ChartValueRange, and puts the feed's points into the series
-// in one go. pixelColumns 0 takes the width of the series' plot area (512 before the chart
+// length and the value axis by ChartValueRange (both with round ticks), and puts the feed's
+// points into the series in one go. pixelColumns 0 takes the width of the series' plot area (512 before the chart
 // is laid out).
 void UpdateChartSeries(tChartFeed& feed, const tMeasList& list, QLineSeries* series,
                        QValueAxis* indexAxis, QValueAxis* valueAxis, int scaleMode,

@@ -13,6 +13,7 @@
 #include "ui/devicecatalogue.h"
 #include "ui/measlist.h"
 #include "ui/tb.h"
+#include "ui/valtable.h"
 #include "ui/widgets.h"
 
 #include <QApplication>
@@ -27,7 +28,6 @@
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QStackedWidget>
-#include <QTableView>
 #include <QTimer>
 #include <QValueAxis>
 
@@ -294,14 +294,12 @@ void TForm1::CreateMeasuringPage(QWidget* page)
 
 void TForm1::CreateTablePage(QWidget* page)
 {
-    ValTable = Named(new QTableView(page), "ValTable");
+    ValTable = Named(new TValTableView(page), "ValTable");
     ValTable->setGeometry(0, 0, 201, 377);
     QPalette palette = ValTable->palette();
     palette.setColor(QPalette::Base, kSilver);
     ValTable->setPalette(palette);
-    ValTable->verticalHeader()->hide();
-    ValTable->verticalHeader()->setDefaultSectionSize(22);
-    ValTable->setGridStyle(Qt::DotLine);
+    ValTable->SetRowHeight(22);
     // The cells come with the reading list, at the first showing.
 
     MemBtn = Button(page, "MemBtn", QStringLiteral("Speicher auslesen"), QRect(312, 120, 177, 33));

@@ -18,11 +18,9 @@
 #include <QChartView>
 #include <QComboBox>
 #include <QDateTime>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineSeries>
 #include <QStackedWidget>
-#include <QTableView>
 #include <QTimer>
 #include <QValueAxis>
 #include <cmath>
@@ -59,27 +57,6 @@ bool IsLuminance(uint8_t unitCode)
     return unitCode == UnitCandela || unitCode == UnitFootlambert;
 }
 
-// Ticks at round steps (1, 2 or 5 times a power of ten), at most six of them: evenly divided
-// ticks over a range like 0 to 8 or 0 to 259.6 would carry labels that are not their values.
-void SetRoundTicks(QValueAxis* axis, double minStep)
-{
-    const double span = axis->max() - axis->min();
-    if (!(span > 0)) return;
-    const double unit = std::pow(10.0, std::floor(std::log10(span / 6)));
-    double step = unit * 10;
-    for (double m : {1.0, 2.0, 5.0})
-        if (span / (unit * m) <= 6) {
-            step = unit * m;
-            break;
-        }
-    step = std::max(step, minStep);
-    const int decimals = std::max(0, -int(std::floor(std::log10(step) + 1e-9)));
-    axis->setTickType(QValueAxis::TicksDynamic);
-    axis->setTickAnchor(0);
-    axis->setTickInterval(step);
-    axis->setLabelFormat(QStringLiteral("%.") + QString::number(decimals) + u'f');
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------------------
@@ -90,7 +67,7 @@ void TForm1::CreateReadings()
     Readings = std::make_unique<tMeasList>();
     ChartFeed = std::make_unique<tChartFeed>();
     ValTableModel = new tValTableModel(*Readings, ValTable);
-    AttachValTable(ValTable, ValTableModel);
+    ValTable->setModel(ValTableModel);
     ValTable->setColumnWidth(0, 40);
     ValTable->setColumnWidth(1, 137);
     ValTableModel->SetRowCount(2);
@@ -100,8 +77,6 @@ void TForm1::UpdateChart()
 {
     if (!Readings) return;
     UpdateChartSeries(*ChartFeed, *Readings, ChartSeries, IndexAxis, ValueAxis, ScaleMode);
-    SetRoundTicks(IndexAxis, 1);
-    SetRoundTicks(ValueAxis, 0);
     Chart->viewport()->update();
 }
 
@@ -109,8 +84,7 @@ void TForm1::UpdateChart()
 void TForm1::ShowNewestRow()
 {
     ValTableModel->FollowList();
-    if (Readings->Count() > 0)
-        ValTable->setCurrentIndex(ValTableModel->index(Readings->Count() - 1, 1));
+    if (Readings->Count() > 0) ValTable->ShowLastRow();
     ValTable->viewport()->update();
 }
 
@@ -241,6 +215,9 @@ void TForm1::Timer1Timer()
             SetContinuousAxisTitle(unit);
             UpdateChart();
         } else {
+            // The chart's reduced copy keeps up at a constant cost per reading, so that
+            // showing the chart later does not take in a day of readings at once.
+            ChartFeed->Sync(*Readings);
             ShowNewestRow();
         }
     }

@@ -15,7 +15,6 @@
 #include "ui/widgets.h"
 
 #include <QDateTime>
-#include <QTableView>
 #include <vector>
 
 namespace {

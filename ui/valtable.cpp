@@ -4,8 +4,11 @@
 #include "i18n/msgmanager.h"
 #include "ui/measlist.h"
 
-#include <QTableView>
+#include <QPainter>
+#include <QPen>
+#include <QScrollBar>
 #include <QTime>
+#include <algorithm>
 
 namespace {
 
@@ -107,8 +110,263 @@ Qt::ItemFlags tValTableModel::flags(const QModelIndex& index) const
     return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
 }
 
-void AttachValTable(QTableView* view, tValTableModel* model)
+TValTableView::TValTableView(QWidget* parent) : QAbstractItemView(parent)
 {
-    view->setModel(model);
-    view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setVerticalScrollMode(ScrollPerPixel);
+    setHorizontalScrollMode(ScrollPerPixel);
+    setSelectionMode(SingleSelection);
+    setEditTriggers(NoEditTriggers);
+}
+
+void TValTableView::SetRowHeight(int height)
+{
+    FRowHeight = std::max(height, 1);
+    updateGeometries();
+    viewport()->update();
+}
+
+void TValTableView::setColumnWidth(int column, int width)
+{
+    if (column < 0) return;
+    if (size_t(column) >= FColumnWidths.size()) FColumnWidths.resize(size_t(column) + 1, 100);
+    FColumnWidths[size_t(column)] = std::max(width, 0);
+    updateGeometries();
+    viewport()->update();
+}
+
+int TValTableView::columnWidth(int column) const
+{
+    if (column < 0) return 0;
+    return size_t(column) < FColumnWidths.size() ? FColumnWidths[size_t(column)] : 100;
+}
+
+int TValTableView::Rows() const
+{
+    return model() ? model()->rowCount(rootIndex()) : 0;
+}
+
+int TValTableView::Columns() const
+{
+    return model() ? model()->columnCount(rootIndex()) : 0;
+}
+
+int TValTableView::ColumnLeft(int column) const
+{
+    int left = 0;
+    for (int c = 0; c < column; ++c)
+        left += columnWidth(c);
+    return left;
+}
+
+int TValTableView::ColumnAt(int x) const
+{
+    int left = -horizontalOffset();
+    for (int c = 0; c < Columns(); ++c) {
+        const int width = columnWidth(c);
+        if (x >= left && x < left + width) return c;
+        left += width;
+    }
+    return -1;
+}
+
+int TValTableView::RowAt(int y) const
+{
+    if (y < FRowHeight) return -1;
+    const int row = (y - FRowHeight + verticalOffset()) / FRowHeight;
+    return row < Rows() ? row : -1;
+}
+
+int TValTableView::DataHeight() const
+{
+    return std::max(viewport()->height() - FRowHeight, 0);
+}
+
+void TValTableView::ShowLastRow()
+{
+    const int rows = Rows();
+    if (rows == 0 || Columns() < 2) return;
+    setCurrentIndex(model()->index(rows - 1, 1, rootIndex()));
+    scrollTo(currentIndex());
+}
+
+QRect TValTableView::visualRect(const QModelIndex& index) const
+{
+    if (!index.isValid() || index.model() != model()) return QRect();
+    const int top = FRowHeight + index.row() * FRowHeight - verticalOffset();
+    return QRect(ColumnLeft(index.column()) - horizontalOffset(), top,
+                 columnWidth(index.column()), FRowHeight);
+}
+
+void TValTableView::scrollTo(const QModelIndex& index, ScrollHint hint)
+{
+    if (!index.isValid()) return;
+    const int top = index.row() * FRowHeight; // in the data area, before scrolling
+    const int height = DataHeight();
+    QScrollBar* bar = verticalScrollBar();
+    int value = bar->value();
+    if (hint == PositionAtTop || (hint == EnsureVisible && top < value)) {
+        value = top;
+    } else if (hint == PositionAtBottom || (hint == EnsureVisible && top + FRowHeight > value + height)) {
+        value = top + FRowHeight - height;
+    } else if (hint == PositionAtCenter) {
+        value = top - (height - FRowHeight) / 2;
+    }
+    bar->setValue(value);
+}
+
+QModelIndex TValTableView::indexAt(const QPoint& point) const
+{
+    if (!model()) return QModelIndex();
+    const int row = RowAt(point.y());
+    const int column = ColumnAt(point.x());
+    if (row < 0 || column < 0) return QModelIndex();
+    return model()->index(row, column, rootIndex());
+}
+
+QModelIndex TValTableView::moveCursor(CursorAction action, Qt::KeyboardModifiers)
+{
+    const int rows = Rows();
+    const int columns = Columns();
+    if (rows == 0 || columns == 0) return QModelIndex();
+    const QModelIndex current = currentIndex();
+    int row = current.isValid() ? current.row() : 0;
+    int column = current.isValid() ? current.column() : columns - 1;
+    const int page = std::max(DataHeight() / FRowHeight, 1);
+    switch (action) {
+    case MoveUp: --row; break;
+    case MoveDown: ++row; break;
+    case MovePageUp: row -= page; break;
+    case MovePageDown: row += page; break;
+    case MoveHome: row = 0; break;
+    case MoveEnd: row = rows - 1; break;
+    case MoveLeft:
+    case MovePrevious: --column; break;
+    case MoveRight:
+    case MoveNext: ++column; break;
+    }
+    return model()->index(std::clamp(row, 0, rows - 1), std::clamp(column, 0, columns - 1),
+                          rootIndex());
+}
+
+int TValTableView::horizontalOffset() const
+{
+    return horizontalScrollBar()->value();
+}
+
+int TValTableView::verticalOffset() const
+{
+    return verticalScrollBar()->value();
+}
+
+void TValTableView::setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags command)
+{
+    if (!model() || !selectionModel()) return;
+    const QRect r = rect.normalized();
+    const int rows = Rows();
+    int top = r.top() < FRowHeight ? 0 : RowAt(r.top());
+    int bottom = RowAt(r.bottom());
+    if (bottom < 0) bottom = rows - 1;
+    int left = ColumnAt(r.left()), right = ColumnAt(r.right());
+    if (left < 0) left = 0;
+    if (right < 0) right = Columns() - 1;
+    if (rows == 0 || top < 0 || right < 0) return;
+    selectionModel()->select(QItemSelection(model()->index(top, left, rootIndex()),
+                                            model()->index(bottom, right, rootIndex())),
+                             command);
+}
+
+QRegion TValTableView::visualRegionForSelection(const QItemSelection& selection) const
+{
+    QRegion region;
+    if (!model()) return region;
+    for (const QItemSelectionRange& range : selection) {
+        const QRect first = visualRect(model()->index(range.top(), range.left(), rootIndex()));
+        const QRect last = visualRect(model()->index(range.bottom(), range.right(), rootIndex()));
+        region += (first | last).intersected(viewport()->rect());
+    }
+    return region;
+}
+
+void TValTableView::updateGeometries()
+{
+    const int height = DataHeight();
+    QScrollBar* vertical = verticalScrollBar();
+    vertical->setSingleStep(FRowHeight);
+    vertical->setPageStep(height);
+    // Rows beyond a scroll bar's int range are out of reach of any list this window keeps.
+    const qint64 content = qint64(Rows()) * FRowHeight;
+    vertical->setRange(0, int(std::clamp<qint64>(content - height, 0, INT_MAX)));
+    QScrollBar* horizontal = horizontalScrollBar();
+    horizontal->setPageStep(viewport()->width());
+    horizontal->setRange(0, std::max(ColumnLeft(Columns()) - viewport()->width(), 0));
+    QAbstractItemView::updateGeometries();
+}
+
+void TValTableView::rowsInserted(const QModelIndex& parent, int start, int end)
+{
+    QAbstractItemView::rowsInserted(parent, start, end);
+    updateGeometries();
+    viewport()->update();
+}
+
+void TValTableView::reset()
+{
+    QAbstractItemView::reset();
+    updateGeometries(); // a cleared list scrolls back at once, not at the next layout
+}
+
+void TValTableView::scrollContentsBy(int, int)
+{
+    viewport()->update(); // the header row stays put, so nothing can simply be moved
+}
+
+void TValTableView::paintEvent(QPaintEvent*)
+{
+    if (!model()) return;
+    QPainter painter(viewport());
+    const QPalette& pal = palette();
+    const int columns = Columns();
+    const int width = viewport()->width();
+    const int first = verticalOffset() / FRowHeight;
+    const int last = std::min(Rows() - 1, (verticalOffset() + DataHeight()) / FRowHeight);
+    QPen grid(pal.color(QPalette::Mid), 1, Qt::DotLine);
+    const QModelIndex current = currentIndex();
+
+    painter.setClipRect(0, FRowHeight, width, DataHeight());
+    for (int row = first; row <= last; ++row) {
+        for (int column = 0; column < columns; ++column) {
+            const QModelIndex index = model()->index(row, column, rootIndex());
+            const QRect cell = visualRect(index);
+            const bool selected = selectionModel() && selectionModel()->isSelected(index);
+            if (selected) painter.fillRect(cell, pal.brush(QPalette::Highlight));
+            const QVariant align = index.data(Qt::TextAlignmentRole);
+            painter.setPen(pal.color(selected ? QPalette::HighlightedText : QPalette::Text));
+            painter.drawText(cell.adjusted(3, 0, -3, 0),
+                             align.isValid() ? int(align.value<Qt::Alignment>())
+                                             : int(Qt::AlignLeft | Qt::AlignVCenter),
+                             index.data(Qt::DisplayRole).toString());
+            painter.setPen(grid);
+            painter.drawLine(cell.topRight(), cell.bottomRight());
+            painter.drawLine(cell.bottomLeft(), cell.bottomRight());
+            if (index == current) {
+                painter.setPen(QPen(Qt::black, 1));
+                painter.drawRect(cell.adjusted(0, 0, -1, -1));
+            }
+        }
+    }
+
+    // The header row, which does not scroll.
+    painter.setClipping(false);
+    painter.fillRect(0, 0, width, FRowHeight, pal.brush(QPalette::Button));
+    painter.setPen(pal.color(QPalette::Dark));
+    painter.drawLine(0, FRowHeight - 1, width, FRowHeight - 1);
+    for (int column = 0; column < columns; ++column) {
+        const QRect cell(ColumnLeft(column) - horizontalOffset(), 0, columnWidth(column),
+                         FRowHeight);
+        painter.setPen(pal.color(QPalette::ButtonText));
+        painter.drawText(cell, Qt::AlignCenter,
+                         model()->headerData(column, Qt::Horizontal).toString());
+        painter.setPen(pal.color(QPalette::Dark));
+        painter.drawLine(cell.topRight(), cell.bottomRight());
+    }
 }

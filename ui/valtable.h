@@ -2,11 +2,12 @@
 // when the view draws it, so the table costs nothing per reading beyond its row.
 #pragma once
 
+#include <QAbstractItemView>
 #include <QAbstractTableModel>
 #include <QChar>
 #include <QString>
+#include <vector>
 
-class QTableView;
 class tMeasList;
 
 // The text of table cell (row, col); row 0 is the header row, row r >= 1 shows entry r - 1.
@@ -45,6 +46,49 @@ private:
     int FDataRows = 1;
 };
 
-// Puts the model under the view, scrolling by pixels: scrolling by rows would make the view
-// add up the heights of all rows for every new one.
-void AttachValTable(QTableView* view, tValTableModel* model);
+// The reading table's view: the header row stays put above data rows of one fixed height,
+// each cell drawn from the model for the rows in view only. Qt's table view keeps a position
+// per row and works all of them out again after every insert, a millisecond per reading at a
+// million readings, and a header entry per row; here a row's place is its number times the
+// row height, so a new reading costs the same at any length. Current cell, selection, mouse
+// and keys are the item view's own.
+class TValTableView : public QAbstractItemView {
+    Q_OBJECT
+public:
+    explicit TValTableView(QWidget* parent = nullptr);
+
+    void SetRowHeight(int height);
+    int RowHeight() const { return FRowHeight; }
+    void setColumnWidth(int column, int width);
+    int columnWidth(int column) const;
+    // Makes the last row's value cell the current one and scrolls it into view.
+    void ShowLastRow();
+
+    QRect visualRect(const QModelIndex& index) const override;
+    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
+    QModelIndex indexAt(const QPoint& point) const override;
+    void reset() override;
+
+protected:
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+    int horizontalOffset() const override;
+    int verticalOffset() const override;
+    bool isIndexHidden(const QModelIndex&) const override { return false; }
+    void setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags command) override;
+    QRegion visualRegionForSelection(const QItemSelection& selection) const override;
+    void updateGeometries() override;
+    void paintEvent(QPaintEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void rowsInserted(const QModelIndex& parent, int start, int end) override;
+
+private:
+    int Rows() const;
+    int Columns() const;
+    int ColumnLeft(int column) const; // in the content, before the horizontal scroll
+    int ColumnAt(int x) const;        // x in the viewport; -1 outside the columns
+    int RowAt(int y) const;           // y in the viewport; -1 in the header or below the rows
+    int DataHeight() const;           // the viewport's height below the header row
+
+    int FRowHeight = 22;
+    std::vector<int> FColumnWidths;
+};

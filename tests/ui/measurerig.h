@@ -16,7 +16,7 @@
 #include <QLineEdit>
 #include <QLineSeries>
 #include <QMap>
-#include <QTableView>
+#include "ui/valtable.h"
 #include <QTimeEdit>
 #include <QTimer>
 #include <QValueAxis>
@@ -100,7 +100,7 @@ struct tMeasureRig : tFormRig, tMemoryMeter {
 
     const tMeasList& List() const { return *Form->CurrentReadings(); }
     QString Display() const { return Find<QLabel>("Label2")->text(); }
-    QTableView* Table() const { return Find<QTableView>("ValTable"); }
+    TValTableView* Table() const { return Find<TValTableView>("ValTable"); }
     int DataRows() const { return Table()->model()->rowCount(); }
     QString Cell(int dataRow, int col) const
     {

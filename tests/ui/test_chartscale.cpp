@@ -260,6 +260,62 @@ private slots:
         QCOMPARE(valueAxis->min(), 0.0);
         QCOMPARE(valueAxis->max(), 1.0);
     }
+
+    // Qt Charts makes a tick item per interval step over the range at every change of
+    // either: no change on the way from one range to another may ask for more than a
+    // screenful, whichever way the range moves.
+    void axisChangesNeverAskForManyTicks_data()
+    {
+        QTest::addColumn<double>("fromMax");
+        QTest::addColumn<double>("toMin");
+        QTest::addColumn<double>("toMax");
+        QTest::addColumn<double>("minStep");
+        QTest::newRow("short list, then a long one") << 10.0 << 0.0 << 999999.0 << 1.0;
+        QTest::newRow("long list, then cleared") << 999999.0 << 0.0 << 1.0 << 1.0;
+        QTest::newRow("values jump up") << 1.0 << 480.0 << 1.2e6 << 0.0;
+        QTest::newRow("values fall") << 1.2e6 << 0.0 << 0.05 << 0.0;
+    }
+    void axisChangesNeverAskForManyTicks()
+    {
+        QFETCH(double, fromMax);
+        QFETCH(double, toMin);
+        QFETCH(double, toMax);
+        QFETCH(double, minStep);
+        QValueAxis axis;
+        SetAxisWithRoundTicks(&axis, 0, fromMax, minStep);
+        double most = 0;
+        auto count = [&] {
+            if (axis.tickType() == QValueAxis::TicksDynamic && axis.tickInterval() > 0)
+                most = std::max(most, (axis.max() - axis.min()) / axis.tickInterval());
+        };
+        connect(&axis, &QValueAxis::rangeChanged, this, count);
+        connect(&axis, &QValueAxis::tickIntervalChanged, this, count);
+        connect(&axis, &QValueAxis::tickTypeChanged, this, count);
+        SetAxisWithRoundTicks(&axis, toMin, toMax, minStep);
+        QVERIFY2(most <= 6.5, qPrintable(QString::number(most)));
+        QCOMPARE(axis.min(), toMin);
+        QCOMPARE(axis.max(), toMax);
+        QCOMPARE(axis.tickInterval(), RoundTickStep(toMax - toMin, minStep));
+    }
+
+    void roundTickSteps_data()
+    {
+        QTest::addColumn<double>("span");
+        QTest::addColumn<double>("minStep");
+        QTest::addColumn<double>("step");
+        QTest::newRow("0..8") << 8.0 << 0.0 << 2.0;
+        QTest::newRow("0..259.6") << 259.6 << 0.0 << 50.0;
+        QTest::newRow("0..1.06") << 1.06 << 0.0 << 0.2;
+        QTest::newRow("a million readings") << 999999.0 << 1.0 << 200000.0;
+        QTest::newRow("two readings") << 1.0 << 1.0 << 1.0;
+    }
+    void roundTickSteps()
+    {
+        QFETCH(double, span);
+        QFETCH(double, minStep);
+        QFETCH(double, step);
+        QVERIFY(qFuzzyCompare(RoundTickStep(span, minStep), step));
+    }
 };
 
 QTEST_MAIN(TestChartScale)

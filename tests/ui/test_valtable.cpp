@@ -1,9 +1,10 @@
-// The reading table: the text of every kind of cell, and a model that grows by one row per
-// reading instead of starting over.
+// The reading table: the text of every kind of cell, a model that grows by one row per
+// reading instead of starting over, and the view with its fixed header row.
 #include "modalanswer.h"
 #include "ui/measlist.h"
 #include "ui/valtable.h"
 
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QtTest>
@@ -166,6 +167,48 @@ private slots:
         QCOMPARE(changed.count(), 1);
         QCOMPARE(changed.at(0).at(0).toModelIndex(), model.index(0, 0));
         QCOMPARE(changed.at(0).at(1).toModelIndex(), model.index(0, 1));
+    }
+
+    // The newest row becomes the current one and comes into view below the header row, which
+    // stays put; a click and the keys move the current cell.
+    void viewFollowsTheNewestRow()
+    {
+        tMeasList list;
+        tValTableModel model(list);
+        TValTableView view;
+        view.setModel(&model);
+        view.setColumnWidth(0, 40);
+        view.setColumnWidth(1, 137);
+        view.resize(201, 377);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        for (int i = 0; i < 1000; ++i) {
+            list.Add(Rec(float(i), 0, QTime(1, 0)));
+            model.FollowList();
+            view.ShowLastRow();
+        }
+        QCOMPARE(view.currentIndex(), model.index(999, 1));
+        const QRect newest = view.visualRect(view.currentIndex());
+        QVERIFY(view.viewport()->rect().contains(newest));
+        QVERIFY(newest.top() >= view.RowHeight()); // below the header row
+        QCOMPARE(view.indexAt(newest.center()), model.index(999, 1));
+        QVERIFY(!view.indexAt(QPoint(100, 5)).isValid()); // the header row
+
+        const QRect above = view.visualRect(model.index(995, 0));
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, above.center());
+        QCOMPARE(view.currentIndex(), model.index(995, 0));
+        QTest::keyClick(&view, Qt::Key_Home);
+        QCOMPARE(view.currentIndex(), model.index(0, 0));
+        QVERIFY(view.viewport()->rect().contains(view.visualRect(view.currentIndex())));
+        QTest::keyClick(&view, Qt::Key_Down);
+        QTest::keyClick(&view, Qt::Key_Right);
+        QCOMPARE(view.currentIndex(), model.index(1, 1));
+        QTest::keyClick(&view, Qt::Key_End);
+        QCOMPARE(view.currentIndex(), model.index(999, 1));
+
+        list.Clear();
+        model.SetRowCount(2);
+        QCOMPARE(view.verticalScrollBar()->maximum(), 0);
     }
 };
 
