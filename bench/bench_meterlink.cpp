@@ -9,10 +9,12 @@
 //          (11 bits a character at 9600 baud, 1.146 ms), one after the other;
 //   line   what a real line allows: the meter answers while the link still pauses, so
 //          a reply costs only its wire time beyond the pause before its read.
-// Both directions are paced like the line: the simulated meter takes a command as received
-// when its last character has had its wire time, and, since a pseudo-terminal takes the
-// program's bytes at once, the recording converter holds the write of a line feed until the
-// line would be on the wire, as the termios backend's drain does on a real port.
+// The first row, a 100 ms pause alone, shows what the machine adds to every pause (late
+// wake-ups under load); it has no target. Both directions are paced like the line: the
+// simulated meter takes a command as received when its last character has had its wire
+// time, and, since a pseudo-terminal takes the program's bytes at once, the recording
+// converter holds the write of a line feed until the line would be on the wire, as the
+// termios backend's drain does on a real port.
 //
 // Part 2 measures the per-byte cost of Transact against the instant in-process converter
 // (Google Benchmark).
@@ -60,6 +62,7 @@ struct tRecorder {
     bool BeforeRead = false; // a line went out and its reply is not being read yet
     std::vector<FT_STATUS> SetupStatuses;
     double OpenCloseMs = 0; // time spent opening and closing the port
+    double LateMs = 0;      // how much later than asked the pauses and line holds ended
 
     void Clear()
     {
@@ -68,6 +71,7 @@ struct tRecorder {
         CommandBytes = 0;
         BeforeRead = false;
         OpenCloseMs = 0;
+        LateMs = 0;
     }
 
     double PausesMs() const
@@ -102,7 +106,10 @@ public:
     {
         FRec.Sleeps.push_back(ms);
         if (FRec.BeforeRead && !FRec.Exchanges.empty()) FRec.Exchanges.back().PauseMs += ms;
+        QElapsedTimer timer;
+        timer.start();
         FInner.Sleep(ms);
+        FRec.LateMs += std::max(0.0, timer.nsecsElapsed() / 1e6 - ms);
     }
     void ProcessEvents() override { FInner.ProcessEvents(); }
     int64_t NowMs() override { return FInner.NowMs(); }
@@ -192,6 +199,7 @@ private:
         const timespec at{time_t(FWireFree / 1000000000), long(FWireFree % 1000000000)};
         while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr) == EINTR) {
         }
+        FRec.LateMs += std::max<int64_t>(0, NowNs() - FWireFree) / 1e6;
     }
     tFtdi& FInner;
     tRecorder& FRec;
@@ -228,7 +236,7 @@ struct tLine {
 
 struct tRow {
     const char* Name;
-    std::vector<double> Wall, Floor, LineFloor, OpenClose;
+    std::vector<double> Wall, Floor, LineFloor, OpenClose, Late;
 };
 
 double Median(std::vector<double> v)
@@ -245,7 +253,7 @@ double Max(const std::vector<double>& v)
 
 tRow Time(const char* name, tLine& line, int runs, const std::function<void()>& op)
 {
-    tRow row{name, {}, {}, {}, {}};
+    tRow row{name, {}, {}, {}, {}, {}};
     for (int i = 0; i < runs; ++i) {
         line.Rec.Clear();
         QElapsedTimer timer;
@@ -255,6 +263,7 @@ tRow Time(const char* name, tLine& line, int runs, const std::function<void()>& 
         row.Floor.push_back(line.Rec.FloorMs());
         row.LineFloor.push_back(line.Rec.LineFloorMs());
         row.OpenClose.push_back(line.Rec.OpenCloseMs);
+        row.Late.push_back(line.Rec.LateMs);
     }
     return row;
 }
@@ -292,6 +301,8 @@ bool RunLine(const QString& metersim, const char* backend, int runs)
     const QString loadBefore = LoadAverage();
 
     std::vector<tRow> rows;
+    // What the machine adds to any pause: no operation can come closer to its floor.
+    rows.push_back(Time("a 100 ms pause alone", c, runs, [&] { c.Clock->Sleep(100); }));
     rows.push_back(
         Time("connect 502 (identify, setup)", c, runs, [&] { tMeter m(*c.Ftdi, *c.Clock); }));
     tMeter meterC(*c.Ftdi, *c.Clock);
@@ -333,21 +344,31 @@ bool RunLine(const QString& metersim, const char* backend, int runs)
                 std::strcmp(backend, "qt") == 0 ? "Qt Serial Port (tSerialFtdi)"
                                                 : "termios (tTermiosFtdi)",
                 runs, qPrintable(loadBefore), qPrintable(LoadAverage()));
-    std::printf("%-31s %9s %9s %9s %7s %7s %9s %7s %7s %6s\n", "operation", "median ms", "max ms",
-                "floor ms", "med/fl", "max/fl", "line ms", "med/ln", "max/ln", "o+c ms");
+    std::printf("%-31s %9s %9s %9s %7s %7s %9s %7s %7s %6s %7s %7s %7s\n", "operation", "median ms",
+                "max ms", "floor ms", "med/fl", "max/fl", "line ms", "med/ln", "max/ln", "o+c ms",
+                "late ms", "net/ln", "netmax");
     bool floorMet = true, lineMet = true;
     for (const tRow& r : rows) {
         const double median = Median(r.Wall), max = Max(r.Wall);
         const double floor = Median(r.Floor), line = Median(r.LineFloor);
-        floorMet = floorMet && median / floor <= 1.03 && max / floor <= 1.10;
-        lineMet = lineMet && median / line <= 1.03 && max / line <= 1.10;
-        std::printf("%-31s %9.1f %9.1f %9.1f %7.3f %7.3f %9.1f %7.3f %7.3f %6.2f\n", r.Name, median,
-                    max, floor, median / floor, max / floor, line, median / line, max / line,
-                    Median(r.OpenClose));
+        std::vector<double> net; // wall time without the machine's lateness in the pauses
+        for (size_t i = 0; i < r.Wall.size(); ++i)
+            net.push_back(r.Wall[i] - r.Late[i]);
+        const bool operation = Max(r.OpenClose) > 0; // not the pause alone
+        floorMet = floorMet && (!operation || (median / floor <= 1.03 && max / floor <= 1.10));
+        lineMet = lineMet && (!operation || (median / line <= 1.03 && max / line <= 1.10));
+        std::printf(
+            "%-31s %9.1f %9.1f %9.1f %7.3f %7.3f %9.1f %7.3f %7.3f %6.2f %7.1f %7.3f %7.3f\n",
+            r.Name, median, max, floor, median / floor, max / floor, line, median / line,
+            max / line, Median(r.OpenClose), Median(r.Late), Median(net) / line, Max(net) / line);
     }
     std::printf("(target median at most 1.03, max at most 1.10: against the floor %s, against the"
-                " line %s; o+c: median time in open and close)\n",
+                " line %s)\n",
                 floorMet ? "met" : "MISSED", lineMet ? "met" : "MISSED");
+    std::printf("(o+c: median time in open and close; late: median time the pauses and line holds"
+                " ended later than asked; net/ln, netmax: median and largest wall time without "
+                "that lateness,"
+                " against the line)\n");
     std::printf("line setup statuses on the pseudo-terminal (baud, frame, flow, time-outs):");
     for (FT_STATUS s : c.Rec.SetupStatuses)
         std::printf(" %u", s);
