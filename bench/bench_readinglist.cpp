@@ -54,11 +54,13 @@ double TimeMs(const std::function<void()>& step)
     return double(timer.nsecsElapsed()) / 1e6;
 }
 
-double MedianMs(int runs, const std::function<void()>& step)
+double MedianMs(tVirtualClock& clock, int runs, const std::function<void()>& step)
 {
     std::vector<double> times;
-    for (int i = 0; i < runs; ++i)
+    for (int i = 0; i < runs; ++i) {
         times.push_back(TimeMs(step));
+        clock.Pauses.clear();
+    }
     std::sort(times.begin(), times.end());
     return times[times.size() / 2];
 }
@@ -105,25 +107,31 @@ void RunSize(int n)
     w.Form.mBtnclick();            // one single reading: the chart is drawn for it
     w.Pick("RadioGroup1", 0);      // "Liste"
     QApplication::processEvents();
+    w.Clock.Pauses.shrink_to_fit();
     const long before = ResidentBytes();
     QElapsedTimer grow;
     grow.start();
     // The event loop runs now and then, as it does between ticks: posted events must not
     // pile up and count as memory of the list.
+    // The virtual clock keeps a record of every pause: it is emptied as it goes, or it would
+    // count as the window's memory and time.
     while (w.Count() < n) {
         w.Form.Timer1Timer();
-        if (w.Count() % 100 == 0) QApplication::processEvents();
+        if (w.Count() % 100 == 0) {
+            QApplication::processEvents();
+            w.Clock.Pauses.clear();
+        }
     }
     QApplication::processEvents();
     const double growUs = double(grow.nsecsElapsed()) / 1e3 / std::max(n - 1, 1);
     const double bytes = double(ResidentBytes() - before) / n;
 
-    const double tableTick = MedianMs(200, [&] { w.Form.Timer1Timer(); });
+    const double tableTick = MedianMs(w.Clock, 200, [&] { w.Form.Timer1Timer(); });
     const double toChart = TimeMs([&] { w.Pick("RadioGroup1", 1); });
-    const double graphTick = MedianMs(200, [&] { w.Form.Timer1Timer(); });
-    const double single = MedianMs(50, [&] { w.Form.mBtnclick(); });
+    const double graphTick = MedianMs(w.Clock, 200, [&] { w.Form.Timer1Timer(); });
+    const double single = MedianMs(w.Clock, 50, [&] { w.Form.mBtnclick(); });
     int mode = 0;
-    const double scale = MedianMs(20, [&] { w.Pick("ScaleGrp", mode ^= 1); });
+    const double scale = MedianMs(w.Clock, 20, [&] { w.Pick("ScaleGrp", mode ^= 1); });
     AnswerYes();
     const double clear = TimeMs([&] { w.Form.DelListBtnclick(); });
 
