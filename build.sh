@@ -96,7 +96,6 @@ fresh_check() {
     fi
 
     FRESH_ROOT=$(mktemp -d /var/tmp/quirrel2-fresh.XXXXXX)
-    chmod 755 "$FRESH_ROOT" # it becomes "/" for the users in there
     local root=$FRESH_ROOT
     # Fresh file systems of their own, never binds of the host's: removing the tree can then
     # never reach beyond it.
@@ -109,6 +108,7 @@ fresh_check() {
     }
     trap fresh_cleanup EXIT
     tar -C "$root" -xzf "$base"
+    chmod 755 "$root" # the base's "/" came from a private temporary folder
     cp /etc/resolv.conf "$root/etc/resolv.conf"
     mount -t proc proc "$root/proc"
     mount -t sysfs sysfs "$root/sys"
