@@ -25,6 +25,14 @@ enum : FT_STATUS {
 enum : uint8_t { FtBits7 = 7, FtStopBits2 = 2, FtParityEven = 2 };
 enum : uint16_t { FtFlowNone = 0 };
 
+// A frame a serial backend can set: 5 to 8 data bits, 1 (0) or 2 stop bits, no, odd or even
+// parity.
+inline bool IsSupportedFrame(uint8_t wordLength, uint8_t stopBits, uint8_t parity)
+{
+    return wordLength >= 5 && wordLength <= 8 && (stopBits == 0 || stopBits == FtStopBits2) &&
+           parity <= FtParityEven;
+}
+
 // Why the last FT_Open failed, for the user: the statuses alone cannot tell a missing
 // converter from one the user may not open or one another program holds.
 enum class tOpenFailure : uint8_t {

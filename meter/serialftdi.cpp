@@ -117,9 +117,7 @@ FT_STATUS tSerialFtdi::FT_SetDataCharacteristics(FT_HANDLE handle, uint8_t wordL
                                                  uint8_t stopBits, uint8_t parity)
 {
     if (!IsOpen(handle)) return FT_INVALID_HANDLE;
-    if (wordLength < 5 || wordLength > 8 || (stopBits != 0 && stopBits != FtStopBits2) ||
-        parity > FtParityEven)
-        return FT_IO_ERROR;
+    if (!IsSupportedFrame(wordLength, stopBits, parity)) return FT_IO_ERROR;
     static const QSerialPort::Parity parities[] = {QSerialPort::NoParity, QSerialPort::OddParity,
                                                    QSerialPort::EvenParity};
     // Each setting is tried even when an earlier one was refused (a pseudo-terminal may

@@ -223,9 +223,7 @@ FT_STATUS tTermiosFtdi::FT_SetDataCharacteristics(FT_HANDLE handle, uint8_t word
                                                   uint8_t stopBits, uint8_t parity)
 {
     if (!IsOpen(handle)) return FT_INVALID_HANDLE;
-    if (wordLength < 5 || wordLength > 8 || (stopBits != 0 && stopBits != FtStopBits2) ||
-        parity > FtParityEven)
-        return FT_IO_ERROR;
+    if (!IsSupportedFrame(wordLength, stopBits, parity)) return FT_IO_ERROR;
     static const tcflag_t sizes[] = {CS5, CS6, CS7, CS8};
     const tcflag_t size = sizes[wordLength - 5];
     // Each setting is tried even when an earlier one was refused (a pseudo-terminal may
