@@ -1,6 +1,6 @@
 #include "app/splash.h"
 
-#include "app/devicepicture.h"
+#include "ui/devicepicture.h"
 
 #include <QGuiApplication>
 #include <QMouseEvent>

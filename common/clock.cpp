@@ -1,8 +1,14 @@
 #include "common/clock.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QThread>
+
+int64_t tClock::WallMs()
+{
+    return QDateTime::currentMSecsSinceEpoch();
+}
 
 void tRealClock::Sleep(uint32_t ms)
 {
@@ -34,6 +40,11 @@ void tVirtualClock::ProcessEvents()
 {
     ++EventSteps;
     if (OnProcessEvents) OnProcessEvents();
+}
+
+int64_t tVirtualClock::DefaultWallStart()
+{
+    return QDateTime(QDate(2026, 6, 1), QTime(8, 0)).toMSecsSinceEpoch();
 }
 
 tClock& RealClock()

@@ -14,6 +14,8 @@ public:
     virtual void ProcessEvents() = 0;
     // Milliseconds on a monotonic scale.
     virtual int64_t NowMs() = 0;
+    // The date and time, in milliseconds since the epoch: what readings are stamped with.
+    virtual int64_t WallMs();
 };
 
 // Real sleeping and QCoreApplication::processEvents().
@@ -30,6 +32,8 @@ public:
     void Sleep(uint32_t ms) override;
     void ProcessEvents() override;
     int64_t NowMs() override { return Now; }
+    // A fixed start (1 June 2026, 08:00 local time) plus the virtual time.
+    int64_t WallMs() override { return WallStart + Now; }
 
     // Time passing without a pause of the program's own (a read time-out, say).
     void Advance(int64_t ms) { Now += ms; }
@@ -37,6 +41,8 @@ public:
     std::vector<uint32_t> Pauses;
     int EventSteps = 0;
     int64_t Now = 0;
+    int64_t WallStart = DefaultWallStart();
+    static int64_t DefaultWallStart();
     std::function<void()> OnProcessEvents; // runs inside ProcessEvents, like a queued event
 };
 

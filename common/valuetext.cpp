@@ -110,13 +110,8 @@ QString ValueNumber(double value, int decimals, QChar point)
 
 QString UnitSuffix(uint8_t unitCode)
 {
-    switch (unitCode) {
-    case UnitLux: return QStringLiteral(" lx");
-    case UnitFootcandle: return QStringLiteral(" fc");
-    case UnitCandela: return QString::fromUtf8(" cd/m\u00b2");
-    case UnitFootlambert: return QStringLiteral(" fL");
-    default: return QString();
-    }
+    const tUnitTraits* unit = UnitTraits(unitCode);
+    return unit ? QString::fromUtf8(unit->Suffix) : QString();
 }
 
 QString ValueText(double value, uint8_t unitCode, int decimals)

@@ -1,11 +1,10 @@
 // How readings are written for people: value numbers and value texts with unit suffixes.
 #pragma once
 
+#include "common/unit.h"
+
 #include <QString>
 #include <cstdint>
-
-// Unit codes as the meter reports them.
-enum : uint8_t { UnitLux = 0, UnitFootcandle = 1, UnitCandela = 2, UnitFootlambert = 3 };
 
 // Fixed-point from 7 significant digits with `decimals` decimals; beyond 7 integer digits
 // scientific. decimalPoint defaults to the user's locale; no thousands separator.

@@ -1,6 +1,6 @@
 // Any bytes given to the JPEG decoder must give either no picture or a 24-bit picture within
 // the size limit; never a crash, a hang or an exit.
-#include "app/jpegpicture.h"
+#include "ui/jpegpicture.h"
 
 #include <cstdlib>
 

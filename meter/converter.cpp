@@ -1,19 +1,21 @@
 // Chooses the converter backend from the selection text.
 #include "meter/ftdi.h"
 
+#include "meter/model.h"
 #include "meter/simftdi.h"
 #include "meter/termiosftdi.h"
 
 std::unique_ptr<tFtdi> CreateConverter(const QString& selection, tClock& clock)
 {
     const QString sim = QStringLiteral("sim");
-    if (selection == sim) return std::make_unique<tSimFtdi>(502, clock);
+    if (selection == sim) return std::make_unique<tSimFtdi>(ModelAtIndex(0)->IdCode, clock);
     if (selection.startsWith(sim + u':')) {
-        const QString model = selection.mid(sim.size() + 1);
-        for (const char* known : {"502", "503", "504", "508"})
-            if (model == QLatin1String(known))
-                return std::make_unique<tSimFtdi>(model.toInt(), clock);
-        return nullptr;
+        bool number = false;
+        const QString code = selection.mid(sim.size() + 1);
+        const tModelTraits* model = ModelOfIdCode(code.toInt(&number));
+        // Only the code as written: "sim:0502" or "sim:+502" name no model.
+        if (!number || !model || QString::number(model->IdCode) != code) return nullptr;
+        return std::make_unique<tSimFtdi>(model->IdCode, clock);
     }
     if (selection.isEmpty() || selection == QLatin1String("auto"))
         return std::make_unique<tTermiosFtdi>(QStringLiteral("auto"));

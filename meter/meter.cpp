@@ -22,7 +22,7 @@ void BytePause()
     for (int i = 0; i < 100; ++i) x = std::sqrt(x + 1.0);
 }
 
-bool HasBank(uint32_t bank) { return bank <= 9; }
+bool HasBank(uint32_t bank) { return bank < kMaxBanks; }
 
 } // namespace
 
@@ -42,12 +42,10 @@ tMeter::tMeter(tFtdi& ftdi, tClock& clock) : FFtdi(ftdi), FClock(clock)
     QString reply;
     if (Transact(QStringLiteral("*IDN?"), reply, 100)) {
         // The last code found wins here.
-        if (reply.contains(u"502")) ModelCode = 1;
-        if (reply.contains(u"503")) ModelCode = 2;
-        if (reply.contains(u"504")) ModelCode = 3;
-        if (reply.contains(u"508")) ModelCode = 4;
+        if (const tModelTraits* model = ModelTraits(LastModelIn(reply))) ModelCode = model->Code;
     }
-    if (ModelCode != 4) Transact(QStringLiteral("UNIT:PHOT LX"), reply, 100);
+    const tModelTraits* model = Traits();
+    if (!model || model->SetsLuxAtConnect) Transact(QStringLiteral("UNIT:PHOT LX"), reply, 100);
     FClock.Sleep(50);
     Transact(QStringLiteral("SENSE:PHOTRANGE:AUTO ON"), reply, 100);
     FClock.Sleep(50);
@@ -58,6 +56,18 @@ tMeter::tMeter(tFtdi& ftdi, tClock& clock) : FFtdi(ftdi), FClock(clock)
 
     QString version;
     GetVersionText(version);
+}
+
+const tModelTraits* tMeter::Traits() const
+{
+    return ModelOfCode(ModelCode);
+}
+
+uint16_t tMeter::Wait(uint16_t tModelTraits::*pause) const
+{
+    // Before identification (or with an unknown meter) the pauses of the first model.
+    const tModelTraits* model = Traits();
+    return model ? model->*pause : ModelAtIndex(0)->*pause;
 }
 
 tMeter::~tMeter()
@@ -156,14 +166,10 @@ int tMeter::Identify()
     QString text;
     GetVersionText(text);
     // The first code found wins here, over the whole version text.
-    static const char16_t* const codes[] = {u"502", u"503", u"504", u"508"};
-    for (int i = 0; i < 4; ++i) {
-        if (text.contains(QStringView(codes[i]))) {
-            ModelCode = static_cast<uint8_t>(i + 1);
-            return i;
-        }
-    }
-    return -1;
+    const tModelTraits* model = ModelTraits(FirstModelIn(text));
+    if (!model) return -1;
+    ModelCode = model->Code;
+    return model->Index();
 }
 
 float tMeter::ReadValue(const QString& command, uint16_t wait, int wordPos, uint8_t& unitCode)
@@ -179,7 +185,8 @@ float tMeter::ReadValue(const QString& command, uint16_t wait, int wordPos, uint
 
 float tMeter::Measure(uint8_t& unitCode)
 {
-    return ReadValue(QStringLiteral("MEASURE:PHOT?"), ModelCode == 4 ? 2000 : 100, 2, unitCode);
+    return ReadValue(QStringLiteral("MEASURE:PHOT?"), Wait(&tModelTraits::MeasureWaitMs), 2,
+                     unitCode);
 }
 
 float tMeter::FetchReading(uint8_t& unitCode)
@@ -200,12 +207,11 @@ uint8_t tMeter::ReadStatus()
 
 bool tMeter::SetUnit(uint8_t unitCode)
 {
-    static const char* const commands[] = {"UNIT:PHO LX", "UNIT:PHO FC ", "UNIT:PHO CD_M2",
-                                           "UNIT:PHO FL"};
     if (!OpenChannel()) return false;
     bool ok = false;
     QString reply;
-    if (unitCode <= 3) ok = Transact(QString::fromLatin1(commands[unitCode]), reply, 100);
+    if (const tUnitTraits* unit = UnitTraits(unitCode))
+        ok = Transact(QString::fromLatin1(unit->Command), reply, 100);
     CloseChannel();
     return ok;
 }
@@ -225,7 +231,7 @@ void tMeter::KeyOn()
 {
     if (!OpenChannel()) return;
     QString reply;
-    Transact(QStringLiteral("KEY 1"), reply, ModelCode == 4 ? 2000 : 200);
+    Transact(QStringLiteral("KEY 1"), reply, Wait(&tModelTraits::KeyOnWaitMs));
     CloseChannel();
 }
 
@@ -233,7 +239,7 @@ void tMeter::KeyOff()
 {
     if (!OpenChannel()) return;
     QString reply;
-    Transact(QStringLiteral("KEY 0"), reply, ModelCode == 4 ? 500 : 100);
+    Transact(QStringLiteral("KEY 0"), reply, Wait(&tModelTraits::KeyOffWaitMs));
     CloseChannel();
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "meter/ftdi.h"
+#include "meter/model.h"
 
 #include <QString>
 #include <cstdint>
@@ -21,8 +22,9 @@ using tStoredReadings = tStoredReading[StoredReadingCapacity];
 constexpr float ReadingOverload = -1.0f;
 constexpr float ReadingNone = -999.0f;
 
-// Bank number that addresses the whole memory.
+// Bank number that addresses the whole memory; banks are 0 to kMaxBanks - 1.
 constexpr uint32_t NoBank = 0xFFFFFFFFu;
+constexpr uint32_t kMaxBanks = 10;
 
 class tMeter {
 public:
@@ -60,11 +62,14 @@ public:
 
     FT_HANDLE Handle = -1;
     bool Ready = false;
-    uint8_t ModelCode = 0;
+    uint8_t ModelCode = 0; // tModelTraits::Code of the identified model; 0 none
+    // The identified model's traits; nullptr before one was identified.
+    const tModelTraits* Traits() const;
 
 private:
     float ReadValue(const QString& command, uint16_t wait, int wordPos, uint8_t& unitCode);
     bool Nested() const { return FEventDepth > 0; }
+    uint16_t Wait(uint16_t tModelTraits::*pause) const;
     FT_STATUS ConfigureLine();
 
     tFtdi& FFtdi;

@@ -21,10 +21,10 @@ float ToSingle(long double v)
 uint8_t ReplyUnitCode(const QString& reply)
 {
     uint8_t code = UnitLux;
-    if (reply.contains(u"LX")) code = 0;
-    if (reply.contains(u"CD")) code = 2;
-    if (reply.contains(u"FC")) code = 1;
-    if (reply.contains(u"FL")) code = 3;
+    if (reply.contains(u"LX")) code = UnitLux;
+    if (reply.contains(u"CD")) code = UnitCandela;
+    if (reply.contains(u"FC")) code = UnitFootcandle;
+    if (reply.contains(u"FL")) code = UnitFootlambert;
     return code;
 }
 

@@ -1,6 +1,8 @@
 // The simulated photometer: command parsing, drifting readings, ranges and memory banks.
 #include "meter/simmeter.h"
 
+#include "common/unit.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -13,11 +15,10 @@ constexpr double CandelaPerFootlambert = 3.42626;
 constexpr double MaxDrift = 0.03; // readings wander at most 3 % from the level
 constexpr double DriftStep = 0.004;
 
-enum : uint8_t { UnitLux = 0, UnitFootcandle = 1, UnitCandela = 2, UnitFootlambert = 3 };
-
-int NormalModel(int model)
+const tModelTraits& NormalModel(int idCode)
 {
-    return (model == 503 || model == 504 || model == 508) ? model : 502;
+    const tModelTraits* model = ModelOfIdCode(idCode);
+    return model ? *model : *ModelAtIndex(0);
 }
 
 } // namespace
@@ -29,11 +30,12 @@ float tSimMeter::tRecord::Value() const
 }
 
 tSimMeter::tSimMeter(int model, uint32_t seed)
-    : FModel(NormalModel(model)), FRandom(seed ^ (uint64_t(FModel) << 32)), FBanks(BankCount())
+    : FTraits(NormalModel(model)), FModel(FTraits.IdCode),
+      FRandom(seed ^ (uint64_t(FModel) << 32)), FBanks(BankCount())
 {
     ResetState();
     // A few readings that were stored on the meter before it was connected.
-    if (FModel == 508) {
+    if (FTraits.HasBanks()) {
         FillBank(0, 4);
         FillBank(1, 2);
         FillBank(4, 3);
@@ -64,18 +66,20 @@ double tSimMeter::Random()
 double tSimMeter::Level(uint8_t unit) const
 {
     double base = 0; // in lux or cd/m²
-    switch (FModel) {
-    case 502:
+    switch (FTraits.Model) {
+    case tModel::Orbitel7718C:
         base = 520;
         break;
-    case 503:
+    case tModel::Orbitel7718B:
         base = 340;
         break;
-    case 504:
+    case tModel::ZentaMonitor:
         base = 118;
         break;
-    case 508:
+    case tModel::ZentaSpot2:
         base = 245;
+        break;
+    case tModel::None:
         break;
     }
     switch (unit) {
@@ -98,12 +102,7 @@ int tSimMeter::BaseExponent(uint8_t unit) const
 {
     // Exponent of the lowest range's last digit; each range above adds a decade.
     const bool imperial = unit == UnitFootcandle || unit == UnitFootlambert;
-    switch (FModel) {
-    case 502:
-        return imperial ? -2 : -1;
-    default:
-        return imperial ? -3 : -2;
-    }
+    return FTraits.Model == tModel::Orbitel7718C ? (imperial ? -2 : -1) : (imperial ? -3 : -2);
 }
 
 tSimMeter::tRecord tSimMeter::Reading(double value, uint8_t unit, int range) const
@@ -134,16 +133,8 @@ tSimMeter::tRecord tSimMeter::NextReading()
 
 QByteArray tSimMeter::UnitToken(uint8_t unit)
 {
-    switch (unit) {
-    case UnitFootcandle:
-        return "FC";
-    case UnitCandela:
-        return "CD/M2";
-    case UnitFootlambert:
-        return "FL";
-    default:
-        return "LX";
-    }
+    const tUnitTraits* traits = UnitTraits(unit);
+    return traits ? QByteArray(traits->Token) : QByteArray("LX");
 }
 
 QByteArray tSimMeter::ReadingText(const tRecord& r)
@@ -181,16 +172,7 @@ void tSimMeter::FillBank(int bank, int count)
 
 QByteArray tSimMeter::Identification() const
 {
-    switch (FModel) {
-    case 503:
-        return "KESTROM ORBITEL 7718 B / USB,503\r\n";
-    case 504:
-        return "KESTROM ZENTA-MONITOR,504\r\n";
-    case 508:
-        return "KESTROM ZENTA-SPOT 2 USB,508\r\n";
-    default:
-        return "KESTROM ORBITEL 7718 C / USB,502\r\n";
-    }
+    return "KESTROM " + QByteArray(FTraits.IdentName) + ',' + QByteArray::number(FModel) + "\r\n";
 }
 
 QByteArray tSimMeter::Version() const

@@ -3,6 +3,8 @@
 // can run and be demonstrated without a meter, and the serial path can be tested end to end.
 #pragma once
 
+#include "meter/model.h"
+
 #include <QByteArray>
 #include <cstdint>
 #include <vector>
@@ -19,16 +21,18 @@ public:
         float Value() const;
     };
 
-    // model: 502, 503, 504 or 508 (anything else counts as 502).
+    // model: an identification code, 502, 503, 504 or 508 (anything else counts as the
+    // first model, 502).
     explicit tSimMeter(int model = 502, uint32_t seed = 1);
 
     // The reply to one command line, CR LF included. Unknown commands give "ERR".
     QByteArray Answer(const QByteArray& line);
 
     int Model() const { return FModel; }
-    bool IsLuminanceMeter() const { return FModel == 504 || FModel == 508; }
+    const tModelTraits& Traits() const { return FTraits; }
+    bool IsLuminanceMeter() const { return FTraits.Luminance; }
     // Ten banks on the spot meter, one memory on the others.
-    int BankCount() const { return FModel == 508 ? 10 : 1; }
+    int BankCount() const { return FTraits.BankCount; }
     static constexpr int BankCapacity = 101;
 
     // Memory contents, bank 0 for the models with one memory.
@@ -58,9 +62,9 @@ public:
 
 private:
     tRecord Reading(double value, uint8_t unit, int range) const;
-    int RangeCount() const { return FModel == 503 ? 5 : 4; }
+    int RangeCount() const { return FTraits.FixedRanges; }
     int BaseExponent(uint8_t unit) const;
-    int32_t MaxCounts() const { return FModel == 508 ? 9999 : 1999; }
+    int32_t MaxCounts() const { return FTraits.MaxCounts; }
     bool UnitAllowed(uint8_t unit) const;
     double Random(); // uniform in [0, 1)
 
@@ -77,6 +81,7 @@ private:
     int BankArgument(const QByteArray& arg) const;
     void ResetState();
 
+    const tModelTraits& FTraits;
     int FModel;
     uint64_t FRandom;
     double FDrift = 0; // relative deviation from the model's level

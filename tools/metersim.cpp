@@ -81,15 +81,15 @@ bool WatchStdin()
 
 void Usage()
 {
-    std::fprintf(stderr,
-                 "usage: quirrel2-metersim [--model 502|503|504|508] [--memory N] [--seed S]\n");
+    std::fprintf(stderr, "usage: quirrel2-metersim [--model %s] [--memory N] [--seed S]\n",
+                 qPrintable(IdCodeList()));
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    int model = 502;
+    int model = ModelAtIndex(0)->IdCode;
     int memory = -1;
     unsigned long seed = 1;
     for (int i = 1; i < argc; ++i) {
@@ -97,7 +97,7 @@ int main(int argc, char** argv)
         const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
         if (std::strcmp(a, "--model") == 0 && value) {
             model = std::atoi(value);
-            if (model != 502 && model != 503 && model != 504 && model != 508) {
+            if (!ModelOfIdCode(model)) {
                 Usage();
                 return 2;
             }

@@ -2,32 +2,30 @@
 // differ on purpose ("199900" against "199000"): each handler shows its own list.
 #include "ui/devicecatalogue.h"
 
+#include "common/unit.h"
+
 namespace {
 
 const tDeviceRow kDevices[kModelCount] = {
     {1,
-     false,
      {QStringLiteral("Auto"), QStringLiteral("  0.1.. 199.9 lx"), QStringLiteral("  1  .. 1999 lx"),
       QStringLiteral(" 10  .. 19900 lx"), QStringLiteral("100  .. 199900 lx")},
-     0},
+     UnitLux},
     {1,
-     false,
      {QStringLiteral("Auto"), QStringLiteral("  0.01.. 19.9 lx"), QStringLiteral("  0.1 .. 199 lx"),
       QStringLiteral("  1   .. 1999 lx"), QStringLiteral(" 10   .. 19900 lx"),
       QStringLiteral("100   ..199900 lx")},
-     0},
+     UnitLux},
     {2,
-     true,
      {QStringLiteral("Auto"), QStringLiteral("  0.01.. 19.9  cd/m²"),
       QStringLiteral("  0.1 .. 199   cd/m²"), QStringLiteral("  1   .. 1999  cd/m²"),
       QStringLiteral(" 10   .. 19900 cd/m²")},
-     2},
+     UnitCandela},
     {4,
-     true,
      {QStringLiteral("Auto"), QStringLiteral("  0.01.. 99.99 cd/m²"),
       QStringLiteral("  0.1 .. 999.9 cd/m²"), QStringLiteral("  1   .. 9999  cd/m²"),
       QStringLiteral(" 10   .. 99990 cd/m²")},
-     2},
+     UnitCandela},
 };
 
 struct tQuantityCell {
@@ -39,35 +37,35 @@ const tQuantityCell kQuantities[kModelCount][kQuantityCount] = {
     {{{QStringLiteral("Auto"), QStringLiteral("  0.1.. 199.9 lx"),
        QStringLiteral("  1  .. 1999 lx"), QStringLiteral(" 10  .. 19900 lx"),
        QStringLiteral("100  .. 199000 lx")},
-      0},
+      UnitLux},
      {{QStringLiteral("Auto"), QStringLiteral(" 0.01.. 19.99 fc"),
        QStringLiteral(" 0.1 .. 199.9 fc"), QStringLiteral(" 1   .. 1999  fc"),
        QStringLiteral("10   .. 19990 fc")},
-      1}},
+      UnitFootcandle}},
     {{{QStringLiteral("Auto"), QStringLiteral("  0.01.. 19.99 lx"),
        QStringLiteral("  0.1 .. 199.9 lx"), QStringLiteral("  1   .. 1999  lx"),
        QStringLiteral(" 10   .. 19900 lx"), QStringLiteral("100   ..199000 lx")},
-      0},
+      UnitLux},
      {{QStringLiteral("Auto"), QStringLiteral(" 0.001.. 1.999 fc"),
        QStringLiteral(" 0.01 .. 19.99 fc"), QStringLiteral(" 0.1  .. 199.9 fc"),
        QStringLiteral(" 1    .. 1999  fc"), QStringLiteral("10    ..19990  fc")},
-      1}},
+      UnitFootcandle}},
     {{{QStringLiteral("Auto"), QStringLiteral("  0.01.. 19.99 cd/m²"),
        QStringLiteral("  0.1 .. 199.9 cd/m²"), QStringLiteral("  1   .. 1999  cd/m²"),
        QStringLiteral(" 10   .. 19990 cd/m²")},
-      2},
+      UnitCandela},
      {{QStringLiteral("Auto"), QStringLiteral("  0.001.. 1.999 fL"),
        QStringLiteral("  0.01 .. 19.99 fL"), QStringLiteral("  0.1  .. 199.9 fL"),
        QStringLiteral("  1    .. 1999  fL")},
-      3}},
+      UnitFootlambert}},
     {{{QStringLiteral("Auto"), QStringLiteral("  0.01.. 99.99 cd/m²"),
        QStringLiteral("  0.1 .. 999.9 cd/m²"), QStringLiteral("  1   .. 9999  cd/m²"),
        QStringLiteral(" 10   .. 99990 cd/m²")},
-      2},
+      UnitCandela},
      {{QStringLiteral("Auto"), QStringLiteral("  0.001.. 9.999 fL"),
        QStringLiteral("  0.01 .. 99.99 fL"), QStringLiteral("  0.1  .. 999.9 fL"),
        QStringLiteral("  1    .. 9999  fL")},
-      3}},
+      UnitFootlambert}},
 };
 
 // [unit code][language]
@@ -100,7 +98,7 @@ bool QuantityRanges(int model, int quantity, QStringList& ranges, uint8_t& unitC
 
 QString AxisTitle(uint8_t unitCode, int language)
 {
-    if (unitCode > 3) return QString();
+    if (unitCode >= kUnitCount) return QString();
     if (language < 0 || language > 3) language = 0;
     return QString::fromUtf16(kAxisTitles[unitCode][language]);
 }

@@ -3,19 +3,19 @@
 // every language.
 #pragma once
 
+#include "meter/model.h"
+
 #include <QString>
 #include <QStringList>
 #include <cstdint>
 
-// Models, as the items of the device group.
-constexpr int kModelCount = 4;
+// Models are the items of the device group, in the order of the model table.
 // Quantities, as the items of the quantity list: 0 lux or cd/m², 1 footcandle or footlambert.
 constexpr int kQuantityCount = 2;
 
 // What a click on a device item applies.
 struct tDeviceRow {
     int PictureId;
-    bool TestPicture; // the "Testbild" button is offered
     QStringList Ranges;
     uint8_t UnitCode;
 };

@@ -1,6 +1,6 @@
 #include "ui/editorhook.h"
 
-#include "i18n/formeditor.h"
+#include "ui/formeditor.h"
 #include "i18n/language.h"
 
 #include <QEvent>

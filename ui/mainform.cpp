@@ -2,17 +2,17 @@
 // language switch and the device catalogue's handlers.
 #include "ui/mainform.h"
 
-#include "app/devicepicture.h"
-#include "app/graphscrollbox.h"
+#include "ui/devicepicture.h"
+#include "ui/graphscrollbox.h"
 #include "common/clock.h"
 #include "i18n/dialogtool.h"
 #include "i18n/language.h"
 #include "i18n/msgmanager.h"
 #include "meter/meter.h"
+#include "meter/meterowner.h"
 #include "ui/chartscale.h"
 #include "ui/devicecatalogue.h"
-#include "ui/measlist.h"
-#include "ui/tb.h"
+#include "ui/readings.h"
 #include "ui/valtable.h"
 #include "ui/widgets.h"
 
@@ -124,17 +124,15 @@ QStringList ComboItems(const QComboBox* combo)
 } // namespace
 
 TForm1::TForm1(tFtdi& ftdi, tClock& clock, QWidget* parent)
-    : QWidget(parent), FFtdi(ftdi), FClock(clock)
+    : QWidget(parent), FClock(clock), FMeter(std::make_unique<tMeterOwner>(ftdi, clock))
 {
     CreateControls();
     WatchHotKeys();
     FormCreate();
 }
 
-TForm1::~TForm1()
-{
-    TtbForm::ForgetMeter(Meter.get());
-}
+// The meter owner goes first and tells the windows that borrow the meter.
+TForm1::~TForm1() = default;
 
 void TForm1::SetSplashCloser(std::function<void()> closeSplash)
 {
@@ -143,7 +141,17 @@ void TForm1::SetSplashCloser(std::function<void()> closeSplash)
 
 bool TForm1::MeterInUse() const
 {
-    return FReplacingMeter || FMeterWork > 0 || (Meter && Meter->InExchange());
+    return FMeter->Busy();
+}
+
+tMeter* TForm1::CurrentMeter() const
+{
+    return FMeter->Meter();
+}
+
+const tModelTraits* TForm1::IdentifiedModel() const
+{
+    return ModelAtIndex(ModelIndex);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -407,9 +415,7 @@ void TForm1::showEvent(QShowEvent* event)
 
 void TForm1::FormShow()
 {
-    FReplacingMeter = true;
-    Meter = std::make_unique<tMeter>(FFtdi, FClock);
-    FReplacingMeter = false;
+    FMeter->Connect();
     ConfigBtnclick();
     VersBtnclick();
     CreateReadings();
@@ -430,17 +436,13 @@ void TForm1::ConfigBtnclick()
 {
     // Pressed while another meter operation waits inside its exchange: replacing the meter
     // now would free it under that operation.
-    if (!Meter || MeterInUse()) return;
+    if (!CurrentMeter() || MeterInUse()) return;
     tBusyCursor busy;
-    Meter->Reset();
+    CurrentMeter()->Reset();
     FClock.Sleep(500);
-    FReplacingMeter = true;
-    TtbForm::ForgetMeter(Meter.get());
-    Meter.reset();
-    Meter = std::make_unique<tMeter>(FFtdi, FClock);
-    FReplacingMeter = false;
+    FMeter->Connect();
     FClock.Sleep(750);
-    ModelIndex = Meter->Identify();
+    ModelIndex = CurrentMeter()->Identify();
     if (ModelIndex < 0) {
         // No model: no item chosen, and no device choice runs.
         const QSignalBlocker quiet(DeviceGrp);
@@ -454,9 +456,9 @@ void TForm1::ConfigBtnclick()
 
 void TForm1::VersBtnclick()
 {
-    if (!Meter || MeterInUse()) return;
+    if (!CurrentMeter() || MeterInUse()) return;
     QString text;
-    Meter->GetVersionText(text);
+    CurrentMeter()->GetVersionText(text);
     Label1->setText(ShownLines(text));
 }
 
@@ -506,7 +508,7 @@ void TForm1::DeviceGrpClick()
     tbBtn->hide();
     mbCombo->clear();
     mbCombo->addItems(row->Ranges);
-    tbBtn->setVisible(row->TestPicture);
+    tbBtn->setVisible(ModelAtIndex(DeviceGrp->ItemIndex())->TestPicture);
     mbCombo->setCurrentIndex(0);
     UnitCode = row->UnitCode;
     SetAxisTitle();
@@ -517,29 +519,31 @@ void TForm1::DeviceGrpClick()
 void TForm1::qComboChange()
 {
     // Inside another operation's exchange the meter cannot answer: the lists stay as they are.
-    if (!Meter || MeterInUse()) return;
+    tMeter* meter = CurrentMeter();
+    if (!meter || MeterInUse()) return;
     const int quantity = qCombo->currentIndex();
     mbCombo->clear();
-    const int model = Meter->Identify();
+    const int model = meter->Identify();
     QStringList ranges;
     QuantityRanges(model, quantity, ranges, UnitCode);
     mbCombo->clear();
     mbCombo->addItems(ranges);
     mbCombo->setCurrentIndex(0);
     SetAxisTitle();
-    Meter->SetUnit(UnitCode);
+    meter->SetUnit(UnitCode);
 }
 
 void TForm1::mbComboChange(int index)
 {
-    if (!Meter || MeterInUse()) return;
-    Meter->SetRange(uint32_t(index));
+    if (!CurrentMeter() || MeterInUse()) return;
+    CurrentMeter()->SetRange(uint32_t(index));
 }
 
 void TForm1::UpdateRangeCombo()
 {
     mbCombo->setCurrentIndex(0);
-    mbCombo->setEnabled(ModelIndex != 3);
+    const tModelTraits* model = IdentifiedModel();
+    mbCombo->setEnabled(!model || model->RangeChoice);
 }
 
 void TForm1::SetAxisTitle()

@@ -1,9 +1,10 @@
 // TForm1: the main window. A start page (device picture, version, device and language choice,
 // "AutoConfig") and a measuring page (quantity and range, value display, readings as a table
-// or a chart), with a bottom bar that switches between them. It owns the meter.
+// or a chart), with a bottom bar that switches between them. It owns the meter (through its
+// owner object) and the reading list.
 #pragma once
 
-#include "app/manual.h"
+#include "ui/manual.h"
 #include "ui/savelist.h"
 
 #include <QImage>
@@ -30,8 +31,11 @@ class tClock;
 class tFtdi;
 class tMeasList;
 class tMeter;
+class tMeterOwner;
+class tReadings;
 class tValTableModel;
-struct tStoredReading;
+struct tModelTraits;
+enum class tReadingMode : uint8_t;
 
 class TForm1 : public QWidget {
     Q_OBJECT
@@ -45,7 +49,8 @@ public:
     void SetSplashCloser(std::function<void()> closeSplash);
 
     // What the window found and shows, for the windows that borrow the meter.
-    tMeter* CurrentMeter() const { return Meter.get(); }
+    tMeterOwner& MeterOwner() const { return *FMeter; }
+    tMeter* CurrentMeter() const;
     int CurrentModelIndex() const { return ModelIndex; }
     uint8_t CurrentUnitCode() const { return UnitCode; }
     const QImage& CurrentDevicePicture() const { return DevicePicture; }
@@ -54,7 +59,8 @@ public:
     bool MeterInUse() const;
 
     // The reading list (none before the first showing) and the measuring state.
-    const tMeasList* CurrentReadings() const { return Readings.get(); }
+    const tMeasList* CurrentReadings() const;
+    tReadings* ReadingsOwner() const { return Readings.get(); }
     bool IsContinuous() const { return Continuous; }
     float CurrentFactor() const { return Factor; }
 
@@ -118,23 +124,22 @@ private:
     void UpdateRangeCombo();
     void SetAxisTitle();
 
-    // Reading list, table and chart.
+    // Reading list, table and chart: the table and the chart follow the list.
     void CreateReadings();
+    void ReadingsAppended();
+    void ReadingsCleared();
     void ShowNewestRow();
-    void ClearReadings(int tableRows);
-    void AppendStored(const tStoredReading* readings, int count);
     void ShowReadOut();
+    void TakeReading(tMeter& meter, tReadingMode mode);
+    const tModelTraits* IdentifiedModel() const;
     void SetContinuousAxisTitle(uint8_t unitCode);
     void SetMeasuringControls();
 
     std::function<void()> FOpenFormEditor, FOpenMsgEditor;
-    tFtdi& FFtdi;
     tClock& FClock;
+    std::unique_ptr<tMeterOwner> FMeter;
     std::function<void()> FCloseSplash;
     bool FShown = false;
-    bool FReplacingMeter = false; // no meter object while a new one connects
-    // Set while a handler works with the meter and lets events run between its exchanges.
-    int FMeterWork = 0;
     int FTimerPeriod = 5000; // ms; 0: no ticks
     tChooseFile FChooseSaveFile = SDlg;
     tOpenDocument FOpenDocument;
@@ -146,10 +151,9 @@ private:
     int32_t GraphMode = 0;
     bool Continuous = false;
     int32_t ScaleMode = 0;
-    std::unique_ptr<tMeter> Meter;
     bool MeasBusy = false;
     bool TimerBusy = false;
-    std::unique_ptr<tMeasList> Readings;
+    std::unique_ptr<tReadings> Readings;
     QImage DevicePicture;
     int32_t ModelIndex = 0;
     uint8_t UnitCode = 0;

@@ -2,9 +2,9 @@
 // focus is inside it.
 #include "ui/mainform.h"
 
-#include "i18n/formeditor.h"
+#include "ui/formeditor.h"
 #include "i18n/language.h"
-#include "i18n/msgeditor.h"
+#include "ui/msgeditor.h"
 #include "i18n/msgmanager.h"
 
 #include <QApplication>

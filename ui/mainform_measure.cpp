@@ -7,28 +7,24 @@
 #include "i18n/msgboxes.h"
 #include "i18n/msgmanager.h"
 #include "meter/meter.h"
+#include "meter/meterowner.h"
+#include "meter/readingrule.h"
 #include "ui/chartscale.h"
 #include "ui/mdlg.h"
-#include "ui/measlist.h"
+#include "ui/readings.h"
 #include "ui/settings.h"
-#include "ui/tb.h"
 #include "ui/valtable.h"
 #include "ui/widgets.h"
 
 #include <QChartView>
 #include <QComboBox>
-#include <QDateTime>
 #include <QLabel>
 #include <QLineSeries>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QValueAxis>
-#include <cmath>
 
 namespace {
-
-// The device item whose luminance readings are shown with decimals after a single reading.
-constexpr int kSpotMeterItem = 3;
 
 QString Msg(const char* key, const QString& def)
 {
@@ -37,63 +33,58 @@ QString Msg(const char* key, const QString& def)
                : def;
 }
 
-bool IsOverload(float value)
-{
-    return std::lround(value) == -1;
-}
-
-// Luminance keeps about four digits: none from 1000, one from 100, two below, and
-// footlambert a third below 10.
-int LuminanceDecimals(uint8_t unitCode, float value)
-{
-    if (value >= 1000) return 0;
-    if (value >= 100) return 1;
-    if (unitCode == UnitFootlambert && value < 10) return 3;
-    return 2;
-}
-
-bool IsLuminance(uint8_t unitCode)
-{
-    return unitCode == UnitCandela || unitCode == UnitFootlambert;
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------------------
 // Reading list, table and chart.
 
+const tMeasList* TForm1::CurrentReadings() const
+{
+    return Readings ? &Readings->List() : nullptr;
+}
+
 void TForm1::CreateReadings()
 {
-    Readings = std::make_unique<tMeasList>();
+    Readings = std::make_unique<tReadings>(FClock);
     ChartFeed = std::make_unique<tChartFeed>();
-    ValTableModel = new tValTableModel(*Readings, ValTable);
+    ValTableModel = new tValTableModel(Readings->List(), ValTable);
     ValTable->setModel(ValTableModel);
     ValTable->setColumnWidth(0, 40);
     ValTable->setColumnWidth(1, 137);
     ValTableModel->SetRowCount(2);
+    connect(Readings.get(), &tReadings::Appended, this, &TForm1::ReadingsAppended);
+    connect(Readings.get(), &tReadings::Cleared, this, &TForm1::ReadingsCleared);
+}
+
+void TForm1::ReadingsAppended()
+{
+    ValTableModel->FollowList();
+    ValTable->viewport()->update();
+    // A timer reading while the table is shown keeps only the chart's reduced copy up to
+    // date, at a constant cost, so that a hidden chart is not redrawn at every tick and
+    // showing it later does not take in a day of readings at once.
+    if (TimerBusy && GraphMode != 1) ChartFeed->Sync(Readings->List());
+    else UpdateChart();
+}
+
+void TForm1::ReadingsCleared()
+{
+    ValTableModel->SetRowCount(2);
+    ValTable->viewport()->update();
+    UpdateChart();
 }
 
 void TForm1::UpdateChart()
 {
     if (!Readings) return;
-    UpdateChartSeries(*ChartFeed, *Readings, ChartSeries, IndexAxis, ValueAxis, ScaleMode);
+    UpdateChartSeries(*ChartFeed, Readings->List(), ChartSeries, IndexAxis, ValueAxis, ScaleMode);
     Chart->viewport()->update();
 }
 
-// The table follows the list, with its newest row in view.
+// The newest row in view.
 void TForm1::ShowNewestRow()
 {
-    ValTableModel->FollowList();
     if (Readings->Count() > 0) ValTable->ShowLastRow();
-    ValTable->viewport()->update();
-}
-
-void TForm1::ClearReadings(int tableRows)
-{
-    ChartSeries->clear();
-    Readings->Clear();
-    ValTableModel->SetRowCount(tableRows);
-    ValTable->viewport()->update();
 }
 
 void TForm1::ScaleGrpClick()
@@ -121,39 +112,36 @@ void TForm1::DelListBtnclick()
     if (!Readings) return;
     if (YesNoCancelBox(Msg("delmsg1", QString::fromUtf8("Alle Meßwerte löschen?"))) != mrYes)
         return;
-    ClearReadings(2);
+    Readings->Clear();
     FClock.ProcessEvents();
-    UpdateChart();
 }
 
 // ---------------------------------------------------------------------------------------
-// Single measurement.
+// Single and continuous measurement.
+
+// One reading by the reading rule: shown, listed (the table and the chart follow the list),
+// and in view. In chart mode a timer reading names its unit on the value axis instead.
+void TForm1::TakeReading(tMeter& meter, tReadingMode mode)
+{
+    uint8_t unit = UnitLux;
+    float result = meter.Measure(unit);
+    if (MeasureAgain(result, mode)) result = meter.Measure(unit);
+    const tReadingOutcome reading =
+        ApplyReadingRule(result, unit, Factor, DeviceGrp->ItemIndex(), mode);
+    if (!reading.Display.isEmpty()) Label2->setText(reading.Display);
+    if (!reading.Listed) return;
+    if (mode == tReadingMode::Continuous && GraphMode == 1) SetContinuousAxisTitle(unit);
+    Readings->Add(reading.Value, reading.Unit);
+    if (mode == tReadingMode::Single || GraphMode != 1) ShowNewestRow();
+}
 
 void TForm1::mBtnclick()
 {
     if (MeasBusy) return;
     // Another operation waits for the meter: it could not answer this one.
-    if (!Meter || !Readings || MeterInUse()) return;
+    if (!Readings) return;
     MeasBusy = true;
-
-    uint8_t unit = UnitLux;
-    float value = Meter->Measure(unit);
-    if (IsOverload(value)) {
-        Label2->setText(QStringLiteral("OVL"));
-    } else if (value < 0) {
-        // No reading (no converter, no reply, an error reply): nothing to weight or keep.
-        Label2->setText(QStringLiteral("ERR"));
-    } else {
-        value *= Factor;
-        int decimals = 2;
-        if (IsLuminance(unit))
-            decimals =
-                DeviceGrp->ItemIndex() == kSpotMeterItem ? LuminanceDecimals(unit, value) : 0;
-        Label2->setText(ValueText(value, unit, decimals));
-        Readings->Add({value, unit, QDateTime::currentDateTime()});
-        UpdateChart();
-        ShowNewestRow();
-    }
+    FMeter->Run([this](tMeter& meter) { TakeReading(meter, tReadingMode::Single); });
     MeasBusy = false;
 }
 
@@ -181,7 +169,7 @@ void TForm1::cbtnclick()
     if (!Readings) return;
     if (!Continuous) {
         if (Readings->Count() > 0 && AskDiscardOrAppend(this, &FClock) == kDiscardReadings)
-            ClearReadings(2);
+            Readings->Clear();
         Timer1Timer();
     }
     Continuous = !Continuous;
@@ -198,29 +186,9 @@ void TForm1::Timer1Timer()
 {
     if (TimerBusy) return;
     // A tick inside another operation's exchange: the meter is busy; the next tick reads.
-    if (!Meter || !Readings || MeterInUse()) return;
+    if (!Readings) return;
     TimerBusy = true;
-
-    uint8_t unit = UnitLux;
-    float value = Meter->Measure(unit);
-    if (IsOverload(value)) value = Meter->Measure(unit);
-    // A second overload and a failed exchange are dropped without a word.
-    if (std::lround(value) >= 0) {
-        value *= Factor;
-        Readings->Add({value, unit, QDateTime::currentDateTime()});
-        const int decimals = IsLuminance(unit) ? LuminanceDecimals(unit, value) : 2;
-        Label2->setText(ValueText(value, unit, decimals));
-        if (GraphMode == 1) {
-            ValTableModel->FollowList();
-            SetContinuousAxisTitle(unit);
-            UpdateChart();
-        } else {
-            // The chart's reduced copy keeps up at a constant cost per reading, so that
-            // showing the chart later does not take in a day of readings at once.
-            ChartFeed->Sync(*Readings);
-            ShowNewestRow();
-        }
-    }
+    FMeter->Run([this](tMeter& meter) { TakeReading(meter, tReadingMode::Continuous); });
     TimerBusy = false;
 }
 
@@ -258,8 +226,7 @@ void TForm1::FormCloseQuery(bool& canClose)
         return;
     }
     Timer1->stop();
-    TtbForm::ForgetMeter(Meter.get());
-    Meter.reset();
+    FMeter->Release();
     DevicePicture = QImage();
     canClose = true;
 }

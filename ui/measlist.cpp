@@ -23,6 +23,14 @@ void tMeasList::Clear()
     ++FGeneration;
 }
 
+int tMeasList::Add(float value, uint8_t unitCode, int64_t stampMs)
+{
+    FValues.push_back(value);
+    FUnits.push_back(unitCode);
+    FStamps.push_back(stampMs);
+    return Count() - 1;
+}
+
 tMeasRec tMeasList::Get(int index) const
 {
     tMeasRec rec;

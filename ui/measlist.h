@@ -18,6 +18,8 @@ class tMeasList {
 public:
     // Appends a copy; returns its index.
     int Add(const tMeasRec& rec);
+    // The same with the stamp in milliseconds since the epoch.
+    int Add(float value, uint8_t unitCode, int64_t stampMs);
     void Clear();
     int Count() const { return int(FValues.size()); }
     // A copy of entry index; past the end (or before the start) a record of zeros: value 0,

@@ -25,15 +25,21 @@ QString Message(const char* key, const QString& def)
                : def;
 }
 
+bool HasBanks(int modelIndex)
+{
+    const tModelTraits* model = ModelAtIndex(modelIndex);
+    return model && model->HasBanks();
+}
+
 } // namespace
 
 int ReadMemoryBanks(tMeter& meter, const tStoredReadingsSink& bank)
 {
-    bool filled[kBankCount] = {};
-    for (uint32_t n = 0; n < kBankCount; ++n)
+    bool filled[kMaxBanks] = {};
+    for (uint32_t n = 0; n < kMaxBanks; ++n)
         meter.MemoryHasReadings(filled[n], n);
     int total = 0;
-    for (uint32_t n = 0; n < kBankCount; ++n)
+    for (uint32_t n = 0; n < kMaxBanks; ++n)
         if (filled[n]) total += ReadOut(meter, n, bank);
     return total;
 }
@@ -45,14 +51,14 @@ int ReadWholeMemory(tMeter& meter, const tStoredReadingsSink& readings)
 
 int ReadMeterMemory(tMeter& meter, int modelIndex, const tStoredReadingsSink& readings)
 {
-    return modelIndex == kBankedModelIndex ? ReadMemoryBanks(meter, readings)
+    return HasBanks(modelIndex) ? ReadMemoryBanks(meter, readings)
                                            : ReadWholeMemory(meter, readings);
 }
 
 bool ClearMeterMemory(tMeter& meter, int modelIndex)
 {
-    if (modelIndex != kBankedModelIndex) return meter.ClearMemory(NoBank);
-    for (uint32_t n = 0; n < kBankCount; ++n)
+    if (!HasBanks(modelIndex)) return meter.ClearMemory(NoBank);
+    for (uint32_t n = 0; n < kMaxBanks; ++n)
         if (!meter.ClearMemory(n)) return false;
     return true;
 }

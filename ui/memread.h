@@ -7,10 +7,6 @@
 #include <QString>
 #include <functional>
 
-// The model whose memory is read and cleared as ten banks ("ZENTA-SPOT 2 USB").
-constexpr int kBankedModelIndex = 3;
-constexpr uint32_t kBankCount = 10;
-
 // Receives the stored readings of one read-out, in the meter's order; count is 1 to 101.
 using tStoredReadingsSink = std::function<void(const tStoredReading* readings, int count)>;
 
@@ -22,7 +18,8 @@ int ReadMemoryBanks(tMeter& meter, const tStoredReadingsSink& bank);
 // Returns the number of readings.
 int ReadWholeMemory(tMeter& meter, const tStoredReadingsSink& readings);
 
-// The model's memory the way it is addressed: ten banks for the banked model, else whole.
+// The model's memory the way it is addressed (model index as in the model table): ten banks
+// for a model with banks, else whole.
 int ReadMeterMemory(tMeter& meter, int modelIndex, const tStoredReadingsSink& readings);
 
 // Ten banks: bank 0, then 1 to 9 only while every clear before succeeded. Other models: the

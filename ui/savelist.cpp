@@ -31,18 +31,8 @@ qint64 WriteAll(QIODevice& device, const QByteArray& bytes)
 
 QString SavedUnitName(uint8_t unitCode)
 {
-    switch (unitCode) {
-    case UnitLux:
-        return QStringLiteral("lx");
-    case UnitFootcandle:
-        return QStringLiteral("fC");
-    case UnitCandela:
-        return QStringLiteral("cd/m\u00b2");
-    case UnitFootlambert:
-        return QStringLiteral("fL");
-    default:
-        return QString();
-    }
+    const tUnitTraits* unit = UnitTraits(unitCode);
+    return unit ? QString::fromUtf8(unit->FileName) : QString();
 }
 
 QByteArray ReadingLine(const tSavedReading& reading, QChar decimalPoint)

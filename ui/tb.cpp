@@ -4,6 +4,7 @@
 
 #include "common/valuetext.h"
 #include "meter/meter.h"
+#include "meter/meterowner.h"
 #include "ui/widgets.h"
 
 #include <QCloseEvent>
@@ -15,7 +16,6 @@
 #include <QScreen>
 #include <QTimer>
 #include <algorithm>
-#include <vector>
 
 namespace {
 
@@ -55,12 +55,6 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override { event->accept(); }
 };
 
-std::vector<TtbForm*>& OpenForms()
-{
-    static std::vector<TtbForm*> forms;
-    return forms;
-}
-
 void SetBackground(QWidget* w, const QColor& colour)
 {
     QPalette p = w->palette();
@@ -73,7 +67,6 @@ void SetBackground(QWidget* w, const QColor& colour)
 TtbForm::TtbForm(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
 {
-    OpenForms().push_back(this);
     setObjectName(QStringLiteral("tbForm"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Testbild"));
@@ -129,23 +122,29 @@ TtbForm::TtbForm(QWidget* parent)
     colGrpClick();
 }
 
-TtbForm::~TtbForm()
+TtbForm::~TtbForm() = default;
+
+void TtbForm::SetMeter(tMeterOwner* owner)
 {
-    auto& forms = OpenForms();
-    forms.erase(std::remove(forms.begin(), forms.end(), this), forms.end());
+    if (FOwner) disconnect(FOwner, nullptr, this, nullptr);
+    FOwner = owner;
+    Meter = owner ? owner->Meter() : nullptr;
+    if (owner) connect(owner, &tMeterOwner::AboutToRelease, this, &TtbForm::ForgetMeter);
 }
 
 void TtbForm::ForgetMeter(const tMeter* meter)
 {
-    if (!meter) return;
-    for (TtbForm* form : OpenForms()) {
-        if (form->Meter != meter) continue;
-        form->Meter = nullptr;
-        form->KeyOnPending = false;
-        form->mTimer->stop();
-        // Nothing is left to switch off: a quit that waited for the poll happens now.
-        if (form->QuitRequested) QTimer::singleShot(0, form, &QWidget::close);
-    }
+    if (!meter || Meter != meter) return;
+    Meter = nullptr;
+    KeyOnPending = false;
+    mTimer->stop();
+    // Nothing is left to switch off: a quit that waited for the poll happens now.
+    if (QuitRequested) QTimer::singleShot(0, this, &QWidget::close);
+}
+
+bool TtbForm::MeterBusy() const
+{
+    return Meter && FOwner && FOwner->Busy();
 }
 
 void TtbForm::ArrangeControls()
@@ -176,7 +175,7 @@ void TtbForm::colGrpClick()
 void TtbForm::SwitchKeysOn()
 {
     if (!Meter) return;
-    if (Meter->InExchange()) {
+    if (MeterBusy()) {
         KeyOnPending = true; // a poll that comes later sends it
         return;
     }
@@ -188,7 +187,7 @@ void TtbForm::mTimerTimer()
     mTimer->stop();
     // Someone else is talking to the meter and lets events run meanwhile: starting an
     // operation now would fail, and closing could pull the meter away under it. Next time.
-    if (Meter && Meter->InExchange()) {
+    if (MeterBusy()) {
         mTimer->start();
         return;
     }
@@ -276,7 +275,7 @@ void TtbForm::closeEvent(QCloseEvent* event)
     event->accept();
 }
 
-TtbForm* ShowTestPicture(tMeter* meter, QWidget* mainWindow)
+TtbForm* ShowTestPicture(tMeterOwner* meter, QWidget* mainWindow)
 {
     QPointer<TtbForm> form = new TtbForm(mainWindow);
     QScreen* screen = mainWindow ? mainWindow->screen() : nullptr;

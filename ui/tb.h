@@ -3,6 +3,7 @@
 // 200 ms.
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 
 class QLabel;
@@ -10,6 +11,7 @@ class QPushButton;
 class QTimer;
 class TRadioGroup;
 class tMeter;
+class tMeterOwner;
 
 class TtbForm : public QWidget {
     Q_OBJECT
@@ -26,8 +28,9 @@ public:
     void FormDblClick();
     void Button1Click();
 
-    // The meter to poll, borrowed; none for a picture without readings.
-    void SetMeter(tMeter* meter) { Meter = meter; }
+    // The owner of the meter to poll; none for a picture without readings. The window
+    // borrows the owner's present meter and lets go of it when the owner replaces or frees it.
+    void SetMeter(tMeterOwner* owner);
     tMeter* CurrentMeter() const { return Meter; }
     bool IsQuitRequested() const { return QuitRequested; }
     QTimer* PollTimer() const { return mTimer; }
@@ -35,10 +38,6 @@ public:
     // Sends "KEY 1" before the window is shown; when the meter is busy with another
     // exchange, the first poll sends it instead.
     void SwitchKeysOn();
-
-    // The meter is about to be freed or replaced: every window polling it lets go of it at
-    // once and sends it nothing more. Its owner calls this before freeing it.
-    static void ForgetMeter(const tMeter* meter);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -49,7 +48,11 @@ protected:
 private:
     void FormShow();
     void RequestQuit();
+    // The meter is about to be freed or replaced: let go of it at once, send it nothing more.
+    void ForgetMeter(const tMeter* meter);
+    bool MeterBusy() const;
 
+    QPointer<tMeterOwner> FOwner;
     tMeter* Meter = nullptr;
     bool QuitRequested = false;
     bool KeyOnPending = false;
@@ -67,6 +70,6 @@ private:
 };
 
 // Creates the test picture full-screen on the screen that shows `mainWindow` (the primary
-// screen without one), switches the meter's keys on when a meter is given, and shows the
-// window. Returns at once; the window deletes itself when it closes.
-TtbForm* ShowTestPicture(tMeter* meter, QWidget* mainWindow = nullptr);
+// screen without one), switches the meter's keys on when a meter owner is given, and shows
+// the window. Returns at once; the window deletes itself when it closes.
+TtbForm* ShowTestPicture(tMeterOwner* meter, QWidget* mainWindow = nullptr);

@@ -15,7 +15,8 @@ namespace {
 // The table writes footcandle with a capital C, unlike the value display.
 QString TableUnit(uint8_t unitCode)
 {
-    return unitCode == UnitFootcandle ? QStringLiteral(" fC") : UnitSuffix(unitCode);
+    const tUnitTraits* unit = UnitTraits(unitCode);
+    return unit ? QString::fromUtf8(unit->TableSuffix) : QString();
 }
 
 QString HeaderText(int col)

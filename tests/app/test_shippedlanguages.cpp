@@ -2,7 +2,7 @@
 // holding every text the translated windows write back and every message the program looks
 // up, in all four languages; and a program that starts with them shows that language.
 #include "../ui/formrig.h"
-#include "app/manual.h"
+#include "ui/manual.h"
 #include "i18n/biginifile.h"
 #include "i18n/cp1252.h"
 #include "i18n/dialogtool.h"

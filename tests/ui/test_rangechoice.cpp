@@ -1,6 +1,6 @@
 // The device catalogue in the main window: the device choice, the quantity choice with the
 // meter's model, the range choice and the value axis title.
-#include "app/devicepicture.h"
+#include "ui/devicepicture.h"
 #include "formrig.h"
 
 #include <QChartView>

@@ -1,6 +1,6 @@
 // The main window's start: what the meter receives, what "AutoConfig" finds and shows, the
 // page buttons, and meter operations that must not overlap.
-#include "app/devicepicture.h"
+#include "ui/devicepicture.h"
 #include "formrig.h"
 #include "meter/meter.h"
 

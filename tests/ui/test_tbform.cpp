@@ -1,6 +1,7 @@
 // The test-picture window: its layout on two screens, the grey levels, the key commands and
 // the poll on a scripted spot meter, closing, and a meter that is busy or goes away.
 #include "common/valuetext.h"
+#include "meter/meterowner.h"
 #include "meterrig.h"
 #include "ui/tb.h"
 #include "ui/widgets.h"
@@ -16,14 +17,16 @@
 
 namespace {
 
-// A spot meter whose status and reading the test sets.
+// A spot meter, held by a meter owner, whose status and reading the test sets.
 struct tSpotRig : tMeterRig {
     QByteArray Status = "RMS 00\r\n";
     QByteArray Reading = "12345 E-3 CD\r\n";
+    tMeterOwner Owner{Ftdi, Clock};
 
     tSpotRig()
     {
         Connect("508");
+        Owner.Adopt(std::move(Meter));
         Ftdi.Responder = [this](const QByteArray& line) -> QByteArray {
             if (line == "RMS?") return Status;
             if (line == "?") return Reading;
@@ -174,7 +177,7 @@ void TestTbForm::keyOnBeforeShowing()
         for (QWidget* w : QApplication::topLevelWidgets())
             if (qobject_cast<TtbForm*>(w) && w->isVisible()) shownAtKeyOn = true;
     };
-    TtbForm* form = ShowTestPicture(rig.Meter.get());
+    TtbForm* form = ShowTestPicture(&rig.Owner);
     rig.Clock.OnProcessEvents = nullptr;
 
     QCOMPARE(rig.Ftdi.Lines, QByteArrayList{"KEY 1"});
@@ -219,7 +222,7 @@ void TestTbForm::poll()
     tSpotRig rig;
     rig.Status = status;
     rig.Reading = reading;
-    TtbForm* form = ShowTestPicture(rig.Meter.get());
+    TtbForm* form = ShowTestPicture(&rig.Owner);
     rig.Forget();
 
     form->mTimerTimer();
@@ -240,7 +243,7 @@ void TestTbForm::closingSendsKeyOff()
 {
     QFETCH(bool, doubleClick);
     tSpotRig rig;
-    QPointer<TtbForm> form = ShowTestPicture(rig.Meter.get());
+    QPointer<TtbForm> form = ShowTestPicture(&rig.Owner);
     rig.Forget();
 
     if (doubleClick)
@@ -266,7 +269,7 @@ void TestTbForm::closingSendsKeyOff()
 void TestTbForm::closedByTheWindowSystem()
 {
     tSpotRig rig;
-    QPointer<TtbForm> form = ShowTestPicture(rig.Meter.get());
+    QPointer<TtbForm> form = ShowTestPicture(&rig.Owner);
     rig.Forget();
     QVERIFY(!form->close()); // refused: the keys must be switched off first
     QVERIFY(form->isVisible());
@@ -301,7 +304,7 @@ void TestTbForm::busyMeterIsLeftAlone()
 {
     tSpotRig rig;
     rig.Status = "RMS 41\r\n";
-    QPointer<TtbForm> form = ShowTestPicture(rig.Meter.get());
+    QPointer<TtbForm> form = ShowTestPicture(&rig.Owner);
     rig.Forget();
 
     // Ticks that come while the main window's reading lets events run.
@@ -311,7 +314,7 @@ void TestTbForm::busyMeterIsLeftAlone()
         form->mTimerTimer();
     };
     uint8_t unit = 0;
-    rig.Meter->Measure(unit);
+    rig.Owner.Meter()->Measure(unit);
     rig.Clock.OnProcessEvents = nullptr;
     QCOMPARE(rig.Ftdi.Lines, QByteArrayList{"MEASURE:PHOT?"});
     QVERIFY(form->isVisible());
@@ -329,10 +332,10 @@ void TestTbForm::keyOnWhileMeterBusy()
     tSpotRig rig;
     QPointer<TtbForm> form;
     rig.Clock.OnProcessEvents = [&] {
-        if (!form) form = ShowTestPicture(rig.Meter.get());
+        if (!form) form = ShowTestPicture(&rig.Owner);
     };
     uint8_t unit = 0;
-    rig.Meter->Measure(unit);
+    rig.Owner.Meter()->Measure(unit);
     rig.Clock.OnProcessEvents = nullptr;
     QVERIFY(form && form->isVisible());
     QCOMPARE(rig.Ftdi.Lines, QByteArrayList{"MEASURE:PHOT?"});
@@ -348,12 +351,11 @@ void TestTbForm::keyOnWhileMeterBusy()
 void TestTbForm::forgottenMeter()
 {
     tSpotRig rig;
-    QPointer<TtbForm> form = ShowTestPicture(rig.Meter.get());
+    QPointer<TtbForm> form = ShowTestPicture(&rig.Owner);
     QPointer<TtbForm> other = ShowTestPicture(nullptr);
     rig.Forget();
 
-    TtbForm::ForgetMeter(rig.Meter.get());
-    rig.Meter.reset();
+    QVERIFY(rig.Owner.Release());
     QVERIFY(!form->PollTimer()->isActive());
     QVERIFY(!form->CurrentMeter());
     form->mTimerTimer();

@@ -7,10 +7,10 @@
 // unpacked and to the installed Debian package), that program's own folder is used instead.
 #include "common/progfolder.h"
 #include "i18n/biginifile.h"
-#include "i18n/editgrid.h"
+#include "ui/editgrid.h"
 #include "i18n/filesave.h"
 #include "i18n/language.h"
-#include "i18n/msgeditor.h"
+#include "ui/msgeditor.h"
 #include "i18n/msgmanager.h"
 #include "scriptedftdi.h"
 #include "ui/mainform.h"

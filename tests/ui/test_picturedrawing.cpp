@@ -1,6 +1,6 @@
 // Drawing a picture fitted and unsmoothed, and the picture pane with its isotropic mapping.
-#include "app/devicepicture.h"
-#include "app/graphscrollbox.h"
+#include "ui/devicepicture.h"
+#include "ui/graphscrollbox.h"
 
 #include <QPainter>
 #include <QtTest>

@@ -1,8 +1,8 @@
 // The message editor: every entry of the origin file is one row, with the destination
 // file's value beside it; "OK" writes all rows into the destination file.
-#include "i18n/msgeditor.h"
+#include "ui/msgeditor.h"
 
-#include "i18n/editgrid.h"
+#include "ui/editgrid.h"
 #include "i18n/msgboxes.h"
 
 #include <QFileInfo>

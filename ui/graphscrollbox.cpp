@@ -1,5 +1,5 @@
 // Picture panes.
-#include "app/graphscrollbox.h"
+#include "ui/graphscrollbox.h"
 
 #include <QEvent>
 #include <QPainter>

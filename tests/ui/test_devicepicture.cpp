@@ -1,6 +1,6 @@
 // Stored pictures: finding them, decoding them into a 24-bit buffer, and surviving bad data.
-#include "app/devicepicture.h"
-#include "app/jpegpicture.h"
+#include "ui/devicepicture.h"
+#include "ui/jpegpicture.h"
 
 #include <QtTest>
 #include <cstdio>

@@ -2,9 +2,9 @@
 // missing destination, storing on "OK" and asking before any other close.
 #include "i18n/biginifile.h"
 #include "i18n/cp1252.h"
-#include "i18n/editgrid.h"
+#include "ui/editgrid.h"
 #include "i18n/filesave.h"
-#include "i18n/msgeditor.h"
+#include "ui/msgeditor.h"
 #include "i18n/msgmanager.h"
 
 #include <QApplication>

@@ -2,9 +2,9 @@
 // storing on tab changes and "OK", and leaving with "abort".
 #include "common/clock.h"
 #include "i18n/cp1252.h"
-#include "i18n/editgrid.h"
+#include "ui/editgrid.h"
 #include "i18n/filesave.h"
-#include "i18n/formeditor.h"
+#include "ui/formeditor.h"
 #include "ui/widgets.h"
 
 #include <QApplication>

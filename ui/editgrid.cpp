@@ -1,5 +1,5 @@
 // The editors' table: a cell editor is open wherever the current cell may be edited.
-#include "i18n/editgrid.h"
+#include "ui/editgrid.h"
 
 #include <QDialog>
 #include <QHeaderView>

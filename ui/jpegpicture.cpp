@@ -1,6 +1,6 @@
 // JPEG decoding with libjpeg's own API. libjpeg reports fatal errors through a callback that
 // must not return; the default one ends the process, ours jumps back to the caller.
-#include "app/jpegpicture.h"
+#include "ui/jpegpicture.h"
 
 #include <csetjmp>
 #include <cstdio> // jpeglib.h needs FILE

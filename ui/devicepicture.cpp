@@ -1,7 +1,7 @@
 // Device pictures: stored as JPEG data among the program's resources.
-#include "app/devicepicture.h"
+#include "ui/devicepicture.h"
 
-#include "app/jpegpicture.h"
+#include "ui/jpegpicture.h"
 
 #include <QFile>
 #include <QPainter>

@@ -1,5 +1,5 @@
 // Fitting a picture into a rectangle: aspect kept, placed by mode, halves rounded to even.
-#include "app/devicepicture.h"
+#include "ui/devicepicture.h"
 
 #include <QtTest>
 

@@ -1,6 +1,6 @@
 // The manual launcher: the table lookup by device and language, the path rules, what is
 // opened, and the box when there is nothing to open; and the table that ships with the program.
-#include "app/manual.h"
+#include "ui/manual.h"
 #include "common/progfolder.h"
 #include "i18n/language.h"
 #include "i18n/msgmanager.h"

@@ -1,5 +1,5 @@
 // The manual launcher. The table is small and edited by hand, so it is read at every press.
-#include "app/manual.h"
+#include "ui/manual.h"
 
 #include "common/progfolder.h"
 #include "i18n/memini.h"

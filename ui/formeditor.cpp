@@ -1,9 +1,9 @@
 // The form editor. Row r of the table is row r of both translation lists, which were
 // collected from the same window; the tab says whether captions or hints are shown.
-#include "i18n/formeditor.h"
+#include "ui/formeditor.h"
 
 #include "i18n/dialogtool.h"
-#include "i18n/editgrid.h"
+#include "ui/editgrid.h"
 #include "i18n/msgboxes.h"
 
 #include <QGridLayout>

@@ -1,0 +1,55 @@
+#include "meter/meterowner.h"
+
+tMeterOwner::tMeterOwner(tFtdi& ftdi, tClock& clock, QObject* parent)
+    : QObject(parent), FFtdi(ftdi), FClock(clock)
+{
+}
+
+tMeterOwner::~tMeterOwner()
+{
+    if (FMeter) emit AboutToRelease(FMeter.get());
+}
+
+bool tMeterOwner::Busy() const
+{
+    return FReplacing || FWork > 0 || (FMeter && FMeter->InExchange());
+}
+
+void tMeterOwner::Replace(std::unique_ptr<tMeter> next, bool connect)
+{
+    FReplacing = true;
+    if (FMeter) emit AboutToRelease(FMeter.get());
+    FMeter.reset();
+    // The new meter connects while no meter object exists; its exchanges let events run.
+    FMeter = connect ? std::make_unique<tMeter>(FFtdi, FClock) : std::move(next);
+    FReplacing = false;
+    emit Changed(FMeter.get());
+}
+
+bool tMeterOwner::Connect()
+{
+    if (Busy()) return false;
+    Replace(nullptr, true);
+    return true;
+}
+
+bool tMeterOwner::Release()
+{
+    if (Busy()) return false;
+    if (FMeter) Replace(nullptr, false);
+    return true;
+}
+
+void tMeterOwner::Adopt(std::unique_ptr<tMeter> meter)
+{
+    Replace(std::move(meter), false);
+}
+
+bool tMeterOwner::Run(const std::function<void(tMeter& meter)>& work)
+{
+    if (!FMeter || Busy()) return false;
+    ++FWork;
+    work(*FMeter);
+    --FWork;
+    return true;
+}

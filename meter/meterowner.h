@@ -1,0 +1,57 @@
+// tMeterOwner: the one owner of the meter object. It makes and frees the meter, tells
+// whether an operation is running (nothing may then start another one or free the meter),
+// and says before and after it replaces or frees the meter, so that windows that borrow it
+// let go in time.
+#pragma once
+
+#include "meter/meter.h"
+
+#include <QObject>
+#include <functional>
+#include <memory>
+
+class tClock;
+class tFtdi;
+
+class tMeterOwner : public QObject {
+    Q_OBJECT
+public:
+    tMeterOwner(tFtdi& ftdi, tClock& clock, QObject* parent = nullptr);
+    ~tMeterOwner() override;
+
+    // The meter, borrowed; none before Connect() and after Release().
+    tMeter* Meter() const { return FMeter.get(); }
+    // The identified model's traits; nullptr without a meter or an identified model.
+    const tModelTraits* Model() const { return FMeter ? FMeter->Traits() : nullptr; }
+
+    // True while an operation runs (its exchange lets events in), work given to Run() goes
+    // on between its exchanges, or the meter is being replaced.
+    bool Busy() const;
+
+    // Makes a new meter object, which connects (replacing and freeing any present one).
+    // Does nothing while Busy().
+    bool Connect();
+    // Frees the meter. Does nothing while Busy(): false then.
+    bool Release();
+    // Takes a meter made elsewhere (tests), replacing any present one.
+    void Adopt(std::unique_ptr<tMeter> meter);
+
+    // Runs work with the meter when there is one and nothing else uses it; the meter is
+    // marked busy meanwhile, also between the work's exchanges. False when nothing ran.
+    bool Run(const std::function<void(tMeter& meter)>& work);
+
+signals:
+    // Before the meter object is replaced or freed: stop using it now.
+    void AboutToRelease(tMeter* meter);
+    // After: the new meter, or nullptr when it was freed.
+    void Changed(tMeter* meter);
+
+private:
+    void Replace(std::unique_ptr<tMeter> next, bool connect);
+
+    tFtdi& FFtdi;
+    tClock& FClock;
+    std::unique_ptr<tMeter> FMeter;
+    bool FReplacing = false;
+    int FWork = 0;
+};

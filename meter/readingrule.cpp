@@ -1,0 +1,59 @@
+#include "meter/readingrule.h"
+
+#include "common/valuetext.h"
+#include "meter/model.h"
+
+#include <cmath>
+
+namespace {
+
+bool IsOverload(float value)
+{
+    return std::lround(value) == -1;
+}
+
+} // namespace
+
+bool MeasureAgain(float result, tReadingMode mode)
+{
+    return mode == tReadingMode::Continuous && IsOverload(result);
+}
+
+int LuminanceDecimals(uint8_t unitCode, float value)
+{
+    if (value >= 1000) return 0;
+    if (value >= 100) return 1;
+    if (unitCode == UnitFootlambert && value < 10) return 3;
+    return 2;
+}
+
+tReadingOutcome ApplyReadingRule(float result, uint8_t unitCode, float factor, int deviceItem,
+                                 tReadingMode mode)
+{
+    tReadingOutcome out;
+    if (mode == tReadingMode::Single) {
+        if (IsOverload(result)) {
+            out.Display = QStringLiteral("OVL");
+            return out;
+        }
+        // No reading (no converter, no reply, an error reply): nothing to weight or keep.
+        if (result < 0) {
+            out.Display = QStringLiteral("ERR");
+            return out;
+        }
+    } else if (std::lround(result) < 0) {
+        return out;
+    }
+
+    out.Listed = true;
+    out.Value = result * factor;
+    out.Unit = unitCode;
+    int decimals = 2;
+    if (IsLuminanceUnit(unitCode)) {
+        const tModelTraits* device = ModelAtIndex(deviceItem);
+        const bool fine = mode == tReadingMode::Continuous || (device && device->FineLuminance);
+        decimals = fine ? LuminanceDecimals(unitCode, out.Value) : 0;
+    }
+    out.Display = ValueText(out.Value, unitCode, decimals);
+    return out;
+}

@@ -1,0 +1,28 @@
+#include "ui/readings.h"
+
+#include "common/clock.h"
+#include "meter/meter.h"
+
+tReadings::tReadings(tClock& clock, QObject* parent) : QObject(parent), FClock(clock) {}
+
+void tReadings::Add(float value, uint8_t unitCode)
+{
+    const int index = FList.Add(value, unitCode, FClock.WallMs());
+    emit Appended(index, index);
+}
+
+void tReadings::AddStored(const tStoredReading* readings, int count)
+{
+    if (count <= 0) return;
+    const int64_t now = FClock.WallMs();
+    const int first = FList.Count();
+    for (int i = 0; i < count; ++i)
+        FList.Add(readings[i].Value, readings[i].Unit, now);
+    emit Appended(first, FList.Count() - 1);
+}
+
+void tReadings::Clear()
+{
+    FList.Clear();
+    emit Cleared();
+}

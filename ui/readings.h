@@ -1,0 +1,37 @@
+// tReadings: the one owner of the reading list. Handlers only add and clear; the table, the
+// chart and anything else that shows the list follow its signals.
+#pragma once
+
+#include "ui/measlist.h"
+
+#include <QObject>
+#include <cstdint>
+
+class tClock;
+struct tStoredReading;
+
+class tReadings : public QObject {
+    Q_OBJECT
+public:
+    // Readings are stamped with the clock's wall time.
+    explicit tReadings(tClock& clock, QObject* parent = nullptr);
+
+    const tMeasList& List() const { return FList; }
+    int Count() const { return FList.Count(); }
+
+    // Lists one reading, stamped now.
+    void Add(float value, uint8_t unitCode);
+    // Lists readings from the meter's memory as they are (no factor), all with the time of
+    // the read-out; one signal for all of them.
+    void AddStored(const tStoredReading* readings, int count);
+    void Clear();
+
+signals:
+    // Entries first to last (indices in the list) were appended.
+    void Appended(int first, int last);
+    void Cleared();
+
+private:
+    tClock& FClock;
+    tMeasList FList;
+};
