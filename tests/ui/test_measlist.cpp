@@ -1,6 +1,11 @@
-// The reading list: copies in insertion order, zero records past the end, clearing.
+// The reading list: copies in insertion order, zero records past the end, clearing; and its
+// owner, which stamps readings by the clock and tells what changed.
+#include "common/clock.h"
+#include "meter/meter.h"
 #include "ui/measlist.h"
+#include "ui/readings.h"
 
+#include <QSignalSpy>
 #include <QtTest>
 
 namespace {
@@ -84,6 +89,39 @@ private slots:
         list.Add(Rec(4, 0, QDateTime()));
         QCOMPARE(list.Get(0).Value, 4.0f);
         QVERIFY(!list.Get(0).Stamp.isValid());
+    }
+
+    // Single readings carry their own time, a read-out one time for all its readings; each
+    // change is said once, a read-out in one signal.
+    void ownerStampsAndSignals()
+    {
+        tVirtualClock clock;
+        tReadings readings(clock);
+        QSignalSpy appended(&readings, &tReadings::Appended);
+        QSignalSpy cleared(&readings, &tReadings::Cleared);
+        const QDateTime start = QDateTime::fromMSecsSinceEpoch(clock.WallStart);
+
+        readings.Add(12.5f, 2);
+        clock.Advance(1500);
+        const tStoredReading stored[] = {{1, 0}, {2, 1}, {3, 0}};
+        readings.AddStored(stored, 3);
+        readings.AddStored(stored, 0); // nothing read: nothing said
+        QCOMPARE(readings.Count(), 4);
+        QCOMPARE(appended.size(), 2);
+        QCOMPARE(appended.at(0), QVariantList({0, 0}));
+        QCOMPARE(appended.at(1), QVariantList({1, 3}));
+        QCOMPARE(readings.List().Get(0).Stamp, start);
+        QCOMPARE(readings.List().Get(0).UnitCode, uint8_t(2));
+        for (int i = 1; i <= 3; ++i) {
+            QCOMPARE(readings.List().Get(i).Stamp, start.addMSecs(1500));
+            QCOMPARE(readings.List().ValueAt(i), float(i)); // as stored, no factor
+        }
+
+        readings.Clear();
+        QCOMPARE(cleared.size(), 1);
+        QCOMPARE(readings.Count(), 0);
+        readings.Add(1, 0);
+        QCOMPARE(appended.last(), QVariantList({0, 0}));
     }
 };
 
