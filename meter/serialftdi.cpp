@@ -12,27 +12,20 @@ constexpr int DefaultWriteTimeoutMs = 1000;
 
 } // namespace
 
-tSerialFtdi::tSerialFtdi(const QString& port) : FPorts(port) {}
+tSerialFtdi::tSerialFtdi(const QString& port) : tPortFtdi(port) {}
 
 tSerialFtdi::~tSerialFtdi()
 {
     if (FSerial) FSerial->close();
 }
 
-bool tSerialFtdi::IsOpen(FT_HANDLE handle) const
+bool tSerialFtdi::PortUsable() const
 {
-    return FOpen > 0 && handle == FOpen && FSerial && FSerial->isOpen();
+    return FSerial && FSerial->isOpen();
 }
 
-FT_STATUS tSerialFtdi::FT_Open(int deviceIndex, FT_HANDLE* handle)
+FT_STATUS tSerialFtdi::OpenPort(const QString& path)
 {
-    if (FOpen > 0) return FT_DEVICE_NOT_OPENED; // one channel at a time
-    return FPorts.Open(deviceIndex, [&](const QString& path) { return OpenPort(path, handle); });
-}
-
-FT_STATUS tSerialFtdi::OpenPort(const QString& path, FT_HANDLE* handle)
-{
-    if (path.isEmpty()) return FT_DEVICE_NOT_FOUND;
     if (!FSerial) FSerial = std::make_unique<QSerialPort>();
     FSerial->setPortName(path);
     if (!FSerial->open(QIODevice::ReadWrite)) {
@@ -44,25 +37,17 @@ FT_STATUS tSerialFtdi::OpenPort(const QString& path, FT_HANDLE* handle)
     FSerial->clear(QSerialPort::AllDirections);
     FReadTimeoutMs = 0;
     FWriteTimeoutMs = 0;
-    FOpen = FNextHandle++;
-    *handle = FOpen;
     return FT_OK;
 }
 
-FT_STATUS tSerialFtdi::FT_Close(FT_HANDLE handle)
+void tSerialFtdi::ClosePort()
 {
-    if (FOpen <= 0 || handle != FOpen) return FT_INVALID_HANDLE;
     FSerial->close();
     FSerial->clearError();
-    FOpen = -1;
-    return FT_OK;
 }
 
-FT_STATUS tSerialFtdi::FT_Read(FT_HANDLE handle, void* buffer, uint32_t toRead, uint32_t* received)
+FT_STATUS tSerialFtdi::ReadPort(void* buffer, uint32_t toRead, uint32_t* received)
 {
-    *received = 0;
-    if (!IsOpen(handle)) return FT_INVALID_HANDLE;
-    if (toRead == 0) return FT_OK;
     const QDeadlineTimer deadline(FReadTimeoutMs);
     while (FSerial->bytesAvailable() == 0) {
         const qint64 left = deadline.remainingTime();
@@ -83,12 +68,8 @@ FT_STATUS tSerialFtdi::FT_Read(FT_HANDLE handle, void* buffer, uint32_t toRead, 
     return FT_OK;
 }
 
-FT_STATUS tSerialFtdi::FT_Write(FT_HANDLE handle, const void* buffer, uint32_t toWrite,
-                                uint32_t* written)
+FT_STATUS tSerialFtdi::WritePort(const void* buffer, uint32_t toWrite, uint32_t* written)
 {
-    *written = 0;
-    if (!IsOpen(handle)) return FT_INVALID_HANDLE;
-    if (toWrite == 0) return FT_OK;
     if (FSerial->write(static_cast<const char*>(buffer), toWrite) != qint64(toWrite)) {
         FSerial->clearError();
         return FT_IO_ERROR;
@@ -105,19 +86,15 @@ FT_STATUS tSerialFtdi::FT_Write(FT_HANDLE handle, const void* buffer, uint32_t t
     return FT_OK;
 }
 
-FT_STATUS tSerialFtdi::FT_SetBaudRate(FT_HANDLE handle, uint32_t baud)
+bool tSerialFtdi::SetSpeed(uint32_t baud)
 {
-    if (!IsOpen(handle)) return FT_INVALID_HANDLE;
-    if (FSerial->setBaudRate(static_cast<qint32>(baud))) return FT_OK;
-    FSerial->clearError();
-    return FT_IO_ERROR;
+    const bool ok = FSerial->setBaudRate(static_cast<qint32>(baud));
+    if (!ok) FSerial->clearError();
+    return ok;
 }
 
-FT_STATUS tSerialFtdi::FT_SetDataCharacteristics(FT_HANDLE handle, uint8_t wordLength,
-                                                 uint8_t stopBits, uint8_t parity)
+bool tSerialFtdi::SetFrame(uint8_t wordLength, uint8_t stopBits, uint8_t parity)
 {
-    if (!IsOpen(handle)) return FT_INVALID_HANDLE;
-    if (!IsSupportedFrame(wordLength, stopBits, parity)) return FT_IO_ERROR;
     static const QSerialPort::Parity parities[] = {QSerialPort::NoParity, QSerialPort::OddParity,
                                                    QSerialPort::EvenParity};
     // Each setting is tried even when an earlier one was refused (a pseudo-terminal may
@@ -128,22 +105,19 @@ FT_STATUS tSerialFtdi::FT_SetDataCharacteristics(FT_HANDLE handle, uint8_t wordL
          ok;
     ok = FSerial->setParity(parities[parity]) && ok;
     FSerial->clearError();
-    return ok ? FT_OK : FT_IO_ERROR;
+    return ok;
 }
 
-FT_STATUS tSerialFtdi::FT_SetFlowControl(FT_HANDLE handle, uint16_t flow, uint8_t, uint8_t)
+bool tSerialFtdi::SetNoFlowControl()
 {
-    if (!IsOpen(handle)) return FT_INVALID_HANDLE;
-    if (flow != FtFlowNone) return FT_IO_ERROR; // only the line without flow control is used
-    if (FSerial->setFlowControl(QSerialPort::NoFlowControl)) return FT_OK;
-    FSerial->clearError();
-    return FT_IO_ERROR;
+    const bool ok = FSerial->setFlowControl(QSerialPort::NoFlowControl);
+    if (!ok) FSerial->clearError();
+    return ok;
 }
 
-FT_STATUS tSerialFtdi::FT_SetTimeouts(FT_HANDLE handle, uint32_t readMs, uint32_t writeMs)
+bool tSerialFtdi::SetTimeouts(uint32_t readMs, uint32_t writeMs)
 {
-    if (!IsOpen(handle)) return FT_INVALID_HANDLE;
     FReadTimeoutMs = readMs;
     FWriteTimeoutMs = writeMs;
-    return FT_OK;
+    return true;
 }

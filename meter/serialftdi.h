@@ -2,43 +2,34 @@
 // through Qt Serial Port. The program uses tTermiosFtdi; this one stays for comparison.
 #pragma once
 
-#include "meter/ftdi.h"
-#include "meter/portfinder.h"
+#include "meter/portftdi.h"
 
-#include <QString>
 #include <memory>
 
 class QSerialPort;
 
-class tSerialFtdi : public tFtdi {
+class tSerialFtdi : public tPortFtdi {
 public:
     // port: "" or "auto" for the FTDI ports in the order Qt lists them, or a device path.
     explicit tSerialFtdi(const QString& port);
     ~tSerialFtdi() override;
 
-    // The device path that the device index names now, or an empty text.
-    QString Locate(int deviceIndex) const { return FPorts.Locate(deviceIndex); }
+    // Qt Serial Port's errors are not told apart here: only the statuses are compared.
+    tOpenFailure LastOpenFailure() const override { return tOpenFailure::None; }
 
-    FT_STATUS FT_Open(int deviceIndex, FT_HANDLE* handle) override;
-    FT_STATUS FT_Close(FT_HANDLE handle) override;
-    FT_STATUS FT_Read(FT_HANDLE handle, void* buffer, uint32_t toRead, uint32_t* received) override;
-    FT_STATUS FT_Write(FT_HANDLE handle, const void* buffer, uint32_t toWrite,
-                       uint32_t* written) override;
-    FT_STATUS FT_SetBaudRate(FT_HANDLE handle, uint32_t baud) override;
-    FT_STATUS FT_SetDataCharacteristics(FT_HANDLE handle, uint8_t wordLength, uint8_t stopBits,
-                                        uint8_t parity) override;
-    FT_STATUS FT_SetFlowControl(FT_HANDLE handle, uint16_t flow, uint8_t xon,
-                                uint8_t xoff) override;
-    FT_STATUS FT_SetTimeouts(FT_HANDLE handle, uint32_t readMs, uint32_t writeMs) override;
+protected:
+    FT_STATUS OpenPort(const QString& path) override;
+    void ClosePort() override;
+    bool PortUsable() const override;
+    FT_STATUS ReadPort(void* buffer, uint32_t toRead, uint32_t* received) override;
+    FT_STATUS WritePort(const void* buffer, uint32_t toWrite, uint32_t* written) override;
+    bool SetSpeed(uint32_t baud) override;
+    bool SetFrame(uint8_t wordLength, uint8_t stopBits, uint8_t parity) override;
+    bool SetNoFlowControl() override;
+    bool SetTimeouts(uint32_t readMs, uint32_t writeMs) override;
 
 private:
-    bool IsOpen(FT_HANDLE handle) const;
-    FT_STATUS OpenPort(const QString& path, FT_HANDLE* handle);
-
-    tPortFinder FPorts;
     std::unique_ptr<QSerialPort> FSerial;
-    FT_HANDLE FOpen = -1;
-    FT_HANDLE FNextHandle = 1;
     uint32_t FReadTimeoutMs = 0;
     uint32_t FWriteTimeoutMs = 0;
 };

@@ -87,11 +87,12 @@ bool HungUp(int fd)
 
 } // namespace
 
-tTermiosFtdi::tTermiosFtdi(const QString& port) : FPorts(port) {}
+tTermiosFtdi::tTermiosFtdi(const QString& port) : tPortFtdi(port) {}
 
 tTermiosFtdi::~tTermiosFtdi()
 {
-    if (FOpen > 0) FT_Close(FOpen);
+    // Not in the base's destructor: ClosePort is out of its reach by then.
+    if (OpenHandle() > 0) FT_Close(OpenHandle());
 }
 
 int tTermiosFtdi::OpenDevice(const QByteArray& path, int flags)
@@ -99,22 +100,8 @@ int tTermiosFtdi::OpenDevice(const QByteArray& path, int flags)
     return ::open(path.constData(), flags);
 }
 
-FT_STATUS tTermiosFtdi::Report(tOpenFailure why, FT_STATUS status)
+FT_STATUS tTermiosFtdi::OpenPort(const QString& path)
 {
-    FFailure = why;
-    return status;
-}
-
-FT_STATUS tTermiosFtdi::FT_Open(int deviceIndex, FT_HANDLE* handle)
-{
-    // One channel at a time.
-    if (FOpen > 0) return Report(tOpenFailure::Busy, FT_DEVICE_NOT_OPENED);
-    return FPorts.Open(deviceIndex, [&](const QString& path) { return OpenPort(path, handle); });
-}
-
-FT_STATUS tTermiosFtdi::OpenPort(const QString& path, FT_HANDLE* handle)
-{
-    if (path.isEmpty()) return Report(tOpenFailure::NoDevice, FT_DEVICE_NOT_FOUND);
     // Non-blocking until CLOCAL is set: without carrier a blocking open of a modem line waits.
     int fd;
     do {
@@ -155,27 +142,19 @@ FT_STATUS tTermiosFtdi::OpenPort(const QString& path, FT_HANDLE* handle)
     // A closed converter receives nothing: bytes left from an earlier session are dropped.
     tcflush(fd, TCIOFLUSH);
     FFd = fd;
-    FOpen = FNextHandle++;
-    *handle = FOpen;
-    return Report(tOpenFailure::None, FT_OK);
+    return FT_OK;
 }
 
-FT_STATUS tTermiosFtdi::FT_Close(FT_HANDLE handle)
+void tTermiosFtdi::ClosePort()
 {
-    if (!IsOpen(handle)) return FT_INVALID_HANDLE;
     // The flag outlives the descriptor while anyone else has the device open.
     ioctl(FFd, TIOCNXCL);
     ::close(FFd);
     FFd = -1;
-    FOpen = -1;
-    return FT_OK;
 }
 
-FT_STATUS tTermiosFtdi::FT_Read(FT_HANDLE handle, void* buffer, uint32_t toRead, uint32_t* received)
+FT_STATUS tTermiosFtdi::ReadPort(void* buffer, uint32_t toRead, uint32_t* received)
 {
-    *received = 0;
-    if (!IsOpen(handle)) return FT_INVALID_HANDLE;
-    if (toRead == 0) return FT_OK;
     for (;;) {
         const ssize_t n = ::read(FFd, buffer, toRead);
         if (n > 0) {
@@ -188,11 +167,8 @@ FT_STATUS tTermiosFtdi::FT_Read(FT_HANDLE handle, void* buffer, uint32_t toRead,
     }
 }
 
-FT_STATUS tTermiosFtdi::FT_Write(FT_HANDLE handle, const void* buffer, uint32_t toWrite,
-                                 uint32_t* written)
+FT_STATUS tTermiosFtdi::WritePort(const void* buffer, uint32_t toWrite, uint32_t* written)
 {
-    *written = 0;
-    if (!IsOpen(handle)) return FT_INVALID_HANDLE;
     const char* bytes = static_cast<const char*>(buffer);
     while (*written < toWrite) {
         const ssize_t n = ::write(FFd, bytes + *written, toWrite - *written);
@@ -211,19 +187,14 @@ FT_STATUS tTermiosFtdi::FT_Write(FT_HANDLE handle, const void* buffer, uint32_t 
     return FT_OK;
 }
 
-FT_STATUS tTermiosFtdi::FT_SetBaudRate(FT_HANDLE handle, uint32_t baud)
+bool tTermiosFtdi::SetSpeed(uint32_t baud)
 {
-    if (!IsOpen(handle)) return FT_INVALID_HANDLE;
     const speed_t speed = SpeedOf(baud);
-    if (speed == B0) return FT_IO_ERROR;
-    return Change(FFd, [speed](termios& t) { cfsetspeed(&t, speed); }) ? FT_OK : FT_IO_ERROR;
+    return speed != B0 && Change(FFd, [speed](termios& t) { cfsetspeed(&t, speed); });
 }
 
-FT_STATUS tTermiosFtdi::FT_SetDataCharacteristics(FT_HANDLE handle, uint8_t wordLength,
-                                                  uint8_t stopBits, uint8_t parity)
+bool tTermiosFtdi::SetFrame(uint8_t wordLength, uint8_t stopBits, uint8_t parity)
 {
-    if (!IsOpen(handle)) return FT_INVALID_HANDLE;
-    if (!IsSupportedFrame(wordLength, stopBits, parity)) return FT_IO_ERROR;
     static const tcflag_t sizes[] = {CS5, CS6, CS7, CS8};
     const tcflag_t size = sizes[wordLength - 5];
     // Each setting is tried even when an earlier one was refused (a pseudo-terminal may
@@ -244,27 +215,21 @@ FT_STATUS tTermiosFtdi::FT_SetDataCharacteristics(FT_HANDLE handle, uint8_t word
                     if (parity == 1) t.c_cflag |= PARODD;
                 }) &&
          ok;
-    return ok ? FT_OK : FT_IO_ERROR;
+    return ok;
 }
 
-FT_STATUS tTermiosFtdi::FT_SetFlowControl(FT_HANDLE handle, uint16_t flow, uint8_t, uint8_t)
+bool tTermiosFtdi::SetNoFlowControl()
 {
-    if (!IsOpen(handle)) return FT_INVALID_HANDLE;
-    if (flow != FtFlowNone) return FT_IO_ERROR; // only the line without flow control is used
-    return Change(FFd,
-                  [](termios& t) {
-                      t.c_cflag &= ~CRTSCTS;
-                      t.c_iflag &= ~(IXON | IXOFF | IXANY);
-                  })
-               ? FT_OK
-               : FT_IO_ERROR;
+    return Change(FFd, [](termios& t) {
+        t.c_cflag &= ~CRTSCTS;
+        t.c_iflag &= ~(IXON | IXOFF | IXANY);
+    });
 }
 
-FT_STATUS tTermiosFtdi::FT_SetTimeouts(FT_HANDLE handle, uint32_t readMs, uint32_t)
+bool tTermiosFtdi::SetTimeouts(uint32_t readMs, uint32_t)
 {
-    if (!IsOpen(handle)) return FT_INVALID_HANDLE;
     // Writes need no time-out: without flow control nothing holds the line.
     const uint32_t tenths = readMs / 100 + (readMs % 100 != 0);
     const cc_t vtime = cc_t(tenths > 255 ? 255 : tenths);
-    return Change(FFd, [vtime](termios& t) { t.c_cc[VTIME] = vtime; }) ? FT_OK : FT_IO_ERROR;
+    return Change(FFd, [vtime](termios& t) { t.c_cc[VTIME] = vtime; });
 }

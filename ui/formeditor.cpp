@@ -3,15 +3,14 @@
 #include "ui/formeditor.h"
 
 #include "i18n/dialogtool.h"
-#include "ui/editgrid.h"
 #include "i18n/msgboxes.h"
+#include "ui/editgrid.h"
+#include "ui/editorbuttons.h"
 
 #include <QGridLayout>
 #include <QGuiApplication>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QPushButton>
 #include <QScreen>
 #include <QTabBar>
 #include <QVBoxLayout>
@@ -87,25 +86,16 @@ TTranslatorSimpleDlg::TTranslatorSimpleDlg(tClock* clock) : FClock(clock)
     connect(Grid, &QTableWidget::currentCellChanged, this,
             &TTranslatorSimpleDlg::GridCurrentCellChanged);
 
-    OkBtn = new QPushButton(QStringLiteral("OK"), this);
-    OkBtn->setObjectName(QStringLiteral("OkBtn"));
-    OkBtn->setDefault(true);
-    connect(OkBtn, &QPushButton::clicked, this, &TTranslatorSimpleDlg::OkBtnClick);
-    AbortBtn = new QPushButton(QStringLiteral("abort"), this);
-    AbortBtn->setObjectName(QStringLiteral("AbortBtn"));
-    AbortBtn->setAutoDefault(false);
-    connect(AbortBtn, &QPushButton::clicked, this, &TTranslatorSimpleDlg::reject);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(OkBtn);
-    buttons->addWidget(AbortBtn);
+    const tEditorButtons buttons = MakeEditorButtons(this, [this] { OkBtnClick(); });
+    OkBtn = buttons.Ok;
+    AbortBtn = buttons.Abort;
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addWidget(TabSet);
     layout->addWidget(Grid, 1);
     layout->addStretch(0);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.Row);
 
     resize(500, 270);
     CentreOnScreen(this);

@@ -2,16 +2,15 @@
 // file's value beside it; "OK" writes all rows into the destination file.
 #include "ui/msgeditor.h"
 
-#include "ui/editgrid.h"
 #include "i18n/msgboxes.h"
+#include "ui/editgrid.h"
+#include "ui/editorbuttons.h"
 
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGuiApplication>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
 
@@ -81,18 +80,9 @@ TTrnsmsgForm::TTrnsmsgForm(const QString& originFile, const QString& destFile, Q
     Grid->setColumnWidth(kNameColumn, 160);
     connect(Grid, &QTableWidget::itemChanged, this, &TTrnsmsgForm::GridItemChanged);
 
-    OkBtn = new QPushButton(QStringLiteral("OK"), this);
-    OkBtn->setObjectName(QStringLiteral("OkBtn"));
-    OkBtn->setDefault(true);
-    connect(OkBtn, &QPushButton::clicked, this, &TTrnsmsgForm::OkBtnClick);
-    AbortBtn = new QPushButton(QStringLiteral("abort"), this);
-    AbortBtn->setObjectName(QStringLiteral("AbortBtn"));
-    AbortBtn->setAutoDefault(false);
-    connect(AbortBtn, &QPushButton::clicked, this, &TTrnsmsgForm::reject);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(OkBtn);
-    buttons->addWidget(AbortBtn);
+    const tEditorButtons buttons = MakeEditorButtons(this, [this] { OkBtnClick(); });
+    OkBtn = buttons.Ok;
+    AbortBtn = buttons.Abort;
 
     // Equal margins left and right: the table is as wide as the window less twice its left
     // margin, whatever the window's size.
@@ -100,7 +90,7 @@ TTrnsmsgForm::TTrnsmsgForm(const QString& originFile, const QString& destFile, Q
     layout->setContentsMargins(8, 8, 8, 8);
     layout->addLayout(paths);
     layout->addWidget(Grid, 1);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.Row);
 
     resize(670, 395);
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
