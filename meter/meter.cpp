@@ -60,6 +60,8 @@ tMeter::tMeter(tFtdi& ftdi, tClock& clock) : FFtdi(ftdi), FClock(clock)
     GetVersionText(version);
 }
 
+tMeter::tMeter(tFtdi& ftdi, tClock& clock, tKeepSettings) : FFtdi(ftdi), FClock(clock) {}
+
 tMeter::~tMeter()
 {
     if (Handle >= 0) FFtdi.FT_Close(Handle);
