@@ -10,7 +10,7 @@ namespace {
 constexpr double kMaxIntervalS = 86400;
 constexpr int64_t kMaxCount = 1000000000;
 
-const QStringList kValueOptions = {"--port",   "--sim",    "--count", "--interval",
+const QStringList kValueOptions = {"--port",   "--sim",    "--count",  "--interval",
                                    "--factor", "--format", "--output", "--bank"};
 const QStringList kFlags = {"--forever", "--all-banks", "--yes", "--help", "-h", "--version"};
 
@@ -63,24 +63,31 @@ QString ReadWords(const QStringList& words, tCliCommand& c)
         c.Action = tCliAction::Measure;
     } else if (first == u"memory") {
         if (words.size() < 2) return QStringLiteral("memory needs read or clear");
-        if (words[1] == u"read") c.Action = tCliAction::MemoryRead;
-        else if (words[1] == u"clear") c.Action = tCliAction::MemoryClear;
-        else return QStringLiteral("memory needs read or clear, not \"%1\"").arg(words[1]);
+        if (words[1] == u"read")
+            c.Action = tCliAction::MemoryRead;
+        else if (words[1] == u"clear")
+            c.Action = tCliAction::MemoryClear;
+        else
+            return QStringLiteral("memory needs read or clear, not \"%1\"").arg(words[1]);
         used = 2;
     } else if (first == u"unit") {
         static const QStringList units = {"lx", "fc", "cd", "fl"};
         if (words.size() < 2) return QStringLiteral("unit needs lx, fc, cd or fl");
         const int code = units.indexOf(words[1]);
-        if (code < 0) return QStringLiteral("unit needs lx, fc, cd or fl, not \"%1\"").arg(words[1]);
+        if (code < 0)
+            return QStringLiteral("unit needs lx, fc, cd or fl, not \"%1\"").arg(words[1]);
         c.Action = tCliAction::Unit;
         c.UnitCode = static_cast<uint8_t>(code);
         used = 2;
     } else if (first == u"range") {
         if (words.size() < 2) return QStringLiteral("range needs auto or 0 to 4");
         const QString& r = words[1];
-        if (r == u"auto") c.Range = RangeAuto;
-        else if (r.size() == 1 && r[0] >= u'0' && r[0] <= u'4') c.Range = uint32_t(r[0].unicode() - u'0');
-        else return QStringLiteral("range needs auto or 0 to 4, not \"%1\"").arg(r);
+        if (r == u"auto")
+            c.Range = RangeAuto;
+        else if (r.size() == 1 && r[0] >= u'0' && r[0] <= u'4')
+            c.Range = uint32_t(r[0].unicode() - u'0');
+        else
+            return QStringLiteral("range needs auto or 0 to 4, not \"%1\"").arg(r);
         c.Action = tCliAction::Range;
         used = 2;
     } else {
@@ -117,10 +124,14 @@ QString ReadValue(const QString& name, const QString& value, tCliCommand& c)
             return QStringLiteral("--factor needs a number above 0");
         c.Factor = f;
     } else if (name == u"--format") {
-        if (value == u"text") c.Format = tOutputFormat::Text;
-        else if (value == u"csv") c.Format = tOutputFormat::Csv;
-        else if (value == u"json") c.Format = tOutputFormat::Json;
-        else return QStringLiteral("--format needs text, csv or json");
+        if (value == u"text")
+            c.Format = tOutputFormat::Text;
+        else if (value == u"csv")
+            c.Format = tOutputFormat::Csv;
+        else if (value == u"json")
+            c.Format = tOutputFormat::Json;
+        else
+            return QStringLiteral("--format needs text, csv or json");
     } else if (name == u"--output") {
         if (value.isEmpty()) return QStringLiteral("--output needs a file name");
         c.OutputFile = value;
@@ -205,7 +216,8 @@ tParseResult ParseArguments(const QStringList& arguments)
             return result;
         }
         if (!allowed.contains(name)) {
-            result.Error = QStringLiteral("%1 does not go with %2").arg(name, CommandName(c.Action));
+            result.Error =
+                QStringLiteral("%1 does not go with %2").arg(name, CommandName(c.Action));
             return result;
         }
     }

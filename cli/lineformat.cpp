@@ -59,7 +59,10 @@ QString StateName(tReadingState state)
     }
 }
 
-QByteArray Line(const QString& text) { return text.toUtf8() + '\n'; }
+QByteArray Line(const QString& text)
+{
+    return text.toUtf8() + '\n';
+}
 
 } // namespace
 
@@ -83,12 +86,16 @@ QString IsoLocalStamp(const QDateTime& stamp)
 {
     const int offset = stamp.offsetFromUtc();
     const int minutes = (offset < 0 ? -offset : offset) / 60;
-    return stamp.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")) +
-           (offset < 0 ? u'-' : u'+') +
-           QStringLiteral("%1:%2").arg(minutes / 60, 2, 10, QLatin1Char('0')).arg(minutes % 60, 2, 10, QLatin1Char('0'));
+    return stamp.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")) + (offset < 0 ? u'-' : u'+') +
+           QStringLiteral("%1:%2")
+               .arg(minutes / 60, 2, 10, QLatin1Char('0'))
+               .arg(minutes % 60, 2, 10, QLatin1Char('0'));
 }
 
-QString NumberText(double value) { return QString::number(value, 'g', 7); }
+QString NumberText(double value)
+{
+    return QString::number(value, 'g', 7);
+}
 
 tReadingLine MakeReadingLine(const QDateTime& stamp, float meterValue, uint8_t unitCode,
                              double factor, bool late)
@@ -123,17 +130,17 @@ QByteArray FormatReading(tOutputFormat format, const tReadingLine& line)
                                 line.Late ? QStringLiteral("1") : QStringLiteral("0")}
                         .join(u','));
     case tOutputFormat::Json:
-        return Line(QStringLiteral("{\"time\":%1,\"value\":%2,\"unit\":%3,\"state\":%4,\"late\":%5}")
-                        .arg(JsonString(stamp),
-                             ok ? NumberText(line.Value) : QStringLiteral("null"),
-                             ok ? JsonString(UnitName(line.Unit)) : QStringLiteral("null"),
-                             JsonString(StateName(line.State)),
-                             line.Late ? QStringLiteral("true") : QStringLiteral("false")));
+        return Line(
+            QStringLiteral("{\"time\":%1,\"value\":%2,\"unit\":%3,\"state\":%4,\"late\":%5}")
+                .arg(JsonString(stamp), ok ? NumberText(line.Value) : QStringLiteral("null"),
+                     ok ? JsonString(UnitName(line.Unit)) : QStringLiteral("null"),
+                     JsonString(StateName(line.State)),
+                     line.Late ? QStringLiteral("true") : QStringLiteral("false")));
     default:
-        return Line(stamp + u' ' +
-                    (ok ? NumberText(line.Value) + u' ' + UnitName(line.Unit)
-                        : StateName(line.State)) +
-                    (line.Late ? QStringLiteral(" late") : QString()));
+        return Line(
+            stamp + u' ' +
+            (ok ? NumberText(line.Value) + u' ' + UnitName(line.Unit) : StateName(line.State)) +
+            (line.Late ? QStringLiteral(" late") : QString()));
     }
 }
 
@@ -174,7 +181,10 @@ int ModelCodeNumber(int modelIndex)
     return modelIndex >= 0 && modelIndex < 4 ? codes[modelIndex] : 0;
 }
 
-bool MeasuresLuminance(int modelIndex) { return modelIndex == 2 || modelIndex == 3; }
+bool MeasuresLuminance(int modelIndex)
+{
+    return modelIndex == 2 || modelIndex == 3;
+}
 
 tIdentity IdentityFromVersionText(int modelIndex, const QString& versionText)
 {

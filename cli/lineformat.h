@@ -47,7 +47,7 @@ QByteArray MemoryHeader(tOutputFormat format);
 QByteArray FormatMemory(tOutputFormat format, const tMemoryLine& line);
 
 struct tIdentity {
-    int ModelIndex = -1; // as tMeter::Identify() gives it
+    int ModelIndex = -1;             // as tMeter::Identify() gives it
     QString Identification, Version; // the reply lines without their line ends
 };
 

@@ -23,7 +23,8 @@ void Complain(const QString& message)
 int main(int argc, char* argv[])
 {
     QStringList arguments;
-    for (int i = 1; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
     const tParseResult parsed = ParseArguments(arguments);
     if (!parsed.Ok()) {
         Complain(parsed.Error);

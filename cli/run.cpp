@@ -84,9 +84,8 @@ private:
     bool Emit(const QByteArray& line)
     {
         if (line.isEmpty() || X.Out.Write(line)) return true;
-        X.Complain(C.OutputFile.isEmpty()
-                       ? QStringLiteral("cannot write to standard output")
-                       : QStringLiteral("cannot write to %1").arg(C.OutputFile));
+        X.Complain(C.OutputFile.isEmpty() ? QStringLiteral("cannot write to standard output")
+                                          : QStringLiteral("cannot write to %1").arg(C.OutputFile));
         return false;
     }
 
@@ -135,7 +134,8 @@ private:
         std::vector<uint32_t> banks{C.Bank};
         if (C.AllBanks && Model == kSpotMeter) {
             banks.clear();
-            for (int b = 0; b < kBankCount; ++b) banks.push_back(uint32_t(b));
+            for (int b = 0; b < kBankCount; ++b)
+                banks.push_back(uint32_t(b));
         }
         for (uint32_t bank : banks) {
             tStoredReadings readings;

@@ -21,8 +21,8 @@ struct tCliContext {
     tStopper& Stop;
     tLineSink& Out;
     std::function<void(const QString&)> Complain; // one message for standard error
-    std::function<QDateTime()> WallTime;           // the stamp of a reading
-    std::function<QString()> Where;                // the device path for messages, or empty
+    std::function<QDateTime()> WallTime;          // the stamp of a reading
+    std::function<QString()> Where;               // the device path for messages, or empty
 };
 
 // Identify, Measure, MemoryRead, MemoryClear, Unit and Range; returns the exit code.

@@ -35,7 +35,10 @@ void tSignalStopper::Install()
     sigaction(SIGTERM, &action, nullptr);
 }
 
-bool tSignalStopper::Requested() const { return gStop; }
+bool tSignalStopper::Requested() const
+{
+    return gStop;
+}
 
 bool tSignalStopper::Wait(int64_t ms)
 {

@@ -51,10 +51,10 @@ private slots:
         QTest::newRow("json") << json << 12.5f << int(UnitFootlambert) << 1.0 << true << 0
                               << "{\"time\":\"2026-03-04T05:06:07.089+00:00\",\"value\":12.5,"
                                  "\"unit\":\"fL\",\"state\":\"ok\",\"late\":true}";
-        QTest::newRow("json overload") << json << ReadingOverload << int(UnitLux) << 1.0 << false
-                                       << 0
-                                       << "{\"time\":\"2026-03-04T05:06:07.089+00:00\",\"value\":null,"
-                                          "\"unit\":null,\"state\":\"OVL\",\"late\":false}";
+        QTest::newRow("json overload")
+            << json << ReadingOverload << int(UnitLux) << 1.0 << false << 0
+            << "{\"time\":\"2026-03-04T05:06:07.089+00:00\",\"value\":null,"
+               "\"unit\":null,\"state\":\"OVL\",\"late\":false}";
     }
     void readings()
     {
@@ -88,9 +88,10 @@ private slots:
         QTest::newRow("csv, whole memory") << tOutputFormat::Csv << -1 << ",7,523.4,lx";
         QTest::newRow("csv, bank") << tOutputFormat::Csv << 0 << "0,7,523.4,lx";
         QTest::newRow("json, whole memory")
-            << tOutputFormat::Json << -1 << "{\"bank\":null,\"number\":7,\"value\":523.4,\"unit\":\"lx\"}";
-        QTest::newRow("json, bank")
-            << tOutputFormat::Json << 9 << "{\"bank\":9,\"number\":7,\"value\":523.4,\"unit\":\"lx\"}";
+            << tOutputFormat::Json << -1
+            << "{\"bank\":null,\"number\":7,\"value\":523.4,\"unit\":\"lx\"}";
+        QTest::newRow("json, bank") << tOutputFormat::Json << 9
+                                    << "{\"bank\":9,\"number\":7,\"value\":523.4,\"unit\":\"lx\"}";
     }
     void memoryLines()
     {

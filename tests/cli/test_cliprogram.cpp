@@ -33,7 +33,8 @@ tResult Split(int exitCode, const QByteArray& out, const QByteArray& err)
     r.ExitCode = exitCode;
     r.Errors = QString::fromLocal8Bit(err);
     r.WholeLines = out.isEmpty() || out.endsWith('\n');
-    for (const QByteArray& line : out.split('\n')) r.Lines << QString::fromUtf8(line);
+    for (const QByteArray& line : out.split('\n'))
+        r.Lines << QString::fromUtf8(line);
     r.Lines.removeLast(); // after the last LF
     return r;
 }
@@ -47,16 +48,17 @@ tResult Run(const QStringList& arguments, const QString& meter = QString())
         p.kill();
         p.waitForFinished();
     }
-    return Split(p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput(),
-                 p.readAllStandardError());
+    return Split(p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+                 p.readAllStandardOutput(), p.readAllStandardError());
 }
 
-const QString kStamp = QStringLiteral("\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3}[+-]\\d\\d:\\d\\d");
+const QString kStamp =
+    QStringLiteral("\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3}[+-]\\d\\d:\\d\\d");
 
 bool Matches(const QString& pattern, const QString& text)
 {
-    return QRegularExpression(QStringLiteral("^(?:%1)$").arg(QString(pattern).replace(
-                                  QStringLiteral("STAMP"), kStamp)))
+    return QRegularExpression(QStringLiteral("^(?:%1)$")
+                                  .arg(QString(pattern).replace(QStringLiteral("STAMP"), kStamp)))
         .match(text)
         .hasMatch();
 }
@@ -81,39 +83,52 @@ private slots:
             << "";
         QTest::newRow("identify, meter from the environment")
             << QStringList{"identify", "--format", "json"} << "sim:504" << 0 << 1
-            << "\\{\"model\":\"ZENTA-Monitor\",\"code\":504,.*\\}" << "";
+            << "\\{\"model\":\"ZENTA-Monitor\",\"code\":504,.*\\}"
+            << "";
         QTest::newRow("measure csv")
-            << QStringList{"--sim", "502", "measure", "--count", "3", "--interval", "0",
-                           "--format", "csv"}
-            << "" << 0 << 4 << "time,value,unit,state,late|STAMP,\\d+(\\.\\d+)?,lx,ok,0" << "";
+            << QStringList{"--sim",      "502", "measure",  "--count", "3",
+                           "--interval", "0",   "--format", "csv"}
+            << "" << 0 << 4 << "time,value,unit,state,late|STAMP,\\d+(\\.\\d+)?,lx,ok,0"
+            << "";
         QTest::newRow("measure text, weighted")
             << QStringList{"measure", "--factor", "0.001", "--sim", "503"} << "" << 0 << 1
-            << "STAMP 0\\.\\d+ lx" << "";
+            << "STAMP 0\\.\\d+ lx"
+            << "";
         QTest::newRow("memory read")
             << QStringList{"--sim", "502", "memory", "read", "--format", "csv"} << "" << 0 << 6
-            << "bank,number,value,unit|,[1-5],\\d+(\\.\\d+)?,lx" << "";
+            << "bank,number,value,unit|,[1-5],\\d+(\\.\\d+)?,lx"
+            << "";
         QTest::newRow("memory read, one bank")
             << QStringList{"--sim", "508", "memory", "read", "--bank", "4"} << "" << 0 << 3
-            << "bank 4 [1-3] \\d+(\\.\\d+)? cd/m2" << "";
-        QTest::newRow("memory clear") << QStringList{"--sim", "502", "memory", "clear", "--yes"}
-                                      << "" << 0 << 0 << "" << "";
-        QTest::newRow("unit") << QStringList{"--sim", "508", "unit", "fl"} << "" << 0 << 0 << "" << "";
-        QTest::newRow("range") << QStringList{"--sim", "503", "range", "4"} << "" << 0 << 0 << "" << "";
+            << "bank 4 [1-3] \\d+(\\.\\d+)? cd/m2"
+            << "";
+        QTest::newRow("memory clear")
+            << QStringList{"--sim", "502", "memory", "clear", "--yes"} << "" << 0 << 0 << ""
+            << "";
+        QTest::newRow("unit") << QStringList{"--sim", "508", "unit", "fl"} << "" << 0 << 0 << ""
+                              << "";
+        QTest::newRow("range") << QStringList{"--sim", "503", "range", "4"} << "" << 0 << 0 << ""
+                               << "";
         QTest::newRow("unit of the other quantity")
             << QStringList{"--sim", "502", "unit", "cd"} << "" << 4 << 0 << ""
             << "measures illuminance: use lx or fc";
-        QTest::newRow("bad argument") << QStringList{"--sim", "502", "measure", "--count", "0"}
-                                      << "" << 4 << 0 << "" << "--count needs";
-        QTest::newRow("clear without --yes") << QStringList{"--sim", "502", "memory", "clear"}
-                                             << "" << 4 << 0 << "" << "add --yes to confirm";
+        QTest::newRow("bad argument")
+            << QStringList{"--sim", "502", "measure", "--count", "0"} << "" << 4 << 0 << ""
+            << "--count needs";
+        QTest::newRow("clear without --yes")
+            << QStringList{"--sim", "502", "memory", "clear"} << "" << 4 << 0 << ""
+            << "add --yes to confirm";
         QTest::newRow("unknown selection") << QStringList{"identify"} << "sim:999" << 4 << 0 << ""
                                            << "QUIRREL2_METER=sim:999 is not a known";
         QTest::newRow("no meter") << QStringList{"--port", "/nonexistent/ttyUSB9", "identify"} << ""
-                                  << 2 << 0 << "" << "no meter found on /nonexistent/ttyUSB9";
+                                  << 2 << 0 << ""
+                                  << "no meter found on /nonexistent/ttyUSB9";
         QTest::newRow("output file refused")
             << QStringList{"--sim", "502", "measure", "--output", "/nonexistent/log"} << "" << 4
-            << 0 << "" << "cannot open /nonexistent/log";
-        QTest::newRow("help") << QStringList{"--help"} << "" << 0 << -1 << ".*" << "";
+            << 0 << ""
+            << "cannot open /nonexistent/log";
+        QTest::newRow("help") << QStringList{"--help"} << "" << 0 << -1 << ".*"
+                              << "";
     }
     void onTheBuiltInMeter()
     {
@@ -124,12 +139,16 @@ private slots:
         QFETCH(QString, line);
         QFETCH(QString, message);
         const tResult r = Run(arguments, meter);
-        QVERIFY2(r.ExitCode == exitCode, qPrintable(QStringLiteral("%1: %2").arg(r.ExitCode).arg(r.Errors)));
+        QVERIFY2(r.ExitCode == exitCode,
+                 qPrintable(QStringLiteral("%1: %2").arg(r.ExitCode).arg(r.Errors)));
         QVERIFY(r.WholeLines);
         if (lines >= 0) QCOMPARE(r.Lines.size(), lines);
-        for (const QString& l : r.Lines) QVERIFY2(Matches(line, l), qPrintable(l));
-        if (message.isEmpty()) QCOMPARE(r.Errors, QString());
-        else QVERIFY2(r.Errors.contains(message), qPrintable(r.Errors));
+        for (const QString& l : r.Lines)
+            QVERIFY2(Matches(line, l), qPrintable(l));
+        if (message.isEmpty())
+            QCOMPARE(r.Errors, QString());
+        else
+            QVERIFY2(r.Errors.contains(message), qPrintable(r.Errors));
     }
 
     // Through the real serial backend; the meter keeps what one run set for the next.
@@ -151,11 +170,14 @@ private slots:
 
         QCOMPARE(Run(port + QStringList{"unit", "fc"}).ExitCode, 0);
         QCOMPARE(Run(port + QStringList{"range", "auto"}).ExitCode, 0);
-        r = Run(QStringList{"measure", "--count", "2", "--interval", "0", "--format", "json"}, sim.Path);
+        r = Run(QStringList{"measure", "--count", "2", "--interval", "0", "--format", "json"},
+                sim.Path);
         QCOMPARE(r.ExitCode, 0);
         QCOMPARE(r.Lines.size(), 2);
         for (const QString& l : r.Lines)
-            QVERIFY2(Matches("\\{\"time\":\"STAMP\",\"value\":[\\d.]+,\"unit\":\"fc\",\"state\":\"ok\",\"late\":false\\}", l),
+            QVERIFY2(Matches("\\{\"time\":\"STAMP\",\"value\":[\\d.]+,\"unit\":\"fc\",\"state\":"
+                             "\"ok\",\"late\":false\\}",
+                             l),
                      qPrintable(l));
 
         r = Run(port + QStringList{"memory", "read"});
@@ -184,7 +206,8 @@ private slots:
         QFETCH(bool, toFile);
         QTemporaryDir dir;
         const QString log = dir.filePath(QStringLiteral("log.csv"));
-        QStringList arguments = {"--sim", "502", "measure", "--forever", "--interval", "0", "--format", "csv"};
+        QStringList arguments = {"--sim",      "502", "measure",  "--forever",
+                                 "--interval", "0",   "--format", "csv"};
         if (toFile) arguments << QStringLiteral("--output") << log;
         QProcess p;
         p.setProcessEnvironment(Environment(QString()));

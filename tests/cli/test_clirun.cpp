@@ -69,16 +69,16 @@ struct tRig {
     {
         const tParseResult parsed = ParseArguments(arguments.split(u' ', Qt::SkipEmptyParts));
         if (!parsed.Ok()) qFatal("bad test arguments: %s", qPrintable(parsed.Error));
-        tCliContext context{ftdi,
-                            Clock,
-                            Stop,
-                            out ? *out : Out,
-                            [this](const QString& m) { Messages << m; },
-                            [this] {
-                                return QDateTime(QDate(2026, 1, 1), QTime(0, 0), Qt::UTC)
-                                    .addMSecs(Clock.Now);
-                            },
-                            [] { return QStringLiteral("/dev/ttyUSB7"); }};
+        tCliContext context{
+            ftdi,
+            Clock,
+            Stop,
+            out ? *out : Out,
+            [this](const QString& m) { Messages << m; },
+            [this] {
+                return QDateTime(QDate(2026, 1, 1), QTime(0, 0), Qt::UTC).addMSecs(Clock.Now);
+            },
+            [] { return QStringLiteral("/dev/ttyUSB7"); }};
         return RunCommand(parsed.Command, context);
     }
 
@@ -88,7 +88,8 @@ struct tRig {
         QList<int64_t> offsets;
         QDateTime first;
         for (const QByteArray& line : Out.Lines.mid(1)) {
-            const QDateTime t = QDateTime::fromString(QString::fromLatin1(line.left(29)), Qt::ISODateWithMs);
+            const QDateTime t =
+                QDateTime::fromString(QString::fromLatin1(line.left(29)), Qt::ISODateWithMs);
             if (!first.isValid()) first = t;
             offsets << first.msecsTo(t);
         }
@@ -113,7 +114,8 @@ void AnswerMeasures(tScriptedFtdi& ftdi, const QByteArrayList& replies)
 QByteArrayList States(const QByteArrayList& csvLines)
 {
     QByteArrayList states;
-    for (const QByteArray& line : csvLines.mid(1)) states << line.split(',').value(3);
+    for (const QByteArray& line : csvLines.mid(1))
+        states << line.split(',').value(3);
     return states;
 }
 
@@ -163,16 +165,16 @@ private slots:
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<QString>("message");
         QTest::newRow("no converter") << "none" << int(ExitNoMeter) << "no meter found";
-        QTest::newRow("no such port") << "ENOENT" << int(ExitNoMeter)
-                                      << "no meter found on /dev/ttyUSB7";
+        QTest::newRow("no such port")
+            << "ENOENT" << int(ExitNoMeter) << "no meter found on /dev/ttyUSB7";
         QTest::newRow("port held by another program")
             << "EBUSY" << int(ExitNoMeter) << "/dev/ttyUSB7 is in use by another program";
         QTest::newRow("permission denied")
             << "EACCES" << int(ExitPermissionDenied)
             << "permission denied on /dev/ttyUSB7: add your user to the dialout group (sudo "
                "usermod -aG dialout $USER, then log in again), or install the quirrel2 package";
-        QTest::newRow("silent meter") << "silent" << int(ExitMeterSilent)
-                                      << "the meter does not answer";
+        QTest::newRow("silent meter")
+            << "silent" << int(ExitMeterSilent) << "the meter does not answer";
         QTest::newRow("not a meter") << "stranger" << int(ExitNoMeter) << "not as a known meter";
     }
     void failuresToConnect()
@@ -183,7 +185,9 @@ private slots:
         tRig rig;
         std::unique_ptr<tFtdi> ftdi;
         if (converter.startsWith(u'E')) {
-            const int error = converter == u"ENOENT" ? ENOENT : converter == u"EBUSY" ? EBUSY : EACCES;
+            const int error = converter == u"ENOENT"  ? ENOENT
+                              : converter == u"EBUSY" ? EBUSY
+                                                      : EACCES;
             ftdi = std::make_unique<tRefusedPort>(QStringLiteral("/dev/ttyUSB7"), error);
         } else {
             auto scripted = std::make_unique<tScriptedFtdi>(rig.Clock);
@@ -205,9 +209,11 @@ private slots:
         QTest::addColumn<QByteArrayList>("replies");
         QTest::addColumn<QByteArrayList>("states");
         QTest::addColumn<int>("exitCode");
-        QTest::newRow("error reply") << QByteArrayList{"PHOT 5 E0 LX\r\n", "ERR\r\n", "PHOT 6 E0 LX\r\n"}
-                                     << QByteArrayList{"ok", "ERR", "ok"} << int(ExitDone);
-        QTest::newRow("overload") << QByteArrayList{"PHOT OVL LX\r\n", "PHOT 32767 E0 LX\r\n", "PHOT 6 E0 LX\r\n"}
+        QTest::newRow("error reply")
+            << QByteArrayList{"PHOT 5 E0 LX\r\n", "ERR\r\n", "PHOT 6 E0 LX\r\n"}
+            << QByteArrayList{"ok", "ERR", "ok"} << int(ExitDone);
+        QTest::newRow("overload") << QByteArrayList{"PHOT OVL LX\r\n", "PHOT 32767 E0 LX\r\n",
+                                                    "PHOT 6 E0 LX\r\n"}
                                   << QByteArrayList{"OVL", "OVL", "ok"} << int(ExitDone);
         QTest::newRow("silent after two") << QByteArrayList{"PHOT 5 E0 LX\r\n", "PHOT 6 E0 LX\r\n"}
                                           << QByteArrayList{"ok", "ok"} << int(ExitMeterSilent);
@@ -224,7 +230,8 @@ private slots:
         AnswerMeasures(ftdi, replies);
         QCOMPARE(int(rig.Run(ftdi, "measure --count 3 --interval 0 --format csv")), exitCode);
         QCOMPARE(States(rig.Out.Lines), states);
-        for (const QByteArray& line : rig.Out.Lines) QVERIFY(line.endsWith('\n'));
+        for (const QByteArray& line : rig.Out.Lines)
+            QVERIFY(line.endsWith('\n'));
         QCOMPARE(rig.Messages.isEmpty(), exitCode == ExitDone);
     }
 
@@ -238,10 +245,12 @@ private slots:
         QCOMPARE(rig.Run(ftdi, "measure --count 1000 --interval 1 --format csv"), ExitDone);
         const QList<int64_t> offsets = rig.StampOffsets();
         QCOMPARE(offsets.size(), 1000);
-        for (int k = 0; k < offsets.size(); ++k) QCOMPARE(offsets[k], int64_t(k) * 1000);
+        for (int k = 0; k < offsets.size(); ++k)
+            QCOMPARE(offsets[k], int64_t(k) * 1000);
         const int64_t identifyMs = 250, readingMs = 100;
         const int64_t runMs = rig.Clock.Now - before - identifyMs;
-        QVERIFY2(runMs >= 999000 && runMs <= 999000 + readingMs, qPrintable(QString::number(runMs)));
+        QVERIFY2(runMs >= 999000 && runMs <= 999000 + readingMs,
+                 qPrintable(QString::number(runMs)));
         QVERIFY(!rig.Out.Lines.join().contains(",1\n"));
     }
 
@@ -261,7 +270,8 @@ private slots:
         QCOMPARE(rig.Run(ftdi, "measure --count 5 --interval 1 --format csv"), ExitDone);
         QCOMPARE(rig.StampOffsets(), (QList<int64_t>{0, 1000, 3500, 3600, 4000}));
         QByteArrayList late;
-        for (const QByteArray& line : rig.Out.Lines.mid(1)) late << line.trimmed().right(1);
+        for (const QByteArray& line : rig.Out.Lines.mid(1))
+            late << line.trimmed().right(1);
         QCOMPARE(late, (QByteArrayList{"0", "0", "1", "1", "0"}));
     }
 
@@ -298,7 +308,8 @@ private slots:
             } sink;
             sink.Inner = out;
             sink.Stop = &rig.Stop;
-            QCOMPARE(rig.Run(ftdi, "measure --forever --interval 60 --format csv", &sink), ExitDone);
+            QCOMPARE(rig.Run(ftdi, "measure --forever --interval 60 --format csv", &sink),
+                     ExitDone);
         } else {
             QCOMPARE(rig.Run(ftdi, "measure --forever --interval 60 --format csv"), ExitDone);
         }
@@ -311,7 +322,8 @@ private slots:
     {
         tRig rig;
         tSimFtdi ftdi(508, rig.Clock);
-        for (int b = 0; b < 10; ++b) ftdi.Meter().SetBank(b, {});
+        for (int b = 0; b < 10; ++b)
+            ftdi.Meter().SetBank(b, {});
         ftdi.Meter().FillBank(0, 2);
         ftdi.Meter().FillBank(3, 1);
         QCOMPARE(rig.Run(ftdi, "memory read --all-banks --format csv"), ExitDone);
@@ -364,7 +376,8 @@ private slots:
         QTest::addColumn<int>("headers");
         QTest::newRow("new file") << QByteArray() << 1;
         QTest::newRow("log that goes on")
-            << QByteArray("time,value,unit,state,late\n2026-01-01T00:00:00.000+00:00,5,lx,ok,0\n") << 1;
+            << QByteArray("time,value,unit,state,late\n2026-01-01T00:00:00.000+00:00,5,lx,ok,0\n")
+            << 1;
     }
     void outputFileAppends()
     {
