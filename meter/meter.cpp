@@ -70,6 +70,8 @@ uint16_t tMeter::Wait(uint16_t tModelTraits::*pause) const
     return model ? model->*pause : ModelAtIndex(0)->*pause;
 }
 
+tMeter::tMeter(tFtdi& ftdi, tClock& clock, tKeepSettings) : FFtdi(ftdi), FClock(clock) {}
+
 tMeter::~tMeter()
 {
     if (Handle >= 0) FFtdi.FT_Close(Handle);

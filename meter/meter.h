@@ -31,6 +31,10 @@ public:
     // Connects, identifies the model and puts the meter into lux with automatic ranging.
     // Never fails: without a meter the object is simply not connected.
     tMeter(tFtdi& ftdi, tClock& clock);
+    // Sends nothing: the meter keeps the unit and range an earlier program run chose. Ready
+    // and ModelCode come from the first OpenChannel and Identify().
+    struct tKeepSettings {};
+    tMeter(tFtdi& ftdi, tClock& clock, tKeepSettings);
     virtual ~tMeter();
     tMeter(const tMeter&) = delete;
     tMeter& operator=(const tMeter&) = delete;

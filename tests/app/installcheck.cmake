@@ -59,6 +59,8 @@ foreach(size 16 32 48 64 128 256)
 endforeach()
 expect_file(${PREFIX}/lib/udev/rules.d/70-quirrel2-ftdi.rules)
 expect_file(${PREFIX}/share/man/man1/quirrel2.1.gz)
+expect_file(${folder}/quirrel2-cli)
+expect_file(${PREFIX}/share/man/man1/quirrel2-cli.1.gz)
 expect_file(${PREFIX}/share/doc/quirrel2/copyright)
 expect_file(${PREFIX}/share/doc/quirrel2/changelog.Debian.gz)
 foreach(ext ${languages})
@@ -71,6 +73,16 @@ file(REAL_PATH ${link} target)
 file(REAL_PATH ${folder}/quirrel2 program)
 if(NOT target STREQUAL program)
   message(FATAL_ERROR "${link} leads to ${target}, not to ${program}")
+endif()
+
+# The command-line program has its link too, and runs through it from its folder.
+if(NOT IS_SYMLINK ${PREFIX}/bin/quirrel2-cli)
+  message(FATAL_ERROR "${PREFIX}/bin/quirrel2-cli is not a link")
+endif()
+execute_process(COMMAND ${PREFIX}/bin/quirrel2-cli --sim 502 identify TIMEOUT 30
+                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT rc EQUAL 0 OR NOT out MATCHES "^model: ORBITEL 7718 C / USB \\(502\\)\n")
+  message(FATAL_ERROR "the installed quirrel2-cli failed (${rc}):\n${out}${err}")
 endif()
 
 # DESTDIR in front of the prefix gives the same tree under DESTDIR, nothing more.

@@ -61,6 +61,7 @@ for f in usr/bin/quirrel2 usr/lib/quirrel2/quirrel2 usr/lib/quirrel2/QRX.INI \
     usr/lib/quirrel2/manuals/orbitel_en.html usr/lib/udev/rules.d/70-quirrel2-ftdi.rules \
     usr/share/applications/quirrel2.desktop usr/share/icons/hicolor/scalable/apps/quirrel2.svg \
     usr/share/icons/hicolor/16x16/apps/quirrel2.png usr/share/man/man1/quirrel2.1.gz \
+    usr/bin/quirrel2-cli usr/lib/quirrel2/quirrel2-cli usr/share/man/man1/quirrel2-cli.1.gz \
     usr/share/doc/quirrel2/copyright usr/share/doc/quirrel2/changelog.Debian.gz \
     usr/lib/quirrel2/QRXLANG.{LCG,LCE,LCF,LCS,LMG,LME,LMF,LMS}; do
     grep -qx "./$f" build/deb-files.txt || fail "the package lacks /$f"
@@ -91,6 +92,10 @@ installed=$(find /usr/lib/quirrel2 -type f -exec sha1sum {} + | sort)
 id tester >/dev/null 2>&1 || useradd --create-home tester
 run_and_close tester /usr/bin/quirrel2
 expect_file /home/tester/.config/quirrel2/quirrel2.INI
+# The command-line program needs no display: a user's short run in CSV.
+cli_out=$(setpriv --reuid=tester --regid=tester --init-groups env -u DISPLAY HOME=/home/tester \
+    /usr/bin/quirrel2-cli --sim 502 measure --count 2 --interval 0 --format csv)
+[ "$(printf '%s\n' "$cli_out" | wc -l)" -eq 3 ] || fail "quirrel2-cli printed: $cli_out"
 # The user's own start and end, French chosen and remembered, on the installed folder.
 setpriv --reuid=tester --regid=tester --init-groups env HOME=/home/tester \
     QT_QPA_PLATFORM=offscreen QUIRREL2_PROGRAM=/usr/lib/quirrel2/quirrel2 \

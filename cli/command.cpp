@@ -1,0 +1,269 @@
+#include "cli/command.h"
+
+#include "meter/model.h"
+
+#include <QMap>
+#include <QSet>
+#include <cmath>
+
+namespace {
+
+// Longest interval: a day. Longer waits are better left to a scheduler.
+constexpr double kMaxIntervalS = 86400;
+constexpr int64_t kMaxCount = 1000000000;
+
+const QStringList kValueOptions = {"--port",   "--sim",    "--count",  "--interval",
+                                   "--factor", "--format", "--output", "--bank"};
+const QStringList kFlags = {"--forever", "--all-banks", "--yes", "--help", "-h", "--version"};
+
+// The options each command takes, besides --port and --sim.
+QStringList OptionsOf(tCliAction action)
+{
+    switch (action) {
+    case tCliAction::Identify:
+        return {"--format"};
+    case tCliAction::Measure:
+        return {"--count", "--forever", "--interval", "--factor", "--format", "--output"};
+    case tCliAction::MemoryRead:
+        return {"--bank", "--all-banks", "--format"};
+    case tCliAction::MemoryClear:
+        return {"--bank", "--yes"};
+    default:
+        return {};
+    }
+}
+
+QString CommandName(tCliAction action)
+{
+    switch (action) {
+    case tCliAction::Identify:
+        return QStringLiteral("identify");
+    case tCliAction::Measure:
+        return QStringLiteral("measure");
+    case tCliAction::MemoryRead:
+        return QStringLiteral("memory read");
+    case tCliAction::MemoryClear:
+        return QStringLiteral("memory clear");
+    case tCliAction::Unit:
+        return QStringLiteral("unit");
+    case tCliAction::Range:
+        return QStringLiteral("range");
+    default:
+        return QString();
+    }
+}
+
+// Reads the command words; returns an error text or an empty one.
+QString ReadWords(const QStringList& words, tCliCommand& c)
+{
+    if (words.isEmpty()) return QStringLiteral("no command given");
+    const QString& first = words[0];
+    int used = 1;
+    if (first == u"identify") {
+        c.Action = tCliAction::Identify;
+    } else if (first == u"measure") {
+        c.Action = tCliAction::Measure;
+    } else if (first == u"memory") {
+        if (words.size() < 2) return QStringLiteral("memory needs read or clear");
+        if (words[1] == u"read")
+            c.Action = tCliAction::MemoryRead;
+        else if (words[1] == u"clear")
+            c.Action = tCliAction::MemoryClear;
+        else
+            return QStringLiteral("memory needs read or clear, not \"%1\"").arg(words[1]);
+        used = 2;
+    } else if (first == u"unit") {
+        static const QStringList units = {"lx", "fc", "cd", "fl"};
+        if (words.size() < 2) return QStringLiteral("unit needs lx, fc, cd or fl");
+        const int code = units.indexOf(words[1]);
+        if (code < 0)
+            return QStringLiteral("unit needs lx, fc, cd or fl, not \"%1\"").arg(words[1]);
+        c.Action = tCliAction::Unit;
+        c.UnitCode = static_cast<uint8_t>(code);
+        used = 2;
+    } else if (first == u"range") {
+        if (words.size() < 2) return QStringLiteral("range needs auto or 0 to 4");
+        const QString& r = words[1];
+        if (r == u"auto")
+            c.Range = RangeAuto;
+        else if (r.size() == 1 && r[0] >= u'0' && r[0] <= u'4')
+            c.Range = uint32_t(r[0].unicode() - u'0');
+        else
+            return QStringLiteral("range needs auto or 0 to 4, not \"%1\"").arg(r);
+        c.Action = tCliAction::Range;
+        used = 2;
+    } else {
+        return QStringLiteral("unknown command \"%1\"").arg(first);
+    }
+    if (words.size() > used) return QStringLiteral("unexpected \"%1\"").arg(words[used]);
+    return QString();
+}
+
+// Reads the value of one option into the command; returns an error text or an empty one.
+QString ReadValue(const QString& name, const QString& value, tCliCommand& c)
+{
+    bool ok = false;
+    if (name == u"--port") {
+        if (value.isEmpty()) return QStringLiteral("--port needs a device path");
+        c.Meter = value;
+    } else if (name == u"--sim") {
+        const tModelTraits* model = ModelOfIdCode(value.toInt(&ok));
+        if (!ok || !model || QString::number(model->IdCode) != value)
+            return QStringLiteral("--sim needs a model: %1").arg(IdCodeList(u','));
+        c.Meter = QStringLiteral("sim:") + value;
+    } else if (name == u"--count") {
+        const qlonglong n = value.toLongLong(&ok);
+        if (!ok || n < 1 || n > kMaxCount)
+            return QStringLiteral("--count needs a whole number from 1 to %1").arg(kMaxCount);
+        c.Count = n;
+    } else if (name == u"--interval") {
+        const double s = value.toDouble(&ok);
+        if (!ok || !std::isfinite(s) || s < 0 || s > kMaxIntervalS)
+            return QStringLiteral("--interval needs seconds from 0 to %1").arg(kMaxIntervalS);
+        c.IntervalMs = std::llround(s * 1000);
+    } else if (name == u"--factor") {
+        const double f = value.toDouble(&ok);
+        if (!ok || !std::isfinite(f) || f <= 0)
+            return QStringLiteral("--factor needs a number above 0");
+        c.Factor = f;
+    } else if (name == u"--format") {
+        if (value == u"text")
+            c.Format = tOutputFormat::Text;
+        else if (value == u"csv")
+            c.Format = tOutputFormat::Csv;
+        else if (value == u"json")
+            c.Format = tOutputFormat::Json;
+        else
+            return QStringLiteral("--format needs text, csv or json");
+    } else if (name == u"--output") {
+        if (value.isEmpty()) return QStringLiteral("--output needs a file name");
+        c.OutputFile = value;
+    } else if (name == u"--bank") {
+        const int bank = value.toInt(&ok);
+        if (!ok || bank < 0 || bank > 9) return QStringLiteral("--bank needs a bank from 0 to 9");
+        c.Bank = uint32_t(bank);
+    }
+    return QString();
+}
+
+} // namespace
+
+tParseResult ParseArguments(const QStringList& arguments)
+{
+    tParseResult result;
+    tCliCommand& c = result.Command;
+    QStringList words;
+    QStringList given; // option names in order, for the checks below
+    bool optionsEnd = false;
+    for (int i = 0; i < arguments.size(); ++i) {
+        const QString& a = arguments[i];
+        if (optionsEnd || !a.startsWith(u'-') || a == u"-") {
+            words << a;
+            continue;
+        }
+        if (a == u"--") {
+            optionsEnd = true;
+            continue;
+        }
+        const int eq = a.indexOf(u'=');
+        const QString name = eq < 0 ? a : a.left(eq);
+        if (kFlags.contains(name)) {
+            if (eq >= 0) {
+                result.Error = QStringLiteral("%1 takes no value").arg(name);
+                return result;
+            }
+            given << name;
+            continue;
+        }
+        if (!kValueOptions.contains(name)) {
+            result.Error = QStringLiteral("unknown option %1").arg(name);
+            return result;
+        }
+        QString value;
+        if (eq >= 0) {
+            value = a.mid(eq + 1);
+        } else if (i + 1 < arguments.size()) {
+            value = arguments[++i];
+        } else {
+            result.Error = QStringLiteral("%1 needs a value").arg(name);
+            return result;
+        }
+        if (given.contains(name)) {
+            result.Error = QStringLiteral("%1 is given twice").arg(name);
+            return result;
+        }
+        given << name;
+        result.Error = ReadValue(name, value, c);
+        if (!result.Ok()) return result;
+    }
+
+    if (given.contains(u"--help") || given.contains(u"-h")) {
+        c.Action = tCliAction::Help;
+        return result;
+    }
+    if (given.contains(u"--version")) {
+        c.Action = tCliAction::Version;
+        return result;
+    }
+    result.Error = ReadWords(words, c);
+    if (!result.Ok()) return result;
+
+    if (given.contains(u"--port") && given.contains(u"--sim")) {
+        result.Error = QStringLiteral("--port and --sim exclude each other");
+        return result;
+    }
+    const QStringList allowed = OptionsOf(c.Action) + QStringList{"--port", "--sim"};
+    for (const QString& name : given) {
+        if (given.count(name) > 1) {
+            result.Error = QStringLiteral("%1 is given twice").arg(name);
+            return result;
+        }
+        if (!allowed.contains(name)) {
+            result.Error =
+                QStringLiteral("%1 does not go with %2").arg(name, CommandName(c.Action));
+            return result;
+        }
+    }
+    if (given.contains(u"--count") && given.contains(u"--forever")) {
+        result.Error = QStringLiteral("--count and --forever exclude each other");
+        return result;
+    }
+    if (given.contains(u"--forever")) c.Count = 0;
+    if (given.contains(u"--bank") && given.contains(u"--all-banks")) {
+        result.Error = QStringLiteral("--bank and --all-banks exclude each other");
+        return result;
+    }
+    c.AllBanks = given.contains(u"--all-banks");
+    c.Confirmed = given.contains(u"--yes");
+    if (c.Action == tCliAction::MemoryClear && !c.Confirmed) {
+        result.Error = QStringLiteral(
+            "memory clear erases readings that exist nowhere else; add --yes to confirm");
+        return result;
+    }
+    return result;
+}
+
+QString UsageText()
+{
+    return QStringLiteral(
+        "usage: quirrel2-cli [--port PATH | --sim MODEL] COMMAND [OPTIONS]\n"
+        "\n"
+        "Commands:\n"
+        "  identify [--format F]            the model, its identification and version lines\n"
+        "  measure [--count N | --forever] [--interval SECONDS] [--factor F]\n"
+        "          [--format F] [--output FILE]\n"
+        "                                   readings, one line each (default: one reading,\n"
+        "                                   interval 1 s); --output appends to FILE\n"
+        "  memory read [--bank N | --all-banks] [--format F]\n"
+        "                                   the readings stored in the meter\n"
+        "  memory clear [--bank N] --yes    erases the meter's memory, or one bank\n"
+        "  unit lx|fc|cd|fl                 the unit of the readings\n"
+        "  range auto|0|1|2|3|4             the measuring range\n"
+        "\n"
+        "F is text, csv or json. Banks (0 to 9) exist on the ZENTA-SPOT 2 USB only.\n"
+        "The meter: --port PATH (a serial device), --sim 502|503|504|508 (the built-in\n"
+        "simulated meter), else QUIRREL2_METER (auto: the first FTDI converter).\n"
+        "\n"
+        "Exit codes: 0 done, 1 output could not be written, 2 no meter found,\n"
+        "3 the meter stopped answering, 4 bad arguments, 5 permission denied on the port.\n");
+}

@@ -1,0 +1,49 @@
+// quirrel2-cli's command line as data: what to do, on which meter, and how to write it.
+#pragma once
+
+#include "meter/meter.h"
+
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+
+enum class tCliAction { Help, Version, Identify, Measure, MemoryRead, MemoryClear, Unit, Range };
+enum class tOutputFormat { Text, Csv, Json };
+
+// The range number that selects automatic ranging ("RANGE:AUTO ON").
+constexpr uint32_t RangeAuto = 0xFFFFFFFFu;
+
+struct tCliCommand {
+    tCliAction Action = tCliAction::Help;
+    // The converter selection from --port or --sim; empty: QUIRREL2_METER decides.
+    QString Meter;
+    tOutputFormat Format = tOutputFormat::Text;
+
+    // measure
+    int64_t Count = 1; // 0: until stopped (--forever)
+    int64_t IntervalMs = 1000;
+    double Factor = 1;
+    QString OutputFile; // empty: standard output
+
+    // memory
+    uint32_t Bank = NoBank;
+    bool AllBanks = false;
+    bool Confirmed = false; // --yes
+
+    // unit, range
+    uint8_t UnitCode = 0;
+    uint32_t Range = RangeAuto;
+};
+
+struct tParseResult {
+    tCliCommand Command;
+    QString Error; // empty when the arguments were good
+    bool Ok() const { return Error.isEmpty(); }
+};
+
+// Reads the arguments after the program name. Options may stand before or after the command
+// words, and take their value as the next argument or after "=".
+tParseResult ParseArguments(const QStringList& arguments);
+
+// The text of --help.
+QString UsageText();

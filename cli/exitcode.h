@@ -1,0 +1,22 @@
+// quirrel2-cli's exit codes, which scripts branch on.
+#pragma once
+
+#include "meter/ftdi.h"
+
+#include <QString>
+
+enum tExitCode : int {
+    ExitDone = 0,
+    ExitOutputFailed = 1, // the output could not be written (disk full, say)
+    ExitNoMeter = 2,
+    ExitMeterSilent = 3, // the meter did not answer, or stopped answering
+    ExitBadArguments = 4,
+    ExitPermissionDenied = 5,
+};
+
+// An open that failed for this reason ends the program with this code.
+tExitCode ExitCodeForOpenFailure(tOpenFailure failure);
+
+// The message for standard error; where: the device path, or empty for the first FTDI
+// converter that was looked for.
+QString OpenFailureMessage(tOpenFailure failure, const QString& where);

@@ -1,0 +1,199 @@
+#include "cli/run.h"
+
+#include "cli/lineformat.h"
+#include "cli/linesink.h"
+#include "cli/schedule.h"
+#include "cli/stop.h"
+#include "common/clock.h"
+#include "common/valuetext.h"
+#include "meter/meter.h"
+
+#include <vector>
+
+namespace {
+
+constexpr int kBankCount = 10;
+constexpr int kSpotMeter = 3; // the model index of the only meter with banks
+
+class tRun {
+public:
+    tRun(const tCliCommand& command, tCliContext& context)
+        : C(command), X(context), Meter(context.Ftdi, context.Clock, tMeter::tKeepSettings())
+    {
+    }
+
+    tExitCode Go()
+    {
+        const tExitCode connected = Connect();
+        if (connected != ExitDone) return connected;
+        switch (C.Action) {
+        case tCliAction::Identify:
+            return Identify();
+        case tCliAction::Measure:
+            return Measure();
+        case tCliAction::MemoryRead:
+            return MemoryRead();
+        case tCliAction::MemoryClear:
+            return MemoryClear();
+        case tCliAction::Unit:
+            return Unit();
+        case tCliAction::Range:
+            return Range();
+        default:
+            return ExitBadArguments;
+        }
+    }
+
+private:
+    QString Where() const { return X.Where ? X.Where() : QString(); }
+
+    // An open of its own tells a missing converter from a refused one; the meter link's
+    // operations only see that no channel opened.
+    tExitCode Connect()
+    {
+        if (!Meter.OpenChannel()) {
+            const tOpenFailure why = X.Ftdi.LastOpenFailure();
+            X.Complain(OpenFailureMessage(why, Where()));
+            return ExitCodeForOpenFailure(why);
+        }
+        Meter.CloseChannel();
+        Model = Meter.Identify();
+        if (Model >= 0) return ExitDone;
+        if (!Answers()) return Silent(QStringLiteral("the meter does not answer"));
+        X.Complain(QStringLiteral("no meter found: the device on %1 answers, but not as a known "
+                                  "meter")
+                       .arg(Where().isEmpty() ? QStringLiteral("the FTDI converter") : Where()));
+        return ExitNoMeter;
+    }
+
+    // The meter link gives one result for silence and for a refusal ("ERR", or an empty
+    // memory); a second question tells them apart.
+    bool Answers()
+    {
+        QString text;
+        Meter.GetVersionText(text);
+        return !text.isEmpty();
+    }
+
+    tExitCode Silent(const QString& what)
+    {
+        X.Complain(what + (Where().isEmpty() ? QString() : QStringLiteral(" (%1)").arg(Where())));
+        return ExitMeterSilent;
+    }
+
+    bool Emit(const QByteArray& line)
+    {
+        if (line.isEmpty() || X.Out.Write(line)) return true;
+        X.Complain(C.OutputFile.isEmpty() ? QStringLiteral("cannot write to standard output")
+                                          : QStringLiteral("cannot write to %1").arg(C.OutputFile));
+        return false;
+    }
+
+    tExitCode Identify()
+    {
+        QString text;
+        Meter.GetVersionText(text);
+        if (text.isEmpty()) return Silent(QStringLiteral("the meter stopped answering"));
+        return Emit(FormatIdentity(C.Format, IdentityFromVersionText(Model, text)))
+                   ? ExitDone
+                   : ExitOutputFailed;
+    }
+
+    tExitCode Measure()
+    {
+        if (X.Out.Fresh() && !Emit(ReadingHeader(C.Format))) return ExitOutputFailed;
+        const tSchedule schedule(X.Clock.NowMs(), C.IntervalMs);
+        for (int64_t k = 0; C.Count == 0 || k < C.Count; ++k) {
+            if (X.Stop.Requested()) break;
+            const bool late = schedule.IsLate(k, X.Clock.NowMs());
+            for (int64_t wait; (wait = schedule.WaitBefore(k, X.Clock.NowMs())) > 0;)
+                if (!X.Stop.Wait(wait)) return ExitDone;
+            const QDateTime stamp = X.WallTime();
+            uint8_t unit = 0;
+            const float value = Meter.Measure(unit);
+            if (value == ReadingNone && !Answers())
+                return Silent(QStringLiteral("the meter stopped answering"));
+            if (!Emit(FormatReading(C.Format, MakeReadingLine(stamp, value, unit, C.Factor, late))))
+                return ExitOutputFailed;
+        }
+        return ExitDone;
+    }
+
+    bool BanksAllowed()
+    {
+        if (C.Bank == NoBank || Model == kSpotMeter) return true;
+        X.Complain(QStringLiteral("the %1 has one memory without banks; leave out --bank")
+                       .arg(ModelName(Model)));
+        return false;
+    }
+
+    tExitCode MemoryRead()
+    {
+        if (!BanksAllowed()) return ExitBadArguments;
+        if (!Emit(MemoryHeader(C.Format))) return ExitOutputFailed;
+        std::vector<uint32_t> banks{C.Bank};
+        if (C.AllBanks && Model == kSpotMeter) {
+            banks.clear();
+            for (int b = 0; b < kBankCount; ++b)
+                banks.push_back(uint32_t(b));
+        }
+        for (uint32_t bank : banks) {
+            tStoredReadings readings;
+            int32_t count = 0;
+            Meter.ReadMemory(readings, count, bank);
+            if (count == 0 && !Answers())
+                return Silent(QStringLiteral("the meter stopped answering"));
+            for (int32_t i = 0; i < count; ++i) {
+                tMemoryLine line;
+                line.Bank = bank == NoBank ? -1 : int(bank);
+                line.Number = i + 1;
+                line.Value = readings[i].Value;
+                line.Unit = readings[i].Unit;
+                if (!Emit(FormatMemory(C.Format, line))) return ExitOutputFailed;
+            }
+        }
+        return ExitDone;
+    }
+
+    tExitCode MemoryClear()
+    {
+        if (!BanksAllowed()) return ExitBadArguments;
+        if (!Meter.ClearMemory(C.Bank)) return Silent(QStringLiteral("the meter did not answer"));
+        return ExitDone;
+    }
+
+    tExitCode Unit()
+    {
+        // The meter would only answer "ERR"; saying why helps more.
+        const bool luminance = C.UnitCode == UnitCandela || C.UnitCode == UnitFootlambert;
+        if (luminance != MeasuresLuminance(Model)) {
+            X.Complain(QStringLiteral("the %1 measures %2: use %3")
+                           .arg(ModelName(Model),
+                                MeasuresLuminance(Model) ? QStringLiteral("luminance")
+                                                         : QStringLiteral("illuminance"),
+                                MeasuresLuminance(Model) ? QStringLiteral("cd or fl")
+                                                         : QStringLiteral("lx or fc")));
+            return ExitBadArguments;
+        }
+        if (!Meter.SetUnit(C.UnitCode)) return Silent(QStringLiteral("the meter did not answer"));
+        return ExitDone;
+    }
+
+    tExitCode Range()
+    {
+        if (!Meter.SetRange(C.Range)) return Silent(QStringLiteral("the meter did not answer"));
+        return ExitDone;
+    }
+
+    const tCliCommand& C;
+    tCliContext& X;
+    tMeter Meter;
+    int Model = -1;
+};
+
+} // namespace
+
+tExitCode RunCommand(const tCliCommand& command, tCliContext& context)
+{
+    return tRun(command, context).Go();
+}

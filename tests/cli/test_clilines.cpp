@@ -1,0 +1,130 @@
+// The lines scripts read: the same reading in each format, the states spelled out, numbers
+// with a point in every locale, and fields quoted or escaped where the meter's own text needs it.
+#include "cli/lineformat.h"
+#include "common/valuetext.h"
+
+#include <QtTest>
+
+Q_DECLARE_METATYPE(tOutputFormat)
+
+namespace {
+
+QDateTime Stamp(int offsetSeconds)
+{
+    return QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7, 89), Qt::OffsetFromUTC, offsetSeconds);
+}
+
+} // namespace
+
+class tCliLinesTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        // A comma locale must not reach the numbers.
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    }
+
+    void readings_data()
+    {
+        QTest::addColumn<tOutputFormat>("format");
+        QTest::addColumn<float>("meterValue");
+        QTest::addColumn<int>("unit");
+        QTest::addColumn<double>("factor");
+        QTest::addColumn<bool>("late");
+        QTest::addColumn<int>("offset");
+        QTest::addColumn<QString>("line");
+        const auto text = tOutputFormat::Text, csv = tOutputFormat::Csv, json = tOutputFormat::Json;
+        QTest::newRow("text") << text << 123.4f << int(UnitLux) << 1.0 << false << 3600
+                              << "2026-03-04T05:06:07.089+01:00 123.4 lx";
+        // The factor works on the single-precision reading without showing its float noise.
+        QTest::newRow("text, factor, late") << text << 123.4f << int(UnitFootcandle) << 2.0 << true
+                                            << 0 << "2026-03-04T05:06:07.089+00:00 246.8 fc late";
+        QTest::newRow("text overload") << text << ReadingOverload << int(UnitLux) << 1.0 << false
+                                       << -19800 << "2026-03-04T05:06:07.089-05:30 OVL";
+        QTest::newRow("csv") << csv << 0.05f << int(UnitCandela) << 1.0 << false << 0
+                             << "2026-03-04T05:06:07.089+00:00,0.05,cd/m2,ok,0";
+        QTest::newRow("csv error, late") << csv << ReadingNone << int(UnitLux) << 3.0 << true << 0
+                                         << "2026-03-04T05:06:07.089+00:00,,,ERR,1";
+        QTest::newRow("csv large") << csv << 19990000.0f << int(UnitLux) << 1.0 << false << 0
+                                   << "2026-03-04T05:06:07.089+00:00,1.999e+07,lx,ok,0";
+        QTest::newRow("json") << json << 12.5f << int(UnitFootlambert) << 1.0 << true << 0
+                              << "{\"time\":\"2026-03-04T05:06:07.089+00:00\",\"value\":12.5,"
+                                 "\"unit\":\"fL\",\"state\":\"ok\",\"late\":true}";
+        QTest::newRow("json overload")
+            << json << ReadingOverload << int(UnitLux) << 1.0 << false << 0
+            << "{\"time\":\"2026-03-04T05:06:07.089+00:00\",\"value\":null,"
+               "\"unit\":null,\"state\":\"OVL\",\"late\":false}";
+    }
+    void readings()
+    {
+        QFETCH(tOutputFormat, format);
+        QFETCH(float, meterValue);
+        QFETCH(int, unit);
+        QFETCH(double, factor);
+        QFETCH(bool, late);
+        QFETCH(int, offset);
+        QFETCH(QString, line);
+        const tReadingLine r =
+            MakeReadingLine(Stamp(offset), meterValue, uint8_t(unit), factor, late);
+        QCOMPARE(QString::fromUtf8(FormatReading(format, r)), line + u'\n');
+    }
+
+    void headers()
+    {
+        QCOMPARE(ReadingHeader(tOutputFormat::Csv), QByteArray("time,value,unit,state,late\n"));
+        QCOMPARE(ReadingHeader(tOutputFormat::Json), QByteArray());
+        QCOMPARE(MemoryHeader(tOutputFormat::Csv), QByteArray("bank,number,value,unit\n"));
+        QCOMPARE(MemoryHeader(tOutputFormat::Text), QByteArray());
+    }
+
+    void memoryLines_data()
+    {
+        QTest::addColumn<tOutputFormat>("format");
+        QTest::addColumn<int>("bank");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("text, whole memory") << tOutputFormat::Text << -1 << "7 523.4 lx";
+        QTest::newRow("text, bank") << tOutputFormat::Text << 3 << "bank 3 7 523.4 lx";
+        QTest::newRow("csv, whole memory") << tOutputFormat::Csv << -1 << ",7,523.4,lx";
+        QTest::newRow("csv, bank") << tOutputFormat::Csv << 0 << "0,7,523.4,lx";
+        QTest::newRow("json, whole memory")
+            << tOutputFormat::Json << -1
+            << "{\"bank\":null,\"number\":7,\"value\":523.4,\"unit\":\"lx\"}";
+        QTest::newRow("json, bank") << tOutputFormat::Json << 9
+                                    << "{\"bank\":9,\"number\":7,\"value\":523.4,\"unit\":\"lx\"}";
+    }
+    void memoryLines()
+    {
+        QFETCH(tOutputFormat, format);
+        QFETCH(int, bank);
+        QFETCH(QString, line);
+        tMemoryLine m;
+        m.Bank = bank;
+        m.Number = 7;
+        m.Value = 523.4f;
+        m.Unit = UnitLux;
+        QCOMPARE(QString::fromUtf8(FormatMemory(format, m)), line + u'\n');
+    }
+
+    // The meter's identification holds a comma, and could hold a quote or a control byte.
+    void identity()
+    {
+        const tIdentity id = IdentityFromVersionText(
+            2, QStringLiteral("KESTROM ZENTA-MONITOR,504\r\n\r\nVER \"1.4\"\x01\r\n"));
+        QCOMPARE(id.Identification, QStringLiteral("KESTROM ZENTA-MONITOR,504"));
+        QCOMPARE(id.Version, QStringLiteral("VER \"1.4\"\x01"));
+        QCOMPARE(QString::fromUtf8(FormatIdentity(tOutputFormat::Text, id)),
+                 QStringLiteral("model: ZENTA-Monitor (504)\nidentification: KESTROM "
+                                "ZENTA-MONITOR,504\nversion: VER \"1.4\"\x01\n"));
+        QCOMPARE(QString::fromUtf8(FormatIdentity(tOutputFormat::Csv, id)),
+                 QStringLiteral("model,code,identification,version\nZENTA-Monitor,504,\"KESTROM "
+                                "ZENTA-MONITOR,504\",\"VER \"\"1.4\"\"\x01\"\n"));
+        QCOMPARE(QString::fromUtf8(FormatIdentity(tOutputFormat::Json, id)),
+                 QStringLiteral("{\"model\":\"ZENTA-Monitor\",\"code\":504,\"identification\":"
+                                "\"KESTROM ZENTA-MONITOR,504\",\"version\":\"VER "
+                                "\\\"1.4\\\"\\u0001\"}\n"));
+    }
+};
+
+QTEST_GUILESS_MAIN(tCliLinesTest)
+#include "test_clilines.moc"

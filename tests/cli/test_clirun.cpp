@@ -1,0 +1,410 @@
+// The commands on a scripted converter or the simulated meter with a virtual clock: what goes
+// to the meter, what comes out, the exit codes of failures, and the pace of a measuring run.
+#include "cli/linesink.h"
+#include "cli/run.h"
+#include "cli/stop.h"
+#include "common/clock.h"
+#include "common/valuetext.h"
+#include "meter/simftdi.h"
+#include "meter/termiosftdi.h"
+#include "scriptedftdi.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+#include <cerrno>
+
+namespace {
+
+// A stop that a test raises at a chosen moment; waiting lets virtual time pass.
+class tTestStop : public tStopper {
+public:
+    explicit tTestStop(tVirtualClock& clock) : FClock(clock) {}
+    bool Requested() const override { return Stop; }
+    bool Wait(int64_t ms) override
+    {
+        FClock.Advance(ms);
+        return !Stop;
+    }
+    bool Stop = false;
+
+private:
+    tVirtualClock& FClock;
+};
+
+class tCapture : public tLineSink {
+public:
+    bool Write(const QByteArray& line) override
+    {
+        Lines << line;
+        return true;
+    }
+    bool Fresh() const override { return Lines.isEmpty(); }
+    QByteArrayList Lines;
+};
+
+// A port whose open the system refuses with an errno.
+class tRefusedPort : public tTermiosFtdi {
+public:
+    tRefusedPort(const QString& path, int error) : tTermiosFtdi(path), FError(error) {}
+
+protected:
+    int OpenDevice(const QByteArray&, int) override
+    {
+        errno = FError;
+        return -1;
+    }
+
+private:
+    int FError;
+};
+
+// One run of a command on a converter, with everything it said.
+struct tRig {
+    tVirtualClock Clock;
+    tTestStop Stop{Clock};
+    tCapture Out;
+    QStringList Messages;
+
+    tExitCode Run(tFtdi& ftdi, const QString& arguments, tLineSink* out = nullptr)
+    {
+        const tParseResult parsed = ParseArguments(arguments.split(u' ', Qt::SkipEmptyParts));
+        if (!parsed.Ok()) qFatal("bad test arguments: %s", qPrintable(parsed.Error));
+        tCliContext context{
+            ftdi,
+            Clock,
+            Stop,
+            out ? *out : Out,
+            [this](const QString& m) { Messages << m; },
+            [this] {
+                return QDateTime(QDate(2026, 1, 1), QTime(0, 0), Qt::UTC).addMSecs(Clock.Now);
+            },
+            [] { return QStringLiteral("/dev/ttyUSB7"); }};
+        return RunCommand(parsed.Command, context);
+    }
+
+    // Milliseconds of each reading's stamp after the first, from CSV lines.
+    QList<int64_t> StampOffsets() const
+    {
+        QList<int64_t> offsets;
+        QDateTime first;
+        for (const QByteArray& line : Out.Lines.mid(1)) {
+            const QDateTime t =
+                QDateTime::fromString(QString::fromLatin1(line.left(29)), Qt::ISODateWithMs);
+            if (!first.isValid()) first = t;
+            offsets << first.msecsTo(t);
+        }
+        return offsets;
+    }
+};
+
+// A meter 502 that answers the identification and then, for "MEASURE:PHOT?", the given
+// replies in turn; after the last one it is silent, as a meter that went away.
+void AnswerMeasures(tScriptedFtdi& ftdi, const QByteArrayList& replies)
+{
+    auto next = std::make_shared<int>(0);
+    ftdi.Responder = [replies, next](const QByteArray& line) -> QByteArray {
+        if (*next >= replies.size()) return QByteArray();
+        if (line == "*IDN?") return "KESTROM ORBITEL 7718 C / USB,502\r\n";
+        if (line == "VER?") return "VER 2.31\r\n";
+        if (line == "MEASURE:PHOT?") return replies[(*next)++];
+        return "OK\r\n";
+    };
+}
+
+QByteArrayList States(const QByteArrayList& csvLines)
+{
+    QByteArrayList states;
+    for (const QByteArray& line : csvLines.mid(1))
+        states << line.split(',').value(3);
+    return states;
+}
+
+} // namespace
+
+class tCliRunTest : public QObject {
+    Q_OBJECT
+private slots:
+    // A command sends only what it needs: the unit an earlier run chose stays.
+    void sendsOnlyItsOwnCommands_data()
+    {
+        QTest::addColumn<QString>("arguments");
+        QTest::addColumn<QByteArrayList>("lines");
+        const QByteArrayList id = {"*IDN?", "VER?"};
+        QTest::newRow("unit fc") << "unit fc" << id + QByteArrayList{"UNIT:PHO FC "};
+        QTest::newRow("range auto") << "range auto" << id + QByteArrayList{"RANGE:AUTO ON"};
+        QTest::newRow("range 0") << "range 0" << id + QByteArrayList{"RANGE 0"};
+        QTest::newRow("measure") << "measure" << id + QByteArrayList{"MEASURE:PHOT?"};
+        QTest::newRow("memory clear") << "memory clear --yes" << id + QByteArrayList{"MEM:CLE"};
+        QTest::newRow("identify") << "identify" << id + id;
+    }
+    void sendsOnlyItsOwnCommands()
+    {
+        QFETCH(QString, arguments);
+        QFETCH(QByteArrayList, lines);
+        tRig rig;
+        tScriptedFtdi ftdi(rig.Clock);
+        AnswerMeasures(ftdi, {"PHOT 5234 E-1 FC\r\n"});
+        QCOMPARE(rig.Run(ftdi, arguments), ExitDone);
+        QCOMPARE(ftdi.Lines, lines);
+        QCOMPARE(ftdi.OpenHandle, -1);
+    }
+
+    // The spot meter's long measuring pause needs the model, which the run learns first.
+    void spotMeterMeasuresWithItsPause()
+    {
+        tRig rig;
+        tSimFtdi ftdi(508, rig.Clock);
+        QCOMPARE(rig.Run(ftdi, "measure --format csv"), ExitDone);
+        QCOMPARE(rig.Clock.Pauses.back(), 2000u);
+        QVERIFY2(rig.Out.Lines.value(1).contains(",cd/m2,ok,0"), rig.Out.Lines.value(1));
+    }
+
+    void failuresToConnect_data()
+    {
+        QTest::addColumn<QString>("converter");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no converter") << "none" << int(ExitNoMeter) << "no meter found";
+        QTest::newRow("no such port")
+            << "ENOENT" << int(ExitNoMeter) << "no meter found on /dev/ttyUSB7";
+        QTest::newRow("port held by another program")
+            << "EBUSY" << int(ExitNoMeter) << "/dev/ttyUSB7 is in use by another program";
+        QTest::newRow("permission denied")
+            << "EACCES" << int(ExitPermissionDenied)
+            << "permission denied on /dev/ttyUSB7: add your user to the dialout group (sudo "
+               "usermod -aG dialout $USER, then log in again), or install the quirrel2 package";
+        QTest::newRow("silent meter")
+            << "silent" << int(ExitMeterSilent) << "the meter does not answer";
+        QTest::newRow("not a meter") << "stranger" << int(ExitNoMeter) << "not as a known meter";
+    }
+    void failuresToConnect()
+    {
+        QFETCH(QString, converter);
+        QFETCH(int, exitCode);
+        QFETCH(QString, message);
+        tRig rig;
+        std::unique_ptr<tFtdi> ftdi;
+        if (converter.startsWith(u'E')) {
+            const int error = converter == u"ENOENT"  ? ENOENT
+                              : converter == u"EBUSY" ? EBUSY
+                                                      : EACCES;
+            ftdi = std::make_unique<tRefusedPort>(QStringLiteral("/dev/ttyUSB7"), error);
+        } else {
+            auto scripted = std::make_unique<tScriptedFtdi>(rig.Clock);
+            if (converter == u"none") scripted->OpenStatus = FT_DEVICE_NOT_FOUND;
+            if (converter == u"stranger")
+                scripted->Responder = [](const QByteArray&) -> QByteArray { return "HELLO\r\n"; };
+            ftdi = std::move(scripted);
+        }
+        QCOMPARE(int(rig.Run(*ftdi, "measure --count 3 --format csv")), exitCode);
+        QCOMPARE(rig.Messages.size(), 1);
+        QVERIFY2(rig.Messages[0].contains(message), qPrintable(rig.Messages[0]));
+        QVERIFY(rig.Out.Lines.isEmpty());
+    }
+
+    // An error reply or an overload is a line of its own; silence ends the run with exit 3,
+    // after the whole lines taken so far.
+    void readingStates_data()
+    {
+        QTest::addColumn<QByteArrayList>("replies");
+        QTest::addColumn<QByteArrayList>("states");
+        QTest::addColumn<int>("exitCode");
+        QTest::newRow("error reply")
+            << QByteArrayList{"PHOT 5 E0 LX\r\n", "ERR\r\n", "PHOT 6 E0 LX\r\n"}
+            << QByteArrayList{"ok", "ERR", "ok"} << int(ExitDone);
+        QTest::newRow("overload") << QByteArrayList{"PHOT OVL LX\r\n", "PHOT 32767 E0 LX\r\n",
+                                                    "PHOT 6 E0 LX\r\n"}
+                                  << QByteArrayList{"OVL", "OVL", "ok"} << int(ExitDone);
+        QTest::newRow("silent after two") << QByteArrayList{"PHOT 5 E0 LX\r\n", "PHOT 6 E0 LX\r\n"}
+                                          << QByteArrayList{"ok", "ok"} << int(ExitMeterSilent);
+        QTest::newRow("a line cut short") << QByteArrayList{"PHOT 5 E0 LX\r\n", "PHOT 6"}
+                                          << QByteArrayList{"ok"} << int(ExitMeterSilent);
+    }
+    void readingStates()
+    {
+        QFETCH(QByteArrayList, replies);
+        QFETCH(QByteArrayList, states);
+        QFETCH(int, exitCode);
+        tRig rig;
+        tScriptedFtdi ftdi(rig.Clock);
+        AnswerMeasures(ftdi, replies);
+        QCOMPARE(int(rig.Run(ftdi, "measure --count 3 --interval 0 --format csv")), exitCode);
+        QCOMPARE(States(rig.Out.Lines), states);
+        for (const QByteArray& line : rig.Out.Lines)
+            QVERIFY(line.endsWith('\n'));
+        QCOMPARE(rig.Messages.isEmpty(), exitCode == ExitDone);
+    }
+
+    // 1,000 readings at 1 s: each starts on its own second, however long the readings take,
+    // and the run ends one reading's time after the last second began.
+    void longRunDoesNotDrift()
+    {
+        tRig rig;
+        tSimFtdi ftdi(502, rig.Clock);
+        const int64_t before = rig.Clock.Now;
+        QCOMPARE(rig.Run(ftdi, "measure --count 1000 --interval 1 --format csv"), ExitDone);
+        const QList<int64_t> offsets = rig.StampOffsets();
+        QCOMPARE(offsets.size(), 1000);
+        for (int k = 0; k < offsets.size(); ++k)
+            QCOMPARE(offsets[k], int64_t(k) * 1000);
+        const int64_t identifyMs = 250, readingMs = 100;
+        const int64_t runMs = rig.Clock.Now - before - identifyMs;
+        QVERIFY2(runMs >= 999000 && runMs <= 999000 + readingMs,
+                 qPrintable(QString::number(runMs)));
+        QVERIFY(!rig.Out.Lines.join().contains(",1\n"));
+    }
+
+    // A reading that overruns makes the next ones start at once, marked late, until the run
+    // is back on its own pace.
+    void lateReadingsCatchUp()
+    {
+        tRig rig;
+        tScriptedFtdi ftdi(rig.Clock);
+        AnswerMeasures(ftdi, QByteArrayList(5, "PHOT 5 E0 LX\r\n"));
+        auto inner = ftdi.Responder;
+        auto measured = std::make_shared<int>(0);
+        ftdi.Responder = [&, inner, measured](const QByteArray& line) {
+            if (line == "MEASURE:PHOT?" && ++*measured == 2) rig.Clock.Advance(2400);
+            return inner(line);
+        };
+        QCOMPARE(rig.Run(ftdi, "measure --count 5 --interval 1 --format csv"), ExitDone);
+        QCOMPARE(rig.StampOffsets(), (QList<int64_t>{0, 1000, 3500, 3600, 4000}));
+        QByteArrayList late;
+        for (const QByteArray& line : rig.Out.Lines.mid(1))
+            late << line.trimmed().right(1);
+        QCOMPARE(late, (QByteArrayList{"0", "0", "1", "1", "0"}));
+    }
+
+    // A stop during a reading lets that reading finish and be written; a stop while waiting
+    // ends the run at once. Either way the exit code is 0.
+    void stopEndsTheRunAfterTheReading_data()
+    {
+        QTest::addColumn<bool>("duringReading");
+        QTest::newRow("during a reading") << true;
+        QTest::newRow("while waiting") << false;
+    }
+    void stopEndsTheRunAfterTheReading()
+    {
+        QFETCH(bool, duringReading);
+        tRig rig;
+        tSimFtdi ftdi(502, rig.Clock);
+        int measures = 0;
+        // Runs inside each exchange, between the command and its reply.
+        rig.Clock.OnProcessEvents = [&] {
+            if (duringReading && ++measures == 2 + 3) rig.Stop.Stop = true; // identify: 2
+        };
+        if (!duringReading) {
+            tCapture* out = &rig.Out;
+            struct tStopAfter : tLineSink {
+                tCapture* Inner;
+                tTestStop* Stop;
+                bool Write(const QByteArray& l) override
+                {
+                    Inner->Write(l);
+                    if (Inner->Lines.size() == 4) Stop->Stop = true; // header and 3 readings
+                    return true;
+                }
+                bool Fresh() const override { return Inner->Fresh(); }
+            } sink;
+            sink.Inner = out;
+            sink.Stop = &rig.Stop;
+            QCOMPARE(rig.Run(ftdi, "measure --forever --interval 60 --format csv", &sink),
+                     ExitDone);
+        } else {
+            QCOMPARE(rig.Run(ftdi, "measure --forever --interval 60 --format csv"), ExitDone);
+        }
+        QCOMPARE(rig.Out.Lines.size(), 4);
+        QCOMPARE(States(rig.Out.Lines), (QByteArrayList{"ok", "ok", "ok"}));
+        QVERIFY(rig.Messages.isEmpty());
+    }
+
+    void memoryOfTheSpotMeter()
+    {
+        tRig rig;
+        tSimFtdi ftdi(508, rig.Clock);
+        for (int b = 0; b < 10; ++b)
+            ftdi.Meter().SetBank(b, {});
+        ftdi.Meter().FillBank(0, 2);
+        ftdi.Meter().FillBank(3, 1);
+        QCOMPARE(rig.Run(ftdi, "memory read --all-banks --format csv"), ExitDone);
+        QCOMPARE(rig.Out.Lines.size(), 4);
+        QCOMPARE(rig.Out.Lines[0], QByteArray("bank,number,value,unit\n"));
+        QVERIFY(rig.Out.Lines[1].startsWith("0,1,"));
+        QVERIFY(rig.Out.Lines[2].startsWith("0,2,"));
+        QVERIFY(rig.Out.Lines[3].startsWith("3,1,"));
+        QVERIFY(rig.Out.Lines[3].endsWith(",cd/m2\n"));
+
+        QCOMPARE(rig.Run(ftdi, "memory clear --bank 3 --yes"), ExitDone);
+        QVERIFY(ftdi.Meter().Bank(3).empty());
+        QCOMPARE(ftdi.Meter().Bank(0).size(), size_t(2));
+    }
+
+    // Banks exist on the spot meter alone; the others would only answer "ERR".
+    void noBanksOnTheOtherModels_data()
+    {
+        QTest::addColumn<QString>("arguments");
+        QTest::newRow("read") << "memory read --bank 2";
+        QTest::newRow("clear") << "memory clear --bank 2 --yes";
+    }
+    void noBanksOnTheOtherModels()
+    {
+        QFETCH(QString, arguments);
+        tRig rig;
+        tSimFtdi ftdi(503, rig.Clock);
+        ftdi.Meter().FillBank(0, 2);
+        QCOMPARE(rig.Run(ftdi, arguments), ExitBadArguments);
+        QVERIFY2(rig.Messages.value(0).contains("ORBITEL 7718 B / USB has one memory"),
+                 qPrintable(rig.Messages.value(0)));
+        QCOMPARE(ftdi.Meter().Bank(0).size(), size_t(2));
+    }
+
+    void unitOfTheOtherQuantityIsRefused()
+    {
+        tRig rig;
+        tSimFtdi ftdi(504, rig.Clock);
+        QCOMPARE(rig.Run(ftdi, "unit lx"), ExitBadArguments);
+        QCOMPARE(rig.Messages.value(0),
+                 QStringLiteral("the ZENTA-Monitor measures luminance: use cd or fl"));
+        QCOMPARE(rig.Run(ftdi, "unit fl"), ExitDone);
+        QCOMPARE(int(ftdi.Meter().Unit()), int(UnitFootlambert));
+    }
+
+    // --output appends: a log that goes on gets no second header, and every line is whole.
+    void outputFileAppends_data()
+    {
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<int>("headers");
+        QTest::newRow("new file") << QByteArray() << 1;
+        QTest::newRow("log that goes on")
+            << QByteArray("time,value,unit,state,late\n2026-01-01T00:00:00.000+00:00,5,lx,ok,0\n")
+            << 1;
+    }
+    void outputFileAppends()
+    {
+        QFETCH(QByteArray, before);
+        QFETCH(int, headers);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("log.csv"));
+        if (!before.isEmpty()) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(before);
+        }
+        tFdSink sink;
+        QString error;
+        QVERIFY2(sink.OpenFile(path, error), qPrintable(error));
+        tRig rig;
+        tSimFtdi ftdi(502, rig.Clock);
+        QCOMPARE(rig.Run(ftdi, "measure --count 3 --interval 0 --format csv", &sink), ExitDone);
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray all = f.readAll();
+        QVERIFY(all.startsWith(before));
+        QVERIFY(all.endsWith('\n'));
+        QCOMPARE(int(all.count("time,value")), headers);
+        QCOMPARE(int(all.count('\n')), int(before.count('\n')) + (before.isEmpty() ? 4 : 3));
+    }
+};
+
+QTEST_GUILESS_MAIN(tCliRunTest)
+#include "test_clirun.moc"
