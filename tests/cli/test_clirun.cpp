@@ -7,6 +7,7 @@
 #include "common/valuetext.h"
 #include "meter/simftdi.h"
 #include "meter/termiosftdi.h"
+#include "refusingftdi.h"
 #include "scriptedftdi.h"
 
 #include <QTemporaryDir>
@@ -42,21 +43,6 @@ public:
     QByteArrayList Lines;
 };
 
-// A port whose open the system refuses with an errno.
-class tRefusedPort : public tTermiosFtdi {
-public:
-    tRefusedPort(const QString& path, int error) : tTermiosFtdi(path), FError(error) {}
-
-protected:
-    int OpenDevice(const QByteArray&, int) override
-    {
-        errno = FError;
-        return -1;
-    }
-
-private:
-    int FError;
-};
 
 // One run of a command on a converter, with everything it said.
 struct tRig {
@@ -188,7 +174,7 @@ private slots:
             const int error = converter == u"ENOENT"  ? ENOENT
                               : converter == u"EBUSY" ? EBUSY
                                                       : EACCES;
-            ftdi = std::make_unique<tRefusedPort>(QStringLiteral("/dev/ttyUSB7"), error);
+            ftdi = std::make_unique<tRefusingFtdi>(error);
         } else {
             auto scripted = std::make_unique<tScriptedFtdi>(rig.Clock);
             if (converter == u"none") scripted->OpenStatus = FT_DEVICE_NOT_FOUND;

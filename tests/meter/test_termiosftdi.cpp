@@ -3,6 +3,7 @@
 // and no lock file. The time-out rows wait on the real clock, a tenth of a second each.
 #include "meter/serialftdi.h"
 #include "meter/termiosftdi.h"
+#include "refusingftdi.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -50,23 +51,6 @@ struct tPty {
     }
 };
 
-// A device that refuses with a given errno, as no test can make a real one do for root.
-class tRefusingFtdi : public tTermiosFtdi {
-public:
-    explicit tRefusingFtdi(int error) : tTermiosFtdi(QStringLiteral("/dev/ttyUSB7")), FError(error)
-    {
-    }
-
-protected:
-    int OpenDevice(const QByteArray&, int) override
-    {
-        errno = FError;
-        return -1;
-    }
-
-private:
-    int FError;
-};
 
 // The lock files Qt Serial Port would make for the device: LCK..pts_7 for /dev/pts/7.
 QStringList LockFilesFor(const QString& path)
