@@ -48,10 +48,13 @@ tTexts ReadTexts(const QWidget* w, tKind kind)
     }
 }
 
-// What the write-back stores. Lists with a hint of their own store only their items, and a
-// label's tag does not matter here.
-tTexts WrittenTexts(tKind kind)
+// What the write-back stores. Lists with a hint of their own store only their items. A
+// label tagged 1 is still stored; one tagged kRunTimeTextTag holds a text of the moment (the
+// meter's state, say) that must not stand in a forms file at all.
+tTexts WrittenTexts(const QWidget* w, tKind kind)
 {
+    if (TagOf(w) == kRunTimeTextTag && (kind == tKind::Label || kind == tKind::AttachedLabel))
+        return {};
     switch (kind) {
     case tKind::Notebook:
     case tKind::Combo:
@@ -151,7 +154,7 @@ void TDialogTool::WriteTexts(QWidget* form)
     for (const QPointer<QWidget>& control : ControlsOf(form)) {
         QWidget* w = control.data();
         const tKind kind = KindOf(w);
-        const tTexts what = WrittenTexts(kind);
+        const tTexts what = WrittenTexts(w, kind);
         const QString name = w->objectName();
         if (what.Text) WriteText(section, name, TextOf(w, kind));
         if (what.Hint) WriteHint(section, name, w->toolTip());

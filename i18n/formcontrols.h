@@ -29,8 +29,10 @@ enum class tKind {
 
 // The first kind that fits, tested in a fixed order.
 tKind KindOf(const QWidget* w);
-// The integer property "tag"; none reads as 0.
+// The integer property "tag"; none reads as 0. A label with a tag other than 0 is not
+// translated from a forms file; one tagged kRunTimeTextTag is not written to it either.
 int TagOf(const QWidget* w);
+constexpr int kRunTimeTextTag = 2;
 
 // The window's named controls in creation order (depth first), without Qt's own inner parts,
 // the parts of controls that hold a list, and other windows parented to this one.

@@ -48,6 +48,9 @@ public:
     virtual ~tFtdi() = default;
     // Set by every FT_Open; the statuses the meter link sees do not depend on it.
     virtual tOpenFailure LastOpenFailure() const { return tOpenFailure::None; }
+    // The port the last FT_Open reached or tried, for the user: a device path, "sim" for the
+    // built-in meter, empty when no port was found or the backend does not say.
+    virtual QString PortName() const { return QString(); }
     virtual FT_STATUS FT_Open(int deviceIndex, FT_HANDLE* handle) = 0;
     virtual FT_STATUS FT_Close(FT_HANDLE handle) = 0;
     // Returns as soon as one byte is there, or with *received 0 after the read time-out.

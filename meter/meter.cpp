@@ -33,8 +33,10 @@ tMeter::tMeter(tFtdi& ftdi, tClock& clock) : FFtdi(ftdi), FClock(clock)
     Ready = false;
     if (FFtdi.FT_Open(0, &Handle) != FT_OK) {
         Handle = -1;
+        FFailure = FFtdi.LastOpenFailure();
         return;
     }
+    FReached = true;
     ConfigureLine();
     FClock.Sleep(500);
     Ready = true;
@@ -92,6 +94,8 @@ bool tMeter::OpenChannel()
     Handle = -1;
     if (FFtdi.FT_Open(0, &Handle) == FT_OK) Ready = ConfigureLine() == FT_OK;
     else Handle = -1;
+    FReached = Handle > 0;
+    FFailure = FReached ? tOpenFailure::None : FFtdi.LastOpenFailure();
     return Handle > 0;
 }
 
@@ -107,7 +111,9 @@ void tMeter::CloseChannel()
 bool tMeter::Transact(const QString& command, QString& reply, uint16_t wait)
 {
     reply.clear();
-    if (!Ready || Nested()) return false;
+    if (Nested()) return false;
+    FReplyComplete = false;
+    if (!Ready) return false;
 
     const QByteArray line = command.toLatin1() + '\n';
     for (char byte : line) {
@@ -140,6 +146,7 @@ bool tMeter::Transact(const QString& command, QString& reply, uint16_t wait)
         if (text.size() >= kMaxReplyBytes) break;
     }
     reply = QString::fromLatin1(text);
+    FReplyComplete = complete;
     return complete;
 }
 

@@ -64,6 +64,15 @@ public:
     // must not start another operation (it would fail at once) nor free this object.
     bool InExchange() const { return FEventDepth > 0; }
 
+    // Whether the last operation reached the converter, and if not, why (None when the
+    // backend cannot tell); the port it reached or tried. For telling the user.
+    bool ConverterReached() const { return FReached; }
+    tOpenFailure OpenFailure() const { return FReached ? tOpenFailure::None : FFailure; }
+    QString PortName() const { return FFtdi.PortName(); }
+    // Whether the last exchange got a whole reply line: tells a silent meter from one that
+    // answered "nothing there".
+    bool LastReplyComplete() const { return FReplyComplete; }
+
     FT_HANDLE Handle = -1;
     bool Ready = false;
     uint8_t ModelCode = 0; // tModelTraits::Code of the identified model; 0 none
@@ -79,4 +88,7 @@ private:
     tFtdi& FFtdi;
     tClock& FClock;
     int FEventDepth = 0;
+    bool FReached = false;
+    tOpenFailure FFailure = tOpenFailure::None;
+    bool FReplyComplete = false;
 };

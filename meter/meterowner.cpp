@@ -24,6 +24,7 @@ void tMeterOwner::Replace(std::unique_ptr<tMeter> next, bool connect)
     FMeter = connect ? std::make_unique<tMeter>(FFtdi, FClock) : std::move(next);
     FReplacing = false;
     emit Changed(FMeter.get());
+    if (connect) emit Finished();
 }
 
 bool tMeterOwner::Connect()
@@ -51,5 +52,6 @@ bool tMeterOwner::Run(const std::function<void(tMeter& meter)>& work)
     ++FWork;
     work(*FMeter);
     --FWork;
+    if (FWork == 0) emit Finished();
     return true;
 }

@@ -45,6 +45,8 @@ signals:
     void AboutToRelease(tMeter* meter);
     // After: the new meter, or nullptr when it was freed.
     void Changed(tMeter* meter);
+    // Work given to Run(), or a new meter's connecting, has ended: the meter may be free.
+    void Finished();
 
 private:
     void Replace(std::unique_ptr<tMeter> next, bool connect);

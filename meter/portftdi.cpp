@@ -13,11 +13,13 @@ FT_STATUS tPortFtdi::FT_Open(int deviceIndex, FT_HANDLE* handle)
 {
     // One channel at a time.
     if (FOpen > 0) return Report(tOpenFailure::Busy, FT_DEVICE_NOT_OPENED);
+    FPath.clear();
     return FPorts.Open(deviceIndex, [&](const QString& path) { return OpenPath(path, handle); });
 }
 
 FT_STATUS tPortFtdi::OpenPath(const QString& path, FT_HANDLE* handle)
 {
+    FPath = path;
     if (path.isEmpty()) return Report(tOpenFailure::NoDevice, FT_DEVICE_NOT_FOUND);
     const FT_STATUS status = OpenPort(path);
     if (status != FT_OK) return status;

@@ -19,6 +19,7 @@ public:
     // The device path that the device index names now, or an empty text.
     QString Locate(int deviceIndex) const { return FPorts.Locate(deviceIndex); }
     tOpenFailure LastOpenFailure() const override { return FFailure; }
+    QString PortName() const override { return FPath; }
 
     FT_STATUS FT_Open(int deviceIndex, FT_HANDLE* handle) final;
     FT_STATUS FT_Close(FT_HANDLE handle) final;
@@ -63,4 +64,5 @@ private:
     FT_HANDLE FOpen = -1;
     FT_HANDLE FNextHandle = 1; // handles are never used twice, so a stale one is refused
     tOpenFailure FFailure = tOpenFailure::None;
+    QString FPath; // of the last open
 };

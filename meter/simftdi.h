@@ -13,6 +13,7 @@ public:
     tSimFtdi(int model, tClock& clock, uint32_t seed = 1);
 
     tSimMeter& Meter() { return FMeter; }
+    QString PortName() const override { return QStringLiteral("sim"); }
 
     FT_STATUS FT_Open(int deviceIndex, FT_HANDLE* handle) override;
     FT_STATUS FT_Close(FT_HANDLE handle) override;

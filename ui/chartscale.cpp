@@ -75,17 +75,28 @@ void tChartFeed::Reset()
     FBuckets.clear();
     FWidth = 1;
     FCount = 0;
+    FSeen = 0;
+    FOthers = 0;
     FMin = FMax = 0;
 }
 
 void tChartFeed::Sync(const tMeasList& list)
 {
-    if (list.Generation() != FGeneration || list.Count() < FCount) {
+    if (list.Generation() != FGeneration || list.Count() < FSeen) {
         Reset();
         FGeneration = list.Generation();
     }
-    for (int i = FCount; i < list.Count(); ++i)
-        Take(i, list.ValueAt(i));
+    if (list.Count() == FSeen) return;
+    const uint8_t newest = list.UnitAt(list.Count() - 1);
+    if (newest != FUnit) {
+        Reset();
+        FUnit = newest;
+    }
+    for (int i = FSeen; i < list.Count(); ++i) {
+        if (list.UnitAt(i) == FUnit) Take(FCount, list.ValueAt(i));
+        else ++FOthers;
+    }
+    FSeen = list.Count();
 }
 
 void tChartFeed::tBucket::Join(const tBucket& next)
@@ -188,7 +199,7 @@ void UpdateChartSeries(tChartFeed& feed, const tMeasList& list, QLineSeries* ser
     // The chart works out the line's geometry again at every change of the series or of an
     // axis; emptying the series first makes the axis changes cheap and leaves one full pass.
     series->clear();
-    if (indexAxis) SetAxisWithRoundTicks(indexAxis, 0, std::max(list.Count() - 1, 1), 1);
+    if (indexAxis) SetAxisWithRoundTicks(indexAxis, 0, std::max(feed.Count() - 1, 1), 1);
     if (valueAxis) {
         const tAxisRange r = ChartValueRange(scaleMode, feed.Min(), feed.Max());
         SetAxisWithRoundTicks(valueAxis, r.Min, r.Max, 0);

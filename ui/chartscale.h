@@ -50,10 +50,14 @@ public:
     int Buckets() const { return FColumns; }
 
     // Takes in the readings added since the last call; starts over when the list was
-    // cleared in between.
+    // cleared in between. Only readings in the unit of the list's newest reading are taken,
+    // as points 0, 1, 2...; when the newest reading comes in another unit, the feed starts
+    // over with that unit (once per change of unit).
     void Sync(const tMeasList& list);
 
-    int Count() const { return FCount; }
+    int Count() const { return FCount; } // readings taken
+    uint8_t Unit() const { return FUnit; }
+    int Others() const { return FOthers; } // readings left out: another unit
     bool Empty() const { return FCount == 0; }
     double Min() const { return FCount ? FMin : 0; }
     double Max() const { return FCount ? FMax : 0; }
@@ -76,12 +80,15 @@ private:
     int FColumns;
     int FWidth = 1;
     int FCount = 0;
+    int FSeen = 0;   // list entries looked at
+    int FOthers = 0;
+    uint8_t FUnit = 0;
     uint32_t FGeneration = 0;
     float FMin = 0, FMax = 0;
     std::vector<tBucket> FBuckets;
 };
 
-// The whole chart update: brings the feed up to date, sets the index axis to the list's
+// The whole chart update: brings the feed up to date, sets the index axis to the feed's
 // length and the value axis by ChartValueRange (both with round ticks), and puts the feed's
 // points into the series in one go. pixelColumns 0 takes the width of the series' plot area (512 before the chart
 // is laid out).

@@ -6,12 +6,14 @@
 #include "ui/graphscrollbox.h"
 #include "common/clock.h"
 #include "i18n/dialogtool.h"
+#include "i18n/formcontrols.h"
 #include "i18n/language.h"
 #include "i18n/msgmanager.h"
 #include "meter/meter.h"
 #include "meter/meterowner.h"
 #include "ui/chartscale.h"
 #include "ui/devicecatalogue.h"
+#include "ui/meterstatus.h"
 #include "ui/readings.h"
 #include "ui/valtable.h"
 #include "ui/widgets.h"
@@ -129,6 +131,20 @@ TForm1::TForm1(tFtdi& ftdi, tClock& clock, QWidget* parent)
     CreateControls();
     WatchHotKeys();
     FormCreate();
+    connect(FMeter.get(), &tMeterOwner::Finished, this, &TForm1::UpdateMeterStatus);
+}
+
+void TForm1::UpdateMeterStatus()
+{
+    const tMeter* meter = CurrentMeter();
+    if (!meter) return;
+    SetStatus(MeterStatusText(IdentifiedModel(), meter->ConverterReached(), meter->OpenFailure(),
+                              meter->PortName()));
+}
+
+void TForm1::SetStatus(const QString& text)
+{
+    if (StatusLine->text() != text) StatusLine->setText(text);
 }
 
 // The meter owner goes first and tells the windows that borrow the meter.
@@ -227,6 +243,8 @@ void TForm1::CreateStartPage(QWidget* page)
     Label1->setGeometry(464, 24, kPageWidth - 464, 120);
     Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     Label1->setTextFormat(Qt::PlainText);
+    // What the meter said, never read back from a forms file as if current.
+    Label1->setProperty("tag", kRunTimeTextTag);
     ManualBtn = Button(page, "ManualBtn", QStringLiteral("Anleitung"), QRect(328, 88, 113, 33), 13,
                        QStringLiteral("Anleitung anzeigen"));
     ConfigBtn = Button(page, "ConfigBtn", QStringLiteral("AutoConfig"), QRect(328, 184, 113, 33),
@@ -278,6 +296,16 @@ void TForm1::CreateMeasuringPage(QWidget* page)
     Label2->setAlignment(Qt::AlignRight | Qt::AlignTop);
     Label2->setTextFormat(Qt::PlainText);
     Label2->setGeometry(0, 112, 193, 44);
+    Label2->setProperty("tag", kRunTimeTextTag); // a reading: never in a forms file
+
+    // A weighted value must not be taken for a raw one.
+    FactorLabel = Named(new QLabel(page), "FactorLabel");
+    FactorLabel->setFont(ArialFont(13, true));
+    FactorLabel->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    FactorLabel->setTextFormat(Qt::PlainText);
+    FactorLabel->setGeometry(0, 154, 193, 18);
+    FactorLabel->setProperty("tag", kRunTimeTextTag);
+    FactorLabel->hide();
 
     mBtn = Button(page, "mBtn", QStringLiteral("Meßwert anzeigen"), QRect(23, 176, 177, 33));
     cbtn =
@@ -375,6 +403,13 @@ void TForm1::CreateBottomBar()
     tbBtn = Button(Panel1, "tbBtn", QStringLiteral("Testbild"), QRect(552, 24, 89, 33), 16);
     tbBtn->hide();
     QuitBtn = Button(Panel1, "QuitBtn", QStringLiteral("Ende"), QRect(656, 24, 81, 33), 16);
+
+    // One line across the window, above the bar, on both pages: what the meter is doing.
+    StatusLine = Named(new QLabel(this), "StatusLine");
+    StatusLine->setFont(ArialFont(12, true));
+    StatusLine->setTextFormat(Qt::PlainText);
+    StatusLine->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    StatusLine->setProperty("tag", kRunTimeTextTag);
 }
 
 void TForm1::resizeEvent(QResizeEvent* event)
@@ -382,6 +417,8 @@ void TForm1::resizeEvent(QResizeEvent* event)
     QWidget::resizeEvent(event);
     NBK->setGeometry(0, 0, width(), height() - kBarHeight);
     Panel1->setGeometry(0, height() - kBarHeight, width(), kBarHeight);
+    StatusLine->setGeometry(8, height() - kBarHeight - 22, width() - 16, 20);
+    StatusLine->raise();
 }
 
 // ---------------------------------------------------------------------------------------
@@ -442,7 +479,7 @@ void TForm1::ConfigBtnclick()
     FClock.Sleep(500);
     FMeter->Connect();
     FClock.Sleep(750);
-    ModelIndex = CurrentMeter()->Identify();
+    FMeter->Run([this](tMeter& meter) { ModelIndex = meter.Identify(); });
     if (ModelIndex < 0) {
         // No model: no item chosen, and no device choice runs.
         const QSignalBlocker quiet(DeviceGrp);
@@ -452,13 +489,13 @@ void TForm1::ConfigBtnclick()
     }
     UpdateRangeCombo();
     VersBtnclick();
+    UpdateMeterStatus();
 }
 
 void TForm1::VersBtnclick()
 {
-    if (!CurrentMeter() || MeterInUse()) return;
     QString text;
-    CurrentMeter()->GetVersionText(text);
+    if (!FMeter->Run([&text](tMeter& meter) { meter.GetVersionText(text); })) return;
     Label1->setText(ShownLines(text));
 }
 
@@ -488,6 +525,9 @@ void TForm1::LangGrpClick()
     CreateMsgManager();
     // The forms file holds the caption of a stopped measurement.
     if (Continuous) SetMeasuringControls();
+    UpdateMeterStatus();
+    ShowFactor();
+    UpdateChart();
     update();
 }
 
@@ -519,24 +559,23 @@ void TForm1::DeviceGrpClick()
 void TForm1::qComboChange()
 {
     // Inside another operation's exchange the meter cannot answer: the lists stay as they are.
-    tMeter* meter = CurrentMeter();
-    if (!meter || MeterInUse()) return;
-    const int quantity = qCombo->currentIndex();
-    mbCombo->clear();
-    const int model = meter->Identify();
-    QStringList ranges;
-    QuantityRanges(model, quantity, ranges, UnitCode);
-    mbCombo->clear();
-    mbCombo->addItems(ranges);
-    mbCombo->setCurrentIndex(0);
-    SetAxisTitle();
-    meter->SetUnit(UnitCode);
+    FMeter->Run([this](tMeter& meter) {
+        const int quantity = qCombo->currentIndex();
+        mbCombo->clear();
+        const int model = meter.Identify();
+        QStringList ranges;
+        QuantityRanges(model, quantity, ranges, UnitCode);
+        mbCombo->clear();
+        mbCombo->addItems(ranges);
+        mbCombo->setCurrentIndex(0);
+        SetAxisTitle();
+        meter.SetUnit(UnitCode);
+    });
 }
 
 void TForm1::mbComboChange(int index)
 {
-    if (!CurrentMeter() || MeterInUse()) return;
-    CurrentMeter()->SetRange(uint32_t(index));
+    FMeter->Run([index](tMeter& meter) { meter.SetRange(uint32_t(index)); });
 }
 
 void TForm1::UpdateRangeCombo()
@@ -548,5 +587,11 @@ void TForm1::UpdateRangeCombo()
 
 void TForm1::SetAxisTitle()
 {
-    ValueAxis->setTitleText(AxisTitle(UnitCode, LanguageIndex));
+    SetAxisTitleFor(UnitCode);
+}
+
+void TForm1::SetAxisTitleFor(uint8_t unitCode)
+{
+    FAxisUnit = unitCode;
+    ValueAxis->setTitleText(AxisTitle(unitCode, LanguageIndex));
 }

@@ -123,6 +123,7 @@ private:
     void mbComboChange(int index);
     void UpdateRangeCombo();
     void SetAxisTitle();
+    void SetAxisTitleFor(uint8_t unitCode);
 
     // Reading list, table and chart: the table and the chart follow the list.
     void CreateReadings();
@@ -131,6 +132,12 @@ private:
     void ShowNewestRow();
     void ShowReadOut();
     void TakeReading(tMeter& meter, tReadingMode mode);
+    // The status line: the meter as the last operation found it.
+    void UpdateMeterStatus();
+    void SetStatus(const QString& text);
+    void ShowFactor();
+    void TryHeldClose();
+    void ShowMemoryOutcome(const QString& outcome);
     const tModelTraits* IdentifiedModel() const;
     void SetContinuousAxisTitle(uint8_t unitCode);
     void SetMeasuringControls();
@@ -140,6 +147,8 @@ private:
     std::unique_ptr<tMeterOwner> FMeter;
     std::function<void()> FCloseSplash;
     bool FShown = false;
+    bool FCloseHeld = false; // a close asked for while the meter was in use
+    uint8_t FAxisUnit = 0;   // the unit the value axis title names
     int FTimerPeriod = 5000; // ms; 0: no ticks
     tChooseFile FChooseSaveFile = SDlg;
     tOpenDocument FOpenDocument;
@@ -172,6 +181,7 @@ private:
     QLabel* mbComboLabel = nullptr;
     QComboBox* mbCombo = nullptr;
     QLabel* Label2 = nullptr;
+    QLabel* FactorLabel = nullptr;
     TRoundButton* mBtn = nullptr;
     TRoundButton* cbtn = nullptr;
     TRoundButton* setupBtn = nullptr;
@@ -197,4 +207,5 @@ private:
     TRoundButton* MeaBtn = nullptr;
     TRoundButton* tbBtn = nullptr;
     TRoundButton* QuitBtn = nullptr;
+    QLabel* StatusLine = nullptr;
 };

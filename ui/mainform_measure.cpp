@@ -3,6 +3,7 @@
 #include "ui/mainform.h"
 
 #include "common/clock.h"
+#include "common/unit.h"
 #include "common/valuetext.h"
 #include "i18n/msgboxes.h"
 #include "i18n/msgmanager.h"
@@ -78,6 +79,19 @@ void TForm1::UpdateChart()
 {
     if (!Readings) return;
     UpdateChartSeries(*ChartFeed, Readings->List(), ChartSeries, IndexAxis, ValueAxis, ScaleMode);
+    // Units are never mixed on one axis: the chart plots the newest reading's unit, names it,
+    // and says how many readings it leaves out.
+    if (!ChartFeed->Empty() && ChartFeed->Unit() != FAxisUnit) {
+        if (Continuous) SetContinuousAxisTitle(ChartFeed->Unit());
+        else SetAxisTitleFor(ChartFeed->Unit());
+    }
+    const QString note =
+        ChartFeed->Others() > 0
+            ? Msg("otherUnitsMsg",
+                  QString::fromUtf8("%1 Meßwerte in anderen Einheiten nicht dargestellt"))
+                  .arg(ChartFeed->Others())
+            : QString();
+    if (Chart->chart()->title() != note) Chart->chart()->setTitle(note);
     Chart->viewport()->update();
 }
 
@@ -153,7 +167,8 @@ void TForm1::SetContinuousAxisTitle(uint8_t unitCode)
     static const char* const keys[] = {"luxmsg", "fcmsg", "lumiMsg", "lumiMsg2"};
     static const char* const defaults[] = {"Beleuchtungsstärke [lx]", "Beleuchtungsstärke [fc]",
                                            "Leuchtdichte [cd/m²]", "Leuchtdichte [fL]"};
-    if (unitCode > 3) return;
+    if (unitCode >= kUnitCount) return;
+    FAxisUnit = unitCode;
     ValueAxis->setTitleText(Msg(keys[unitCode], QString::fromUtf8(defaults[unitCode])));
 }
 
@@ -192,9 +207,16 @@ void TForm1::Timer1Timer()
     TimerBusy = false;
 }
 
+void TForm1::ShowFactor()
+{
+    FactorLabel->setVisible(Factor != 1.0f);
+    FactorLabel->setText(Msg("factorMsg", QString::fromUtf8("× %1")).arg(ValueNumber(Factor, 2)));
+}
+
 void TForm1::setupBtnclick()
 {
     if (!EditSettings(Factor, IntervalChoice, FreeInterval, this, &FClock)) return;
+    ShowFactor();
     if (const std::optional<int> period = TimerPeriodMs(IntervalChoice, FreeInterval)) {
         FTimerPeriod = *period;
         SetTimerPeriod(*Timer1, FTimerPeriod, Continuous);
@@ -212,12 +234,26 @@ void TForm1::QuitBtnclick()
     close();
 }
 
+void TForm1::TryHeldClose()
+{
+    if (!FCloseHeld) return;
+    if (MeterInUse()) {
+        QTimer::singleShot(50, this, &TForm1::TryHeldClose);
+        return;
+    }
+    FCloseHeld = false; // carried out once, with every close rule
+    close();
+}
+
 void TForm1::FormCloseQuery(bool& canClose)
 {
     // A request that comes while a meter operation lets events run: freeing the meter now
-    // would pull it from under that operation. The user can close a moment later.
+    // would pull it from under that operation. It is held and carried out once the
+    // operation has returned.
     if (MeterInUse()) {
         canClose = false;
+        FCloseHeld = true;
+        QTimer::singleShot(0, this, &TForm1::TryHeldClose);
         return;
     }
     if (Continuous) {

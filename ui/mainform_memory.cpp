@@ -10,12 +10,25 @@
 #include "ui/mdlg.h"
 #include "ui/readings.h"
 #include "ui/memread.h"
+#include "ui/meterstatus.h"
+#include "i18n/msgmanager.h"
 #include "ui/savelist.h"
 #include "ui/tb.h"
 #include "ui/valtable.h"
 #include "ui/widgets.h"
 
 #include <vector>
+
+namespace {
+
+QString Msg(const char* key, const QString& def)
+{
+    return MsgManager
+               ? MsgManager->ReadMsg(QStringLiteral("general"), QString::fromLatin1(key), def)
+               : def;
+}
+
+} // namespace
 
 // A read-out, once the list has it (the table and the chart follow the list): it is given
 // the chance to show itself.
@@ -34,26 +47,39 @@ void TForm1::MemBtnclick()
     }
     // The question let events run: the meter may be busy or gone by now.
     const tModelTraits* model = IdentifiedModel();
+    int total = 0;
+    bool failed = false;
     if (model && model->HasBanks()) {
-        // The list grows on screen bank by bank; no box.
-        FMeter->Run([this](tMeter& meter) {
-            ReadMemoryBanks(meter, [this](const tStoredReading* readings, int count) {
-                Readings->AddStored(readings, count);
-                ShowReadOut();
-            });
+        // The list grows on screen bank by bank; no box, the status line tells the outcome.
+        const bool ran = FMeter->Run([&](tMeter& meter) {
+            total = ReadMemoryBanks(
+                meter,
+                [this](const tStoredReading* readings, int count) {
+                    Readings->AddStored(readings, count);
+                    ShowReadOut();
+                },
+                &failed);
         });
+        if (ran) ShowMemoryOutcome(MemoryReadStatus(total, failed));
         return;
     }
 
     std::vector<tStoredReading> stored;
-    const bool ran = FMeter->Run([&stored](tMeter& meter) {
-        ReadWholeMemory(meter, [&stored](const tStoredReading* readings, int count) {
-            stored.assign(readings, readings + count);
-        });
+    const bool ran = FMeter->Run([&](tMeter& meter) {
+        ReadWholeMemory(
+            meter,
+            [&stored](const tStoredReading* readings, int count) {
+                stored.assign(readings, readings + count);
+            },
+            &failed);
     });
     if (!ran) return;
+    const QString outcome = MemoryReadStatus(int(stored.size()), failed);
+    ShowMemoryOutcome(outcome);
     if (stored.empty()) {
-        InfoBox(MemoryEmptyText());
+        // Without a meter an empty read-out says so, not that the memory was empty.
+        InfoBox(CurrentMeter() && CurrentMeter()->ConverterReached() ? MemoryEmptyText()
+                                                                     : NoMeterText());
         return;
     }
     InfoBox(MemoryReadText(int(stored.size())));
@@ -61,10 +87,23 @@ void TForm1::MemBtnclick()
     ShowReadOut();
 }
 
+// The outcome of a memory operation on the status line, or that no meter was found.
+void TForm1::ShowMemoryOutcome(const QString& outcome)
+{
+    const tMeter* meter = CurrentMeter();
+    SetStatus(meter && meter->ConverterReached() ? outcome : NoMeterText());
+}
+
 void TForm1::DelMemBtnclick()
 {
+    if (!CurrentMeter() || MeterInUse()) return;
+    if (YesNoCancelBox(Msg("memdelq", QString::fromUtf8("Alle Meßwerte im Messgerät löschen?"))) !=
+        mrYes)
+        return;
     bool cleared = false;
-    FMeter->Run([this, &cleared](tMeter& meter) { cleared = ClearMeterMemory(meter, ModelIndex); });
+    if (!FMeter->Run([&](tMeter& meter) { cleared = ClearMeterMemory(meter, ModelIndex); }))
+        return;
+    ShowMemoryOutcome(MemoryClearStatus(cleared));
     if (cleared) InfoBox(MemoryClearedText());
 }
 

@@ -12,11 +12,13 @@ using tStoredReadingsSink = std::function<void(const tStoredReading* readings, i
 
 // Ten banks: asks every bank first, then reads those that hold readings, in bank order,
 // handing each bank's readings over as soon as they are read. Returns the number of readings.
-int ReadMemoryBanks(tMeter& meter, const tStoredReadingsSink& bank);
+// failed (when given) tells whether any exchange got no whole reply, or the converter could
+// not be opened: then an empty result is not an empty memory.
+int ReadMemoryBanks(tMeter& meter, const tStoredReadingsSink& bank, bool* failed = nullptr);
 
 // The whole memory in one read-out; `readings` is called only when there is at least one.
-// Returns the number of readings.
-int ReadWholeMemory(tMeter& meter, const tStoredReadingsSink& readings);
+// Returns the number of readings; failed as above.
+int ReadWholeMemory(tMeter& meter, const tStoredReadingsSink& readings, bool* failed = nullptr);
 
 // The model's memory the way it is addressed (model index as in the model table): ten banks
 // for a model with banks, else whole.

@@ -28,8 +28,12 @@ public:
     }
     std::function<QByteArray(const QByteArray& line)> Responder;
 
-    // Faults.
+    // Faults; why a failed open failed, and the port's name.
     FT_STATUS OpenStatus = FT_OK;
+    tOpenFailure Failure = tOpenFailure::None;
+    QString Port = QStringLiteral("/dev/ttyUSB0");
+    tOpenFailure LastOpenFailure() const override { return Failure; }
+    QString PortName() const override { return Port; }
     FT_STATUS TimeoutsStatus = FT_OK;
 
     // What happened.

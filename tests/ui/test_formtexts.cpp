@@ -104,7 +104,9 @@ private slots:
         bytes.replace("LangGrp1=English", "LangGrp1=Englisch");
         bytes.replace("qCombo1=footcandle, footlambert", "qCombo1=XXXXX");
         bytes.replace("VersBtn=Version", "VersBtn=");
-        bytes += "mbCombo7=Bereich 7\r\nLabel2=12,00 lx\r\n";
+        // Run-time texts in the file (an older version stored them) are never shown as current.
+        bytes += "mbCombo7=Bereich 7\r\nLabel2=12,00 lx\r\nLabel1=KESTROM OLD,502\r\n"
+                 "StatusLine=ORBITEL 7718 C / USB an /dev/ttyUSB9\r\n";
         WriteBytes(forms, bytes);
 
         rig.Create();
@@ -114,7 +116,9 @@ private slots:
         QCOMPARE(rig.qCombo()->itemText(1), QStringLiteral("footcandle, footlambert"));
         QCOMPARE(rig.qCombo()->currentIndex(), 0);
         QCOMPARE(rig.mbCombo()->count(), 5);
-        QCOMPARE(rig.Find<QLabel>("Label2")->text(), QStringLiteral("12,00 lx"));
+        QCOMPARE(rig.Find<QLabel>("Label2")->text(), QString());
+        QCOMPARE(rig.Find<QLabel>("Label1")->text(), QString());
+        QCOMPARE(rig.Find<QLabel>("StatusLine")->text(), QString());
         QCOMPARE(rig.ButtonNamed("VersBtn")->text(), QString());
         QCOMPARE(rig.Form->windowTitle(), kTitle); // the fixed title comes after translation
 

@@ -305,10 +305,15 @@ private slots:
         rig.Press("cbtn");
         QCOMPARE(rig.ValueAxis()->titleText(), QStringLiteral("Leuchtdichte [cd/m²]"));
         QCOMPARE(rig.Series()->count(), 1); // graph mode follows each reading
+        QCOMPARE(rig.Chart()->title(), QString());
+        // Another unit: the chart plots the newest reading's unit alone and says what it
+        // leaves out; the table keeps both.
         rig.Replies = {Phot("5 E0 FL")};
         rig.Form->Timer1Timer();
         QCOMPARE(rig.ValueAxis()->titleText(), QStringLiteral("Leuchtdichte [fL]"));
-        QCOMPARE(rig.Series()->count(), 2);
+        QCOMPARE(rig.Series()->count(), 1);
+        QCOMPARE(rig.Chart()->title(),
+                 QStringLiteral("1 Meßwerte in anderen Einheiten nicht dargestellt"));
         QCOMPARE(rig.DataRows(), 2);
         rig.Press("cbtn");
 

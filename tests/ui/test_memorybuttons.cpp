@@ -81,7 +81,8 @@ private slots:
         QCOMPARE(rig.List().Count(), count);
         QCOMPARE(listedAtBox, count - (stored > 0 ? stored : 0)); // listed after the box
         QCOMPARE(rig.DataRows(), count);
-        QCOMPARE(rig.Series()->count(), count);
+        // The chart plots the newest unit: the stored footcandles, or else the lux readings.
+        QCOMPARE(rig.Series()->count(), stored > 0 ? stored : count);
         const int first = count - stored;
         for (int i = 0; i < stored; ++i) {
             const tMeasRec rec = rig.List().Get(first + i);
@@ -123,7 +124,7 @@ private slots:
         QCOMPARE(rig.List().ValueAt(0), 1.0f);
         QCOMPARE(rig.List().ValueAt(4), 11.0f);
         QCOMPARE(int(rig.List().UnitAt(4)), 3);
-        QCOMPARE(rig.Series()->count(), 5);
+        QCOMPARE(rig.Series()->count(), 2); // the newest unit, fL, alone
 
         // No bank with readings: nothing listed, nothing said.
         rig.Banks.clear();
@@ -139,14 +140,26 @@ private slots:
         QTest::addColumn<int>("failAt");
         QTest::addColumn<QByteArrayList>("lines");
         QTest::addColumn<bool>("told");
+        QTest::addColumn<QString>("answer"); // to the question first
+        QTest::addColumn<QString>("status");
         QByteArrayList banks;
         for (int n = 0; n < 10; ++n)
             banks << "MEM:CLE " + QByteArray::number(n);
-        QTest::newRow("one memory") << QByteArray("502") << -2 << QByteArrayList{"MEM:CLE"} << true;
+        const QString yes = QStringLiteral("&Ja");
+        const QString cleared = QStringLiteral("Der Meßwertspeicher wurde gelöscht");
+        const QString failed = QStringLiteral("Meßwertspeicher konnte nicht gelöscht werden");
+        QTest::newRow("one memory")
+            << QByteArray("502") << -2 << QByteArrayList{"MEM:CLE"} << true << yes << cleared;
         QTest::newRow("one memory fails")
-            << QByteArray("504") << -1 << QByteArrayList{"MEM:CLE"} << false;
-        QTest::newRow("ten banks") << QByteArray("508") << -2 << banks << true;
-        QTest::newRow("bank 4 fails") << QByteArray("508") << 4 << banks.mid(0, 5) << false;
+            << QByteArray("504") << -1 << QByteArrayList{"MEM:CLE"} << false << yes << failed;
+        QTest::newRow("ten banks") << QByteArray("508") << -2 << banks << true << yes << cleared;
+        QTest::newRow("bank 4 fails")
+            << QByteArray("508") << 4 << banks.mid(0, 5) << false << yes << failed;
+        // Only Yes clears.
+        QTest::newRow("no") << QByteArray("508") << -2 << QByteArrayList() << false
+                            << QStringLiteral("&Nein") << QString();
+        QTest::newRow("cancel") << QByteArray("502") << -2 << QByteArrayList() << false
+                                << QStringLiteral("Abbrechen") << QString();
     }
     void clearMemory()
     {
@@ -154,16 +167,21 @@ private slots:
         QFETCH(int, failAt);
         QFETCH(QByteArrayList, lines);
         QFETCH(bool, told);
+        QFETCH(QString, answer);
+        QFETCH(QString, status);
         tMeasureRig rig(model);
         rig.Measure({"1 E0 LX"});
         rig.Forget();
         rig.FailClearAt = failAt;
+        rig.Answers.Box(answer);
         if (told) rig.Answers.Box(QStringLiteral("OK"));
+        const QString before = rig.Find<QLabel>("StatusLine")->text();
         rig.Press("DelMemBtn");
         QCOMPARE(rig.Ftdi.Lines, lines);
-        QCOMPARE(rig.Answers.Texts,
-                 told ? QStringList{QStringLiteral("Der Meßwertspeicher wurde gelöscht ")}
-                      : QStringList());
+        QStringList texts{QStringLiteral("Alle Meßwerte im Messgerät löschen?")};
+        if (told) texts << QStringLiteral("Der Meßwertspeicher wurde gelöscht ");
+        QCOMPARE(rig.Answers.Texts, texts);
+        QCOMPARE(rig.Find<QLabel>("StatusLine")->text(), status.isEmpty() ? before : status);
         QCOMPARE(rig.Answers.Unanswered, 0);
         QCOMPARE(rig.List().Count(), 1); // the list is not touched
     }

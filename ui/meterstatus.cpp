@@ -1,0 +1,62 @@
+#include "ui/meterstatus.h"
+
+#include "i18n/msgmanager.h"
+#include "meter/model.h"
+#include "ui/memread.h"
+
+namespace {
+
+QString Msg(const char* key, const QString& def)
+{
+    return MsgManager
+               ? MsgManager->ReadMsg(QStringLiteral("general"), QString::fromLatin1(key), def)
+               : def;
+}
+
+QString ShownPort(const QString& port)
+{
+    return port == QLatin1String("sim") ? Msg("simPortMsg", QStringLiteral("Simulator")) : port;
+}
+
+} // namespace
+
+QString NoMeterText()
+{
+    return Msg("nometerMsg", QString::fromUtf8("Kein Messgerät gefunden"));
+}
+
+QString MeterStatusText(const tModelTraits* model, bool reached, tOpenFailure failure,
+                        const QString& port)
+{
+    if (!reached && !port.isEmpty()) {
+        if (failure == tOpenFailure::PermissionDenied)
+            return Msg("permMsg", QString::fromUtf8("Kein Zugriff auf %1: Benutzer zur Gruppe "
+                                                    "dialout hinzufügen und neu anmelden"))
+                .arg(port);
+        if (failure == tOpenFailure::Busy)
+            return Msg("busyPortMsg", QStringLiteral("%1 wird von einem anderen Programm benutzt"))
+                .arg(port);
+    }
+    if (!reached || !model) return NoMeterText();
+    const QString name = QString::fromLatin1(model->Name);
+    if (port.isEmpty()) return name;
+    return Msg("meterAtMsg", QStringLiteral("%1 an %2")).arg(name, ShownPort(port));
+}
+
+QString MemoryReadStatus(int count, bool failed)
+{
+    if (count > 0)
+        return Msg("memReadStatus", QString::fromUtf8("%1 Meßwerte aus dem Messgerät ausgelesen"))
+            .arg(count);
+    if (failed)
+        return Msg("memReadFailMsg",
+                   QString::fromUtf8("Meßwertspeicher konnte nicht ausgelesen werden"));
+    return MemoryEmptyText();
+}
+
+QString MemoryClearStatus(bool cleared)
+{
+    return cleared ? MemoryClearedText().trimmed()
+                   : Msg("memClearFailMsg",
+                         QString::fromUtf8("Meßwertspeicher konnte nicht gelöscht werden"));
+}

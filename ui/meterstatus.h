@@ -1,0 +1,24 @@
+// The status line's texts: what the user is told about the meter and about the last memory
+// operation, in the current language.
+#pragma once
+
+#include "meter/ftdi.h"
+
+#include <QString>
+
+struct tModelTraits;
+
+// The meter as the last operation found it: the identified model and the port it was
+// reached on ("ORBITEL 7718 C / USB an /dev/ttyUSB0"); "Kein Messgerät gefunden" when no
+// converter answered or no model was identified; for a converter the user may not open, the
+// way to get access; for one another program holds, that it is in use.
+QString MeterStatusText(const tModelTraits* model, bool reached, tOpenFailure failure,
+                        const QString& port);
+
+// After "Speicher auslesen": how many readings were read, that the memory was empty, or that
+// the read-out failed.
+QString MemoryReadStatus(int count, bool failed);
+// After "Speicher löschen": cleared, or failed.
+QString MemoryClearStatus(bool cleared);
+// "Kein Messgerät gefunden".
+QString NoMeterText();
