@@ -210,6 +210,35 @@ private slots:
         QCOMPARE(feed.Max(), 0.0);
     }
 
+    // The feed plots the newest reading's unit alone, as consecutive points, and counts what
+    // it leaves out; a change of unit starts it over with the other unit.
+    void keepsToTheNewestUnit()
+    {
+        tMeasList list;
+        const auto add = [&list](float value, uint8_t unit) { list.Add(value, unit, 0); };
+        tChartFeed feed;
+        add(10, 0);
+        add(20, 0);
+        feed.Sync(list);
+        QCOMPARE(feed.Count(), 2);
+        QCOMPARE(feed.Others(), 0);
+        add(3, 1);
+        feed.Sync(list);
+        QCOMPARE(int(feed.Unit()), 1);
+        QCOMPARE(feed.Count(), 1);
+        QCOMPARE(feed.Others(), 2);
+        QCOMPARE(feed.Points(), QList<QPointF>{QPointF(0, 3)});
+        QCOMPARE(feed.Max(), 3.0);
+        add(30, 0);
+        add(40, 0);
+        feed.Sync(list);
+        QCOMPARE(int(feed.Unit()), 0);
+        QCOMPARE(feed.Count(), 4);
+        QCOMPARE(feed.Others(), 1);
+        QCOMPARE(feed.Points(),
+                 (QList<QPointF>{QPointF(0, 10), QPointF(1, 20), QPointF(2, 30), QPointF(3, 40)}));
+    }
+
     void newBucketCountStartsOver()
     {
         tMeasList list;

@@ -84,15 +84,16 @@ private slots:
         QCOMPARE(rig.Answers.Unanswered, 0);
     }
 
-    // A close request that comes while an exchange lets events run is refused without a
-    // word, also while measuring; a moment later the window closes.
-    void refusedSilentlyDuringAnExchange_data()
+    // A close request that comes while an exchange lets events run is held, and carried out
+    // once the operation has returned, by the usual rules: while measuring continuously
+    // that is the request to stop first. Two requests make one close.
+    void heldDuringAnExchange_data()
     {
         QTest::addColumn<bool>("continuous");
         QTest::newRow("single reading") << false;
         QTest::newRow("timer reading") << true;
     }
-    void refusedSilentlyDuringAnExchange()
+    void heldDuringAnExchange()
     {
         QFETCH(bool, continuous);
         tMeasureRig rig;
@@ -105,6 +106,7 @@ private slots:
         rig.Clock.OnProcessEvents = [&] {
             ++requests;
             closed = closed || rig.Form->close();
+            closed = closed || rig.Form->close();
         };
         rig.Replies = {Phot("2 E0 LX")};
         if (continuous)
@@ -114,10 +116,23 @@ private slots:
         rig.Clock.OnProcessEvents = nullptr;
         QCOMPARE(requests, 1);
         QVERIFY(!closed);
+        QVERIFY(rig.Form->isVisible());
         QCOMPARE(rig.Answers.Texts, QStringList());
         QCOMPARE(rig.List().ValueAt(rig.List().Count() - 1), 2.0f);
-        if (continuous) rig.Press("cbtn");
-        QVERIFY(rig.Form->close());
+
+        if (continuous) rig.Answers.Box(QStringLiteral("OK"));
+        QCoreApplication::processEvents(); // the operation has returned
+        QCoreApplication::processEvents();
+        if (continuous) {
+            QCOMPARE(rig.Answers.Texts, QStringList{kStopFirst});
+            QVERIFY(rig.Form->isVisible());
+            rig.Press("cbtn");
+            QVERIFY(rig.Form->close());
+        } else {
+            QVERIFY(Closed(rig));
+            QCOMPARE(rig.Answers.Texts, QStringList());
+        }
+        QCOMPARE(rig.Answers.Unanswered, 0);
     }
 
     // Between the banks of the spot meter the window lets events run outside any exchange:
@@ -136,7 +151,8 @@ private slots:
         QCOMPARE(rig.List().Count(), 5);
         QCOMPARE(rig.Sent("mem:dat? 7"), 1);
         QCOMPARE(rig.Answers.Texts, QStringList());
-        QVERIFY(rig.Form->close());
+        QCoreApplication::processEvents(); // then the held close
+        QVERIFY(Closed(rig));
     }
 
     // A test picture that polls the meter lets go of it before the meter is freed.
