@@ -41,6 +41,13 @@ void CreateMsgManager()
     MsgManager = new TMsgManager(MessagesLanguageFile());
 }
 
+QString Msg(const char* key, const QString& def)
+{
+    return MsgManager
+               ? MsgManager->ReadMsg(QStringLiteral("general"), QString::fromLatin1(key), def)
+               : def;
+}
+
 void FreeMsgManager()
 {
     delete MsgManager;

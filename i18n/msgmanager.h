@@ -35,3 +35,6 @@ extern TMsgManager* MsgManager;
 // (the file is read anew, so edited texts take effect at once).
 void CreateMsgManager();
 void FreeMsgManager();
+
+// The message of section "general" with that key; the default without a message manager.
+QString Msg(const char* key, const QString& def);

@@ -25,17 +25,6 @@
 #include <QTimer>
 #include <QValueAxis>
 
-namespace {
-
-QString Msg(const char* key, const QString& def)
-{
-    return MsgManager
-               ? MsgManager->ReadMsg(QStringLiteral("general"), QString::fromLatin1(key), def)
-               : def;
-}
-
-} // namespace
-
 // ---------------------------------------------------------------------------------------
 // Reading list, table and chart.
 

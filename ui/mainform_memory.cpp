@@ -19,17 +19,6 @@
 
 #include <vector>
 
-namespace {
-
-QString Msg(const char* key, const QString& def)
-{
-    return MsgManager
-               ? MsgManager->ReadMsg(QStringLiteral("general"), QString::fromLatin1(key), def)
-               : def;
-}
-
-} // namespace
-
 // A read-out, once the list has it (the table and the chart follow the list): it is given
 // the chance to show itself.
 void TForm1::ShowReadOut()

@@ -24,12 +24,6 @@ int ReadOut(tMeter& meter, uint32_t bank, const tStoredReadingsSink& sink, bool&
     return count;
 }
 
-QString Message(const char* key, const QString& def)
-{
-    return MsgManager
-               ? MsgManager->ReadMsg(QStringLiteral("general"), QString::fromLatin1(key), def)
-               : def;
-}
 
 bool HasBanks(int modelIndex)
 {
@@ -78,15 +72,15 @@ bool ClearMeterMemory(tMeter& meter, int modelIndex)
 
 QString MemoryReadText(int count)
 {
-    return QString::number(count) + Message("readMsg", QStringLiteral("Werte ausgelesen"));
+    return QString::number(count) + Msg("readMsg", QStringLiteral("Werte ausgelesen"));
 }
 
 QString MemoryEmptyText()
 {
-    return Message("emptyMsg", QString::fromUtf8("Meßwertspeicher leer"));
+    return Msg("emptyMsg", QString::fromUtf8("Meßwertspeicher leer"));
 }
 
 QString MemoryClearedText()
 {
-    return Message("MemDelMsg", QString::fromUtf8("Der Meßwertspeicher wurde gelöscht "));
+    return Msg("MemDelMsg", QString::fromUtf8("Der Meßwertspeicher wurde gelöscht "));
 }

@@ -6,12 +6,6 @@
 
 namespace {
 
-QString Msg(const char* key, const QString& def)
-{
-    return MsgManager
-               ? MsgManager->ReadMsg(QStringLiteral("general"), QString::fromLatin1(key), def)
-               : def;
-}
 
 QString ShownPort(const QString& port)
 {
