@@ -314,9 +314,11 @@ private slots:
         for (const auto& [key, path] : SourceLookups())
             lookedUp.insert(key.toLower());
         const tEntries shipped = EntriesOf(Shipped(0, true));
+        QStringList unused;
         for (const QString& key : shipped[kGeneral].keys())
-            QVERIFY2(lookedUp.contains(key.toLower()),
-                     qPrintable(key + QStringLiteral(" is shipped but never looked up")));
+            if (!lookedUp.contains(key.toLower())) unused << key;
+        QVERIFY2(unused.isEmpty(), qPrintable(QStringLiteral("shipped but never looked up: ") +
+                                              unused.join(QStringLiteral(", "))));
     }
 
     // Catches lookups on paths the test above cannot reach cheaply.
