@@ -2,6 +2,8 @@
 // one centred row of equally wide buttons below.
 #include "i18n/msgboxes.h"
 
+#include "i18n/msgmanager.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QHBoxLayout>
@@ -16,6 +18,15 @@
 namespace {
 
 enum class tBoxKind { Info, Question, CenteredQuestion };
+
+// Titles and captions come from the messages file like every other text, so the boxes speak
+// the current language; the German defaults are the captions the boxes always had.
+QString Message(const char* key, const QString& def)
+{
+    return MsgManager
+               ? MsgManager->ReadMsg(QStringLiteral("general"), QString::fromLatin1(key), def)
+               : def;
+}
 
 class TMsgBoxDialog : public QDialog {
 public:
@@ -34,7 +45,8 @@ private:
 TMsgBoxDialog::TMsgBoxDialog(tBoxKind kind, const QString& text)
 {
     const bool info = kind == tBoxKind::Info;
-    setWindowTitle(info ? QStringLiteral("Information") : QStringLiteral("Bestätigung"));
+    setWindowTitle(info ? Message("infoTitleMsg", QStringLiteral("Information"))
+                        : Message("questionTitleMsg", QStringLiteral("Bestätigung")));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
     setModal(true);
@@ -70,18 +82,18 @@ TMsgBoxDialog::TMsgBoxDialog(tBoxKind kind, const QString& text)
     top->addWidget(label);
     top->addStretch();
 
-    // One centred row in the order "&Ja", "&Nein", "OK", "Abbrechen". Enter presses "OK"
-    // or else "&Ja"; Esc and closing the box press "Abbrechen" or else "OK".
+    // One centred row in the order Yes, No, OK, Cancel. Enter presses OK or else Yes; Esc and
+    // closing the box press Cancel or else OK.
     auto* row = new QHBoxLayout;
     row->addStretch();
     QPushButton* def = nullptr;
     if (info) {
-        def = AddButton(row, QStringLiteral("OK"), mrOk);
+        def = AddButton(row, Message("okBtnMsg", QStringLiteral("OK")), mrOk);
         FCancelResult = mrOk;
     } else {
-        def = AddButton(row, QStringLiteral("&Ja"), mrYes);
-        AddButton(row, QStringLiteral("&Nein"), mrNo);
-        AddButton(row, QStringLiteral("Abbrechen"), mrCancel);
+        def = AddButton(row, Message("yesBtnMsg", QStringLiteral("&Ja")), mrYes);
+        AddButton(row, Message("noBtnMsg", QStringLiteral("&Nein")), mrNo);
+        AddButton(row, Message("cancelBtnMsg", QStringLiteral("Abbrechen")), mrCancel);
         FCancelResult = mrCancel;
     }
     row->addStretch();

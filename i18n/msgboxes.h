@@ -1,4 +1,5 @@
-// The program's message boxes: German titles and buttons in every language.
+// The program's message boxes. Titles and button captions come from the current language's
+// messages file (section "general"); the German texts below are their defaults.
 #pragma once
 
 #include <QString>

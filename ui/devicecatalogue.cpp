@@ -68,14 +68,14 @@ const tQuantityCell kQuantities[kModelCount][kQuantityCount] = {
       UnitFootlambert}},
 };
 
-// [unit code][language]
+// [unit code][language]: the photometric terms of each language.
 const char16_t* const kAxisTitles[4][4] = {
-    {u"Beleuchtungsstärke / lx", u"illuminance / lx", u"intensité lumineuse / lx",
-     u"iluminación / lx"},
-    {u"Beleuchtungsstärke / fc", u"illuminance / fc", u"intensité lumineuse / fc",
-     u"iluminación / fc"},
-    {u"Leuchtdichte / cd/m²", u"luminance / cd/m²", u"luminance / cd/m²", u"luminiscencia / cd/m²"},
-    {u"Leuchtdichte / fL", u"luminance / fL", u"luminance / fL", u"luminiscencia / fL"},
+    {u"Beleuchtungsstärke / lx", u"Illuminance / lx", u"éclairement lumineux / lx",
+     u"iluminancia / lx"},
+    {u"Beleuchtungsstärke / fc", u"Illuminance / fc", u"éclairement lumineux / fc",
+     u"iluminancia / fc"},
+    {u"Leuchtdichte / cd/m²", u"Luminance / cd/m²", u"luminance / cd/m²", u"luminancia / cd/m²"},
+    {u"Leuchtdichte / fL", u"Luminance / fL", u"luminance / fL", u"luminancia / fL"},
 };
 
 } // namespace

@@ -109,7 +109,13 @@ QString SDlg(QWidget* parent)
     QFileDialog dialog(parent);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setNameFilter(QStringLiteral("Text-Dateien (*.txt)"));
+    // Only the name is translated: the pattern stays out of the translators' hands.
+    const QString def = QStringLiteral("Text-Dateien");
+    const QString name =
+        MsgManager
+            ? MsgManager->ReadMsg(QStringLiteral("general"), QStringLiteral("txtFilterMsg"), def)
+            : def;
+    dialog.setNameFilter(name + QStringLiteral(" (*.txt)"));
     dialog.setDefaultSuffix(QStringLiteral("txt"));
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
     dialog.setSizeGripEnabled(true);

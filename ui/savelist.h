@@ -46,7 +46,7 @@ using tWriteBytes = std::function<qint64(QIODevice& device, const QByteArray& by
 bool SaveReadingList(const QString& path, const QByteArray& bytes,
                      const tWriteBytes& write = tWriteBytes());
 
-// The save dialog: "Text-Dateien" (*.txt), ".txt" added to a name without an extension, no
+// The save dialog: "Text-Dateien (*.txt)", its name from the messages file, ".txt" added to a name without an extension, no
 // question before replacing a file, proposing the name chosen last in this run. The chosen
 // path, or empty when cancelled.
 QString SDlg(QWidget* parent);

@@ -9,6 +9,7 @@
 
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPointer>
@@ -262,6 +263,17 @@ void TtbForm::mouseDoubleClickEvent(QMouseEvent* event)
 {
     event->accept();
     FormDblClick();
+}
+
+void TtbForm::keyPressEvent(QKeyEvent* event)
+{
+    // Esc quits like the "quit" button, so that the spot meter still gets its keys back.
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        RequestQuit();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void TtbForm::closeEvent(QCloseEvent* event)

@@ -6,6 +6,7 @@
 #include "i18n/biginifile.h"
 #include "i18n/cp1252.h"
 #include "i18n/dialogtool.h"
+#include "i18n/msgboxes.h"
 #include "tools/langtable.h"
 #include "ui/mdlg.h"
 #include "ui/measlist.h"
@@ -65,6 +66,23 @@ tEntries EntriesOf(const QString& path)
     return EntriesOf(store);
 }
 
+// The language group names each language in that language, whatever the interface's.
+const QStringList kOwnNames = {QStringLiteral("Deutsch"), QStringLiteral("English"),
+                               QStringLiteral("Français"), QStringLiteral("Español")};
+
+bool IsLanguageItem(const QString& section, const QString& key)
+{
+    return section == QLatin1String("TForm1") && key.size() == 8 &&
+           key.startsWith(QLatin1String("LangGrp")) && key.back().isDigit();
+}
+
+// What the German file holds for a text a window writes back: the text itself, but the
+// language names as each language calls itself.
+QString GermanText(const QString& section, const QString& key, const QString& written)
+{
+    return IsLanguageItem(section, key) ? kOwnNames.value(key.back().digitValue()) : written;
+}
+
 // Every entry of `written` has a non-empty entry in each shipped file of that kind, and the
 // German file holds exactly the texts written.
 void CheckCovered(const tEntries& written, bool messages)
@@ -78,13 +96,36 @@ void CheckCovered(const tEntries& written, bool messages)
                 const QString value = shipped.ReadString(section.key(), entry.key(), kMissing);
                 QVERIFY2(value != kMissing, qPrintable(what + QStringLiteral(" is missing")));
                 QVERIFY2(!value.isEmpty(), qPrintable(what + QStringLiteral(" is empty")));
+                const QString german = GermanText(section.key(), entry.key(), entry.value());
                 if (language == 0)
-                    QVERIFY2(value == entry.value(),
-                             qPrintable(what + QStringLiteral(": ") + value +
-                                        QStringLiteral(" instead of ") + entry.value()));
+                    QVERIFY2(value == german, qPrintable(what + QStringLiteral(": ") + value +
+                                                         QStringLiteral(" instead of ") + german));
             }
         }
     }
+}
+
+// Message lookups in the sources, by the ways the program passes keys: the key literal as
+// the first argument of a message helper, or after the section "general". Key and file.
+QList<std::pair<QString, QString>> SourceLookups()
+{
+    const QRegularExpression lookup(QStringLiteral(
+        R"re(\b(?:Msg|Message|ReadMsg)\(\s*(?:QStringLiteral\(\s*"general"\s*\)\s*,\s*)?)re"
+        R"re((?:QStringLiteral\(\s*)?"(\w+)")re"));
+    QList<std::pair<QString, QString>> found;
+    for (const char* folder : {"ui", "app", "common", "meter", "i18n"}) {
+        QDirIterator it(QDir(kSourceDir).filePath(QLatin1String(folder)),
+                        {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            const QString text = QString::fromUtf8(ReadBytes(path));
+            for (auto m = lookup.globalMatch(text); m.hasNext();) {
+                const QString key = m.next().captured(1);
+                if (key != kGeneral) found.append({key, path});
+            }
+        }
+    }
+    return found;
 }
 
 // Closes every modal window that comes up (message boxes, the discard-or-append question)
@@ -213,7 +254,12 @@ private slots:
         QCOMPARE(entries[QStringLiteral("TForm1")][QStringLiteral("CAPTION")], kTitle);
         CheckCovered(entries, false);
         if (QTest::currentTestFailed()) return;
-        QCOMPARE(EntriesOf(Shipped(0, false)), entries);
+        // The German file is what the windows wrote, but for the language names.
+        tEntries german = entries;
+        for (auto section = german.begin(); section != german.end(); ++section)
+            for (auto entry = section->begin(); entry != section->end(); ++entry)
+                *entry = GermanText(section.key(), entry.key(), *entry);
+        QCOMPARE(EntriesOf(Shipped(0, false)), german);
     }
 
     // Starting without a messages file, the lookups the program makes fill one; every entry
@@ -254,46 +300,62 @@ private slots:
         rig.Press("DelListBtn"); // asks first; the closed box keeps the list
         rig.Press("QuitBtn");    // asks first; the closed box keeps the window
 
+        InfoBox(QStringLiteral("?")); // the information box's own title and button
+
         const tEntries written = EntriesOf(messagesFile);
         QCOMPARE(written.keys(), QStringList{kGeneral});
         CheckCovered(written, true);
         if (QTest::currentTestFailed()) return;
+        // Nothing shipped is dead: each message is looked up by this run or, on a path the
+        // run does not take, named in the sources.
+        QSet<QString> lookedUp;
+        for (const QString& key : written[kGeneral].keys())
+            lookedUp.insert(key.toLower());
+        for (const auto& [key, path] : SourceLookups())
+            lookedUp.insert(key.toLower());
         const tEntries shipped = EntriesOf(Shipped(0, true));
-        QCOMPARE(written[kGeneral].keys(), shipped[kGeneral].keys());
+        QStringList unused;
+        for (const QString& key : shipped[kGeneral].keys())
+            if (!lookedUp.contains(key.toLower())) unused << key;
+        QVERIFY2(unused.isEmpty(), qPrintable(QStringLiteral("shipped but never looked up: ") +
+                                              unused.join(QStringLiteral(", "))));
     }
 
-    // Message lookups in the sources, by the ways the program passes keys: the key literal as
-    // the first argument of a message helper, or after the section "general". Catches
-    // lookups on paths the test above cannot reach cheaply.
+    // Catches lookups on paths the test above cannot reach cheaply.
     void messagesFilesHoldEveryKeyInTheSources()
     {
-        const QRegularExpression lookup(QStringLiteral(
-            R"re(\b(?:Msg|Message|ReadMsg)\(\s*(?:QStringLiteral\(\s*"general"\s*\)\s*,\s*)?)re"
-            R"re((?:QStringLiteral\(\s*)?"(\w+)")re"));
         std::vector<std::unique_ptr<TBigInifile>> shipped;
         for (int language = 0; language < kLangTableLanguages; ++language)
             shipped.push_back(std::make_unique<TBigInifile>(Shipped(language, true)));
         QStringList found;
-        for (const char* folder : {"ui", "app", "common", "meter"}) {
-            QDirIterator it(QDir(kSourceDir).filePath(QLatin1String(folder)),
-                            {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files);
-            while (it.hasNext()) {
-                const QString path = it.next();
-                const QString text = QString::fromUtf8(ReadBytes(path));
-                for (auto m = lookup.globalMatch(text); m.hasNext();) {
-                    const QString key = m.next().captured(1);
-                    if (key == kGeneral) continue;
-                    found << key;
-                    for (int language = 0; language < kLangTableLanguages; ++language)
-                        QVERIFY2(shipped[language]->ReadString(kGeneral, key, kMissing) != kMissing,
-                                 qPrintable(key + QStringLiteral(" of ") + path +
-                                            QStringLiteral(" is missing in ") +
-                                            LangFileName(language, true)));
-                }
-            }
+        for (const auto& [key, path] : SourceLookups()) {
+            found << key;
+            for (int language = 0; language < kLangTableLanguages; ++language)
+                QVERIFY2(shipped[language]->ReadString(kGeneral, key, kMissing) != kMissing,
+                         qPrintable(key + QStringLiteral(" of ") + path +
+                                    QStringLiteral(" is missing in ") +
+                                    LangFileName(language, true)));
         }
         QVERIFY(found.contains(QStringLiteral("delmsg1"))); // the pattern still finds lookups
         QVERIFY(found.contains(QStringLiteral("mval")));
+        QVERIFY(found.contains(QStringLiteral("yesBtnMsg")));
+    }
+
+    // Every forms file offers each language under its own name.
+    void languageGroupInOwnNames_data()
+    {
+        QTest::addColumn<int>("language");
+        for (int language = 0; language < kLangTableLanguages; ++language)
+            QTest::newRow(qPrintable(LangFileName(language, false))) << language;
+    }
+    void languageGroupInOwnNames()
+    {
+        QFETCH(int, language);
+        const TBigInifile forms(Shipped(language, false));
+        for (int item = 0; item < kLangTableLanguages; ++item)
+            QCOMPARE(forms.ReadString(QStringLiteral("TForm1"),
+                                      QStringLiteral("LangGrp%1").arg(item), kMissing),
+                     kOwnNames[item]);
     }
 
     // With the shipped files in the program folder, a start in a language, or a switch to

@@ -1,5 +1,8 @@
 // The message boxes, answered by the test from inside their own event loop.
+#include "common/progfolder.h"
+#include "i18n/language.h"
 #include "i18n/msgboxes.h"
+#include "i18n/msgmanager.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -7,6 +10,7 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 #include <functional>
@@ -114,6 +118,85 @@ private slots:
         AnswerNextBox(answer);
         QCOMPARE(Show(box, "Meßwerte verwerfen ?"), result);
         QVERIFY(!QApplication::activeModalWidget());
+    }
+
+    // With a messages file the boxes speak its language: the shipped files give each
+    // language's words, and a file without the entries gets the German ones written into it.
+    void captionsInTheLanguage_data()
+    {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<bool>("shipped");
+        QTest::addColumn<int>("box");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QStringList>("captions");
+        const QStringList yesNoCancel[] = {{"&Ja", "&Nein", "Abbrechen"},
+                                           {"&Yes", "&No", "Cancel"},
+                                           {"&Oui", "&Non", "Annuler"},
+                                           {"&Sí", "&No", "Cancelar"}};
+        const QString questions[] = {"Bestätigung", "Confirmation", "Confirmation",
+                                     "Confirmación"};
+        const QString infos[] = {"Information", "Information", "Information", "Información"};
+        const QString oks[] = {"OK", "OK", "OK", "Aceptar"};
+        const char* const names[] = {"German", "English", "French", "Spanish"};
+        for (int language = 0; language < kLanguageCount; ++language) {
+            QTest::addRow("%s question", names[language])
+                << language << true << int(Question) << questions[language]
+                << yesNoCancel[language];
+            QTest::addRow("%s info", names[language])
+                << language << true << int(Info) << infos[language] << QStringList{oks[language]};
+        }
+        QTest::newRow("new file, question")
+            << 0 << false << int(Centered) << questions[0] << yesNoCancel[0];
+        QTest::newRow("new file, info") << 0 << false << int(Info) << infos[0]
+                                        << QStringList{oks[0]};
+        QTest::newRow("new French file") << 2 << false << int(Question) << questions[0]
+                                         << yesNoCancel[0];
+    }
+    void captionsInTheLanguage()
+    {
+        QFETCH(int, language);
+        QFETCH(bool, shipped);
+        QFETCH(int, box);
+        QFETCH(QString, title);
+        QFETCH(QStringList, captions);
+        QTemporaryDir dir;
+        SetProgramPathForTesting(dir.filePath(QStringLiteral("quirrel2")));
+        LanguageIndex = language;
+        const auto restore = qScopeGuard([] {
+            FreeMsgManager();
+            LanguageIndex = 0;
+            SetProgramPathForTesting(QString());
+        });
+        const QString name = QFileInfo(MessagesLanguageFile()).fileName();
+        if (shipped)
+            QVERIFY(QFile::copy(QStringLiteral(QUIRREL2_LANG_DIR "/") + name,
+                                dir.filePath(name)));
+        CreateMsgManager();
+
+        QString shownTitle;
+        QStringList shownCaptions;
+        AnswerNextBox([&](QDialog* dialog) {
+            shownTitle = dialog->windowTitle();
+            shownCaptions = Captions(dialog);
+            dialog->reject();
+        });
+        Show(box, QStringLiteral("?"));
+        QCOMPARE(shownTitle, title);
+        QCOMPARE(shownCaptions, captions);
+        if (shipped) return;
+        // The German defaults went into the file, byte for byte.
+        QFile file(dir.filePath(name));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        if (box == Info) {
+            QVERIFY(bytes.contains("\r\ninfoTitleMsg=Information\r\n"));
+            QVERIFY(bytes.contains("\r\nokBtnMsg=OK\r\n"));
+        } else {
+            QVERIFY(bytes.contains("\r\nquestionTitleMsg=Best\xE4tigung\r\n"));
+            QVERIFY(bytes.contains("\r\nyesBtnMsg=&Ja\r\n"));
+            QVERIFY(bytes.contains("\r\nnoBtnMsg=&Nein\r\n"));
+            QVERIFY(bytes.contains("\r\ncancelBtnMsg=Abbrechen\r\n"));
+        }
     }
 
     void layout_data()

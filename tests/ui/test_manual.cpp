@@ -4,12 +4,14 @@
 #include "common/progfolder.h"
 #include "i18n/language.h"
 #include "i18n/msgmanager.h"
+#include "tools/langtable.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -246,7 +248,32 @@ void TestManual::shippedTable()
     };
     QCOMPARE(OpenManual(device, language, open), tManualResult::Opened);
     QCOMPARE(opened.size(), 1);
-    QVERIFY(opened[0].toLocalFile().endsWith(u".html"));
+    const char* const suffixes[] = {"_de.html", "_en.html", "_fr.html", "_es.html"};
+    const QString path = opened[0].toLocalFile();
+    QVERIFY2(path.endsWith(QLatin1String(suffixes[language])), qPrintable(path));
+
+    // Every control the manual names is named as that language's files name it (the test
+    // picture's "quit" is the same in every language).
+    QSet<QString> names{QStringLiteral("quit")};
+    for (const bool messages : {false, true}) {
+        const TBigInifile texts(QStringLiteral(QUIRREL2_RESOURCES "/lang/") +
+                                LangFileName(language, messages));
+        for (int i = 0; i < texts.SectionCount(); ++i) {
+            const tsection* section = texts.Sections(i);
+            for (int k = 0; k < section->Count(); ++k)
+                names.insert(section->Values(k).trimmed());
+        }
+    }
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QString html = QString::fromUtf8(file.readAll());
+    static const QRegularExpression control(QStringLiteral(R"(<span class="btn">([^<]*)</span>)"));
+    int controls = 0;
+    for (auto m = control.globalMatch(html); m.hasNext(); ++controls) {
+        const QString name = m.next().captured(1).simplified();
+        QVERIFY2(names.contains(name), qPrintable(name + QStringLiteral(" is no control")));
+    }
+    QVERIFY(controls > 10);
 }
 
 QTEST_MAIN(TestManual)

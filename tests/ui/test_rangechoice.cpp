@@ -240,13 +240,13 @@ private slots:
         QTest::addColumn<QString>("title");
         const char* const models[] = {"502", "502", "504", "504"};
         const QString titles[4][4] = {
-            {"Beleuchtungsstärke / lx", "illuminance / lx", "intensité lumineuse / lx",
-             "iluminación / lx"},
-            {"Beleuchtungsstärke / fc", "illuminance / fc", "intensité lumineuse / fc",
-             "iluminación / fc"},
-            {"Leuchtdichte / cd/m²", "luminance / cd/m²", "luminance / cd/m²",
-             "luminiscencia / cd/m²"},
-            {"Leuchtdichte / fL", "luminance / fL", "luminance / fL", "luminiscencia / fL"},
+            {"Beleuchtungsstärke / lx", "Illuminance / lx", "éclairement lumineux / lx",
+             "iluminancia / lx"},
+            {"Beleuchtungsstärke / fc", "Illuminance / fc", "éclairement lumineux / fc",
+             "iluminancia / fc"},
+            {"Leuchtdichte / cd/m²", "Luminance / cd/m²", "luminance / cd/m²",
+             "luminancia / cd/m²"},
+            {"Leuchtdichte / fL", "Luminance / fL", "luminance / fL", "luminancia / fL"},
         };
         for (int unit = 0; unit < 4; ++unit)
             for (int language = 0; language < 4; ++language)

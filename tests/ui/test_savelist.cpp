@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -72,6 +73,8 @@ private slots:
     void writeFailureKeepsOldFile_data();
     void writeFailureKeepsOldFile();
     void dialogHelper();
+    void dialogFilterInTheLanguage_data();
+    void dialogFilterInTheLanguage();
     void saveWithDialog();
 };
 
@@ -242,6 +245,47 @@ void TestSaveList::dialogHelper()
     });
     QCOMPARE(SDlg(nullptr), QString());
     QCOMPARE(proposed, QStringList{dir.filePath(QStringLiteral("messung.txt"))});
+}
+
+void TestSaveList::dialogFilterInTheLanguage_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QByteArray>("messages"); // the messages file; empty: none yet
+    QTest::addColumn<QString>("filter");
+    QTest::newRow("German, new file") << 0 << QByteArray() << "Text-Dateien (*.txt)";
+    QTest::newRow("French") << 2 << QByteArray("[general]\r\ntxtFilterMsg=Fichiers texte\r\n")
+                            << "Fichiers texte (*.txt)";
+    QTest::newRow("Spanish") << 3
+                             << QByteArray("[general]\r\ntxtFilterMsg=Archivos de texto\r\n")
+                             << "Archivos de texto (*.txt)";
+}
+
+// The filter's name follows the language; its pattern does not depend on the translation.
+void TestSaveList::dialogFilterInTheLanguage()
+{
+    QFETCH(int, language);
+    QFETCH(QByteArray, messages);
+    QFETCH(QString, filter);
+    QTemporaryDir dir;
+    SetProgramPathForTesting(dir.filePath(QStringLiteral("quirrel2")));
+    LanguageIndex = language;
+    const auto restore = qScopeGuard([] {
+        FreeMsgManager();
+        LanguageIndex = 0;
+        SetProgramPathForTesting(QString());
+    });
+    if (!messages.isEmpty()) Write(MessagesLanguageFile(), messages);
+    CreateMsgManager();
+
+    QStringList filters;
+    OnNextModal([&](QWidget* w) {
+        if (auto* dialog = qobject_cast<QFileDialog*>(w)) filters = dialog->nameFilters();
+        static_cast<QDialog*>(w)->reject();
+    });
+    QCOMPARE(SDlg(nullptr), QString());
+    QCOMPARE(filters, QStringList{filter});
+    if (messages.isEmpty())
+        QVERIFY(Read(MessagesLanguageFile()).contains("\r\ntxtFilterMsg=Text-Dateien\r\n"));
 }
 
 void TestSaveList::saveWithDialog()

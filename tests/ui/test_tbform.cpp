@@ -234,20 +234,28 @@ void TestTbForm::poll()
 
 void TestTbForm::closingSendsKeyOff_data()
 {
-    QTest::addColumn<bool>("doubleClick");
-    QTest::newRow("quit") << false;
-    QTest::newRow("double click") << true;
+    QTest::addColumn<QString>("how");
+    QTest::newRow("quit") << "quit";
+    QTest::newRow("double click") << "double click";
+    QTest::newRow("Esc") << "Esc";
+    // Keys reach the focused control first; Esc must still get through to the window.
+    QTest::newRow("Esc on the grey levels") << "Esc on colGrp";
 }
 
 void TestTbForm::closingSendsKeyOff()
 {
-    QFETCH(bool, doubleClick);
+    QFETCH(QString, how);
     tSpotRig rig;
     QPointer<TtbForm> form = ShowTestPicture(&rig.Owner);
     rig.Forget();
 
-    if (doubleClick)
+    if (how == "double click")
         QTest::mouseDClick(form, Qt::LeftButton, {}, kBackground);
+    else if (how == "Esc")
+        QTest::keyClick(form, Qt::Key_Escape);
+    else if (how == "Esc on colGrp")
+        QTest::keyClick(form->findChild<TRadioGroup*>(QStringLiteral("colGrp"))->ItemButton(1),
+                        Qt::Key_Escape);
     else
         form->findChild<QPushButton*>(QStringLiteral("Button1"))->click();
     // The close waits for the next poll.
@@ -297,6 +305,15 @@ void TestTbForm::withoutMeter()
 
     form = ShowTestPicture(nullptr);
     form->findChild<QPushButton*>(QStringLiteral("Button1"))->click();
+    QVERIFY(!form->isVisible());
+    RunDeferredDeletes();
+
+    // Esc closes at once too; other keys do not close.
+    form = ShowTestPicture(nullptr);
+    QTest::keyClick(form, Qt::Key_Q);
+    QTest::keyClick(form, Qt::Key_Return);
+    QVERIFY(form->isVisible());
+    QTest::keyClick(form, Qt::Key_Escape);
     QVERIFY(!form->isVisible());
 }
 
