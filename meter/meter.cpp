@@ -11,9 +11,13 @@ namespace {
 
 constexpr uint32_t kBaud = 9600;
 constexpr uint32_t kReadTimeoutMs = 1000;
-// A meter that never ends its line must not keep the window waiting forever; the longest
-// real reply, a full memory dump, is a few kilobytes.
-constexpr int kMaxReplyBytes = 65536;
+// The longest real reply, a dump of 101 stored readings, is about 2.5 KB: at 9600 baud with
+// 11 bits a character that is some 2.9 s on the line. A meter that keeps sending without
+// ending its line (or sends NULs) must not hold the window longer than the pause, the one
+// second of silence the protocol allows, and that line time with a margin; the byte cap
+// ends the exchange sooner when bytes come faster than a real line carries them.
+constexpr int kMaxReplyBytes = 8192;
+constexpr int64_t kLongestReplyMs = 4000;
 
 // A few microseconds between written bytes, so that slow meters keep up.
 void BytePause()
@@ -27,6 +31,16 @@ bool HasBank(uint32_t bank) { return bank < kMaxBanks; }
 } // namespace
 
 tMeter::tMeter(tFtdi& ftdi, tClock& clock) : FFtdi(ftdi), FClock(clock)
+{
+    Connect(false);
+}
+
+tMeter::tMeter(tFtdi& ftdi, tClock& clock, tStopWhenSilent) : FFtdi(ftdi), FClock(clock)
+{
+    Connect(true);
+}
+
+void tMeter::Connect(bool stopWhenSilent)
 {
     Handle = -1;
     ModelCode = 0;
@@ -45,6 +59,10 @@ tMeter::tMeter(tFtdi& ftdi, tClock& clock) : FFtdi(ftdi), FClock(clock)
     if (Transact(QStringLiteral("*IDN?"), reply, 100)) {
         // The last code found wins here.
         if (const tModelTraits* model = ModelTraits(LastModelIn(reply))) ModelCode = model->Code;
+    } else if (stopWhenSilent && reply.isEmpty()) {
+        FSilent = true;
+        CloseChannel();
+        return;
     }
     const tModelTraits* model = Traits();
     if (!model || model->SetsLuxAtConnect) Transact(QStringLiteral("UNIT:PHOT LX"), reply, 100);
@@ -115,6 +133,8 @@ bool tMeter::Transact(const QString& command, QString& reply, uint16_t wait)
     FReplyComplete = false;
     if (!Ready) return false;
 
+    const int64_t start = FClock.NowMs();
+    const int64_t limitMs = int64_t(wait) + kReadTimeoutMs + kLongestReplyMs;
     const QByteArray line = command.toLatin1() + '\n';
     for (char byte : line) {
         uint32_t written = 0;
@@ -129,6 +149,7 @@ bool tMeter::Transact(const QString& command, QString& reply, uint16_t wait)
 
     QByteArray text;
     bool complete = false;
+    int bytes = 0; // NULs included
     for (;;) {
         char byte = 0;
         uint32_t received = 0;
@@ -143,7 +164,7 @@ bool tMeter::Transact(const QString& command, QString& reply, uint16_t wait)
             complete = true;
             break;
         }
-        if (text.size() >= kMaxReplyBytes) break;
+        if (++bytes >= kMaxReplyBytes || FClock.NowMs() - start > limitMs) break;
     }
     reply = QString::fromLatin1(text);
     FReplyComplete = complete;
@@ -267,13 +288,16 @@ void tMeter::ReadMemory(tStoredReadings& readings, int32_t& count, uint32_t bank
 {
     for (tStoredReading& r : readings) r = tStoredReading();
     count = 0;
+    FDumpRecords = 0;
     if (!OpenChannel()) return;
     QString reply;
     if (Transact(WithBank(QStringLiteral("mem:free?"), bank), reply, 100) &&
         ParseFill(reply, HasBank(bank) ? 3 : 2)) {
         FClock.Sleep(200);
-        if (Transact(WithBank(QStringLiteral("mem:dat?"), bank), reply, 100))
+        if (Transact(WithBank(QStringLiteral("mem:dat?"), bank), reply, 100)) {
             count = ParseDump(reply, HasBank(bank), readings);
+            FDumpRecords = DumpRecordCount(reply, HasBank(bank));
+        }
     }
     CloseChannel();
 }

@@ -31,6 +31,11 @@ public:
     // Connects, identifies the model and puts the meter into lux with automatic ranging.
     // Never fails: without a meter the object is simply not connected.
     tMeter(tFtdi& ftdi, tClock& clock);
+    // The same, but when the converter opens and the identification gets no answer, the rest
+    // of the connect sequence is not sent: a meter that is switched off answers none of it,
+    // and the window is not kept waiting for that. Silent() tells.
+    struct tStopWhenSilent {};
+    tMeter(tFtdi& ftdi, tClock& clock, tStopWhenSilent);
     // Sends nothing: the meter keeps the unit and range an earlier program run chose. Ready
     // and ModelCode come from the first OpenChannel and Identify().
     struct tKeepSettings {};
@@ -72,6 +77,10 @@ public:
     // Whether the last exchange got a whole reply line: tells a silent meter from one that
     // answered "nothing there".
     bool LastReplyComplete() const { return FReplyComplete; }
+    // The connect sequence gave up on a converter whose meter did not answer.
+    bool Silent() const { return FSilent; }
+    // Records of the last memory dump, also those beyond the StoredReadingCapacity kept.
+    int LastDumpRecords() const { return FDumpRecords; }
 
     FT_HANDLE Handle = -1;
     bool Ready = false;
@@ -91,4 +100,8 @@ private:
     bool FReached = false;
     tOpenFailure FFailure = tOpenFailure::None;
     bool FReplyComplete = false;
+    bool FSilent = false;
+    int FDumpRecords = 0;
+
+    void Connect(bool stopWhenSilent);
 };

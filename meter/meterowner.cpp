@@ -15,22 +15,25 @@ bool tMeterOwner::Busy() const
     return FReplacing || FWork > 0 || (FMeter && FMeter->InExchange());
 }
 
-void tMeterOwner::Replace(std::unique_ptr<tMeter> next, bool connect)
+void tMeterOwner::Replace(std::unique_ptr<tMeter> next, bool connect, tConnectMode mode)
 {
     FReplacing = true;
     if (FMeter) emit AboutToRelease(FMeter.get());
     FMeter.reset();
     // The new meter connects while no meter object exists; its exchanges let events run.
-    FMeter = connect ? std::make_unique<tMeter>(FFtdi, FClock) : std::move(next);
+    if (!connect) FMeter = std::move(next);
+    else if (mode == StopWhenSilent)
+        FMeter = std::make_unique<tMeter>(FFtdi, FClock, tMeter::tStopWhenSilent());
+    else FMeter = std::make_unique<tMeter>(FFtdi, FClock);
     FReplacing = false;
     emit Changed(FMeter.get());
     if (connect) emit Finished();
 }
 
-bool tMeterOwner::Connect()
+bool tMeterOwner::Connect(tConnectMode mode)
 {
     if (Busy()) return false;
-    Replace(nullptr, true);
+    Replace(nullptr, true, mode);
     return true;
 }
 

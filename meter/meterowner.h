@@ -29,8 +29,10 @@ public:
     bool Busy() const;
 
     // Makes a new meter object, which connects (replacing and freeing any present one).
-    // Does nothing while Busy().
-    bool Connect();
+    // StopWhenSilent gives up the connect sequence when the meter does not answer its
+    // identification. Does nothing while Busy().
+    enum tConnectMode { FullSequence, StopWhenSilent };
+    bool Connect(tConnectMode mode = FullSequence);
     // Frees the meter. Does nothing while Busy(): false then.
     bool Release();
     // Takes a meter made elsewhere (tests), replacing any present one.
@@ -49,7 +51,7 @@ signals:
     void Finished();
 
 private:
-    void Replace(std::unique_ptr<tMeter> next, bool connect);
+    void Replace(std::unique_ptr<tMeter> next, bool connect, tConnectMode mode = FullSequence);
 
     tFtdi& FFtdi;
     tClock& FClock;

@@ -72,13 +72,27 @@ tStoredReading ParseDumpRecord(const QString& record)
     return r;
 }
 
-int ParseDump(const QString& reply, bool bankAddressed, tStoredReadings& readings)
+namespace {
+
+QStringList DumpRecords(const QString& reply, bool bankAddressed)
 {
     QString body = reply.mid(bankAddressed ? 10 : 8);
     body.chop(1); // the line end
     body = TrimBlanks(body);
+    return body.split(u';', Qt::SkipEmptyParts);
+}
+
+} // namespace
+
+int DumpRecordCount(const QString& reply, bool bankAddressed)
+{
+    return int(DumpRecords(reply, bankAddressed).size());
+}
+
+int ParseDump(const QString& reply, bool bankAddressed, tStoredReadings& readings)
+{
     int count = 0;
-    for (const QString& record : body.split(u';', Qt::SkipEmptyParts)) {
+    for (const QString& record : DumpRecords(reply, bankAddressed)) {
         // The caller's array holds 101 records; a longer dump is cut there.
         if (count == StoredReadingCapacity) break;
         readings[count++] = ParseDumpRecord(record);

@@ -25,6 +25,9 @@ bool ParseFill(const QString& reply, int wordPos);
 // StoredReadingCapacity; records beyond are dropped). Records not filled are left alone.
 int ParseDump(const QString& reply, bool bankAddressed, tStoredReadings& readings);
 
+// The records a "mem:dat?" reply holds, also those beyond what ParseDump keeps.
+int DumpRecordCount(const QString& reply, bool bankAddressed);
+
 // One dump record ("1:1234 E-1 LX").
 tStoredReading ParseDumpRecord(const QString& record);
 

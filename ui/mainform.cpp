@@ -138,7 +138,8 @@ void TForm1::UpdateMeterStatus()
 {
     const tMeter* meter = CurrentMeter();
     if (!meter) return;
-    SetStatus(MeterStatusText(IdentifiedModel(), meter->ConverterReached(), meter->OpenFailure(),
+    SetStatus(MeterStatusText(IdentifiedModel(), meter->ConverterReached(),
+                              meter->LastReplyComplete(), meter->OpenFailure(),
                               meter->PortName()));
 }
 
@@ -452,9 +453,19 @@ void TForm1::showEvent(QShowEvent* event)
 
 void TForm1::FormShow()
 {
-    FMeter->Connect();
-    ConfigBtnclick();
-    VersBtnclick();
+    // A meter that does not answer its identification is not asked the rest of the start's
+    // questions: the window is ready at once and says so. "AutoConfig" asks them all.
+    FMeter->Connect(tMeterOwner::StopWhenSilent);
+    if (CurrentMeter()->Silent()) {
+        ModelIndex = -1;
+        const QSignalBlocker quiet(DeviceGrp);
+        DeviceGrp->SetItemIndex(-1);
+        UpdateRangeCombo();
+        UpdateMeterStatus();
+    } else {
+        ConfigBtnclick();
+        VersBtnclick();
+    }
     CreateReadings();
     if (FCloseSplash) FCloseSplash();
 }

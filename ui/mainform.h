@@ -138,6 +138,7 @@ private:
     void ShowFactor();
     void TryHeldClose();
     void ShowMemoryOutcome(const QString& outcome);
+    bool MeterReached() const;
     const tModelTraits* IdentifiedModel() const;
     void SetContinuousAxisTitle(uint8_t unitCode);
     void SetMeasuringControls();

@@ -63,15 +63,18 @@ void TForm1::MemBtnclick()
             &failed);
     });
     if (!ran) return;
-    const QString outcome = MemoryReadStatus(int(stored.size()), failed);
+    // Failure is not emptiness, and no meter is not a failed memory; records past what is
+    // kept are counted, not dropped without a word.
+    const int count = int(stored.size());
+    const int sent = CurrentMeter() ? CurrentMeter()->LastDumpRecords() : count;
+    const QString outcome = sent > count ? MemoryTruncatedText(count, sent)
+                                         : MemoryReadStatus(count, failed);
     ShowMemoryOutcome(outcome);
     if (stored.empty()) {
-        // Without a meter an empty read-out says so, not that the memory was empty.
-        InfoBox(CurrentMeter() && CurrentMeter()->ConverterReached() ? MemoryEmptyText()
-                                                                     : NoMeterText());
+        InfoBox(MeterReached() ? outcome : NoMeterText());
         return;
     }
-    InfoBox(MemoryReadText(int(stored.size())));
+    InfoBox(sent > count ? outcome : MemoryReadText(count));
     Readings->AddStored(stored.data(), int(stored.size()));
     ShowReadOut();
 }
@@ -79,8 +82,12 @@ void TForm1::MemBtnclick()
 // The outcome of a memory operation on the status line, or that no meter was found.
 void TForm1::ShowMemoryOutcome(const QString& outcome)
 {
-    const tMeter* meter = CurrentMeter();
-    SetStatus(meter && meter->ConverterReached() ? outcome : NoMeterText());
+    SetStatus(MeterReached() ? outcome : NoMeterText());
+}
+
+bool TForm1::MeterReached() const
+{
+    return CurrentMeter() && CurrentMeter()->ConverterReached();
 }
 
 void TForm1::DelMemBtnclick()
@@ -94,6 +101,7 @@ void TForm1::DelMemBtnclick()
         return;
     ShowMemoryOutcome(MemoryClearStatus(cleared));
     if (cleared) InfoBox(MemoryClearedText());
+    else InfoBox(MeterReached() ? MemoryClearStatus(false) : NoMeterText());
 }
 
 void TForm1::SaveListBtnclick()

@@ -19,8 +19,13 @@ QString NoMeterText()
     return Msg("nometerMsg", QString::fromUtf8("Kein Messgerät gefunden"));
 }
 
-QString MeterStatusText(const tModelTraits* model, bool reached, tOpenFailure failure,
-                        const QString& port)
+QString SilentMeterText()
+{
+    return Msg("silentMsg", QString::fromUtf8("Messgerät antwortet nicht – eingeschaltet?"));
+}
+
+QString MeterStatusText(const tModelTraits* model, bool reached, bool answered,
+                        tOpenFailure failure, const QString& port)
 {
     if (!reached && !port.isEmpty()) {
         if (failure == tOpenFailure::PermissionDenied)
@@ -31,10 +36,16 @@ QString MeterStatusText(const tModelTraits* model, bool reached, tOpenFailure fa
             return Msg("busyPortMsg", QStringLiteral("%1 wird von einem anderen Programm benutzt"))
                 .arg(port);
     }
+    if (reached && !answered) return SilentMeterText();
     if (!reached || !model) return NoMeterText();
     const QString name = QString::fromLatin1(model->Name);
     if (port.isEmpty()) return name;
     return Msg("meterAtMsg", QStringLiteral("%1 an %2")).arg(name, ShownPort(port));
+}
+
+QString MemoryTruncatedText(int read, int sent)
+{
+    return Msg("memTruncMsg", QStringLiteral("%1 von %2 Werten ausgelesen")).arg(read).arg(sent);
 }
 
 QString MemoryReadStatus(int count, bool failed)
@@ -43,14 +54,12 @@ QString MemoryReadStatus(int count, bool failed)
         return Msg("memReadStatus", QString::fromUtf8("%1 Meßwerte aus dem Messgerät ausgelesen"))
             .arg(count);
     if (failed)
-        return Msg("memReadFailMsg",
-                   QString::fromUtf8("Meßwertspeicher konnte nicht ausgelesen werden"));
+        return Msg("memReadErrMsg", QStringLiteral("Speicher konnte nicht gelesen werden"));
     return MemoryEmptyText();
 }
 
 QString MemoryClearStatus(bool cleared)
 {
     return cleared ? MemoryClearedText().trimmed()
-                   : Msg("memClearFailMsg",
-                         QString::fromUtf8("Meßwertspeicher konnte nicht gelöscht werden"));
+                   : Msg("memDelErrMsg", QString::fromUtf8("Speicher konnte nicht gelöscht werden"));
 }

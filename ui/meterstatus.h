@@ -10,15 +10,19 @@ struct tModelTraits;
 
 // The meter as the last operation found it: the identified model and the port it was
 // reached on ("ORBITEL 7718 C / USB an /dev/ttyUSB0"); "Kein Messgerät gefunden" when no
-// converter answered or no model was identified; for a converter the user may not open, the
-// way to get access; for one another program holds, that it is in use.
-QString MeterStatusText(const tModelTraits* model, bool reached, tOpenFailure failure,
-                        const QString& port);
+// converter answered or no model was identified; that the meter does not answer when the
+// converter opened but no whole reply came; for a converter the user may not open, the way
+// to get access; for one another program holds, that it is in use.
+QString MeterStatusText(const tModelTraits* model, bool reached, bool answered,
+                        tOpenFailure failure, const QString& port);
 
 // After "Speicher auslesen": how many readings were read, that the memory was empty, or that
 // the read-out failed.
 QString MemoryReadStatus(int count, bool failed);
 // After "Speicher löschen": cleared, or failed.
 QString MemoryClearStatus(bool cleared);
-// "Kein Messgerät gefunden".
+// "Kein Messgerät gefunden", "Messgerät antwortet nicht – eingeschaltet?".
 QString NoMeterText();
+QString SilentMeterText();
+// A dump with more records than are kept: "101 von 150 Werten ausgelesen".
+QString MemoryTruncatedText(int read, int sent);

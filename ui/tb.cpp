@@ -5,6 +5,7 @@
 #include "common/valuetext.h"
 #include "meter/meter.h"
 #include "meter/meterowner.h"
+#include "meter/readingrule.h"
 #include "ui/widgets.h"
 
 #include <QCloseEvent>
@@ -217,7 +218,10 @@ void TtbForm::mTimerTimer()
             uint8_t unit = 0;
             const float value = meter->FetchReading(unit);
             if (!self) return;
-            Label1->setText(ValueText(value, unit, 2));
+            // "OVL" and "ERR" as the main window shows them, never the link's sentinel values.
+            const tReadingOutcome reading =
+                ApplyReadingRule(value, unit, 1.0f, -1, tReadingMode::Single);
+            Label1->setText(reading.Listed ? ValueText(value, unit, 2) : reading.Display);
         }
     }
     if (!self) return;

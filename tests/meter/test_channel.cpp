@@ -105,19 +105,41 @@ private slots:
         QCOMPARE(rig.Clock.Pauses, std::vector<uint32_t>{200});
     }
 
+    // A reply as long as the longest real one comes whole; a meter that keeps sending without
+    // a line end (NULs included) does not hold the window past the byte cap or, on a real
+    // line, past the pause, a second of silence and the longest reply's line time.
+    void longReplies_data()
+    {
+        QTest::addColumn<QByteArray>("sent");
+        QTest::addColumn<int>("usPerByte"); // 0: as fast as the converter hands them out
+        QTest::addColumn<bool>("complete");
+        QTest::addColumn<int>("replySize"); // -1: not looked at
+        const QByteArray endless = QByteArray(200000, 'x') + '\n';
+        QTest::newRow("full dump") << QByteArray(3000, 'x') + '\n' << 1146 << true << 3001;
+        QTest::newRow("endless text") << endless << 0 << false << 8192;
+        QTest::newRow("endless NULs") << QByteArray(200000, '\0') + '\n' << 0 << false << 0;
+        QTest::newRow("endless text at 9600 baud") << endless << 1146 << false << -1;
+        QTest::newRow("endless NULs at 9600 baud")
+            << QByteArray(200000, '\0') + '\n' << 1146 << false << 0;
+    }
     void longReplies()
     {
+        QFETCH(QByteArray, sent);
+        QFETCH(int, usPerByte);
+        QFETCH(bool, complete);
+        QFETCH(int, replySize);
         tMeterRig rig;
         rig.Connect();
         QVERIFY(rig.Meter->OpenChannel());
+        rig.Ftdi.UsPerByte = usPerByte;
+        rig.Ftdi.Queue(sent);
         QString reply;
-        rig.Ftdi.Queue(QByteArray(10000, 'x') + '\n');
-        QVERIFY(rig.Meter->Transact(QStringLiteral("mem:dat?"), reply, 100));
-        QCOMPARE(reply.size(), 10001);
-        // A converter that never sends a line end must not hold the window forever.
-        rig.Ftdi.Queue(QByteArray(200000, 'x') + '\n');
-        QVERIFY(!rig.Meter->Transact(QStringLiteral("mem:dat?"), reply, 100));
-        QCOMPARE(reply.size(), 65536);
+        const int64_t before = rig.Clock.Now;
+        QCOMPARE(rig.Meter->Transact(QStringLiteral("mem:dat?"), reply, 100), complete);
+        if (replySize >= 0) QCOMPARE(reply.size(), replySize);
+        // The pause, a second of silence and the longest reply's line time with its margin.
+        QVERIFY2(rig.Clock.Now - before <= 100 + 1000 + 4000 + 2,
+                 qPrintable(QString::number(rig.Clock.Now - before)));
     }
 
     // The window's events may close the channel under a running exchange.

@@ -34,6 +34,9 @@ FT_STATUS tScriptedFtdi::FT_Read(FT_HANDLE handle, void* buffer, uint32_t toRead
         std::copy_n(FPending.constData(), n, static_cast<char*>(buffer));
         FPending.remove(0, n);
         *received = n;
+        FLineUs += int64_t(n) * UsPerByte;
+        FClock.Advance(FLineUs / 1000);
+        FLineUs %= 1000;
         return FT_OK;
     }
     if (FIoError) return FT_IO_ERROR;

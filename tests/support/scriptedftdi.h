@@ -28,6 +28,10 @@ public:
     }
     std::function<QByteArray(const QByteArray& line)> Responder;
 
+    // Time each received byte takes on the line, in microseconds (0: none), so that a long
+    // reply lets the virtual clock run as a real line would.
+    int64_t UsPerByte = 0;
+
     // Faults; why a failed open failed, and the port's name.
     FT_STATUS OpenStatus = FT_OK;
     tOpenFailure Failure = tOpenFailure::None;
@@ -65,5 +69,6 @@ private:
     QByteArray FLine;       // the command line being written
     QByteArray FPending;    // reply bytes waiting in the converter
     bool FIoError = false;  // what follows the pending bytes
+    int64_t FLineUs = 0;    // line time not yet passed on to the clock
     FT_HANDLE FNextHandle = 1;
 };

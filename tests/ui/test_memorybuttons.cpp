@@ -147,7 +147,7 @@ private slots:
             banks << "MEM:CLE " + QByteArray::number(n);
         const QString yes = QStringLiteral("&Ja");
         const QString cleared = QStringLiteral("Der Meßwertspeicher wurde gelöscht");
-        const QString failed = QStringLiteral("Meßwertspeicher konnte nicht gelöscht werden");
+        const QString failed = QStringLiteral("Speicher konnte nicht gelöscht werden");
         QTest::newRow("one memory")
             << QByteArray("502") << -2 << QByteArrayList{"MEM:CLE"} << true << yes << cleared;
         QTest::newRow("one memory fails")
@@ -174,12 +174,13 @@ private slots:
         rig.Forget();
         rig.FailClearAt = failAt;
         rig.Answers.Box(answer);
-        if (told) rig.Answers.Box(QStringLiteral("OK"));
+        if (!lines.isEmpty()) rig.Answers.Box(QStringLiteral("OK"));
         const QString before = rig.Find<QLabel>("StatusLine")->text();
         rig.Press("DelMemBtn");
         QCOMPARE(rig.Ftdi.Lines, lines);
         QStringList texts{QStringLiteral("Alle Meßwerte im Messgerät löschen?")};
         if (told) texts << QStringLiteral("Der Meßwertspeicher wurde gelöscht ");
+        else if (!lines.isEmpty()) texts << status; // a failure is said, not kept quiet
         QCOMPARE(rig.Answers.Texts, texts);
         QCOMPARE(rig.Find<QLabel>("StatusLine")->text(), status.isEmpty() ? before : status);
         QCOMPARE(rig.Answers.Unanswered, 0);

@@ -15,36 +15,42 @@ private slots:
     {
         QTest::addColumn<int>("model"); // device item; -1 none identified
         QTest::addColumn<bool>("reached");
+        QTest::addColumn<bool>("answered");
         QTest::addColumn<tOpenFailure>("failure");
         QTest::addColumn<QString>("port");
         QTest::addColumn<QString>("text");
         const auto none = tOpenFailure::None;
-        QTest::newRow("found") << 0 << true << none << "/dev/ttyUSB0"
+        QTest::newRow("found") << 0 << true << true << none << "/dev/ttyUSB0"
                                << "ORBITEL 7718 C / USB an /dev/ttyUSB0";
-        QTest::newRow("simulated") << 3 << true << none << "sim" << "ZENTA-SPOT 2 USB an Simulator";
-        QTest::newRow("port unknown") << 2 << true << none << "" << "ZENTA-Monitor";
-        QTest::newRow("no converter") << 0 << false << tOpenFailure::NoDevice << ""
+        QTest::newRow("simulated") << 3 << true << true << none << "sim" << "ZENTA-SPOT 2 USB an Simulator";
+        QTest::newRow("port unknown") << 2 << true << true << none << "" << "ZENTA-Monitor";
+        QTest::newRow("no converter") << 0 << false << false << tOpenFailure::NoDevice << ""
                                       << "Kein Messgerät gefunden";
-        QTest::newRow("silent meter") << -1 << true << none << "/dev/ttyUSB0"
-                                      << "Kein Messgerät gefunden";
+        QTest::newRow("not a meter") << -1 << true << true << none << "/dev/ttyUSB0"
+                                     << "Kein Messgerät gefunden";
+        QTest::newRow("silent meter") << -1 << true << false << none << "/dev/ttyUSB0"
+                                      << "Messgerät antwortet nicht – eingeschaltet?";
+        QTest::newRow("switched off later") << 1 << true << false << none << "/dev/ttyUSB0"
+                                            << "Messgerät antwortet nicht – eingeschaltet?";
         QTest::newRow("permission")
-            << -1 << false << tOpenFailure::PermissionDenied << "/dev/ttyUSB1"
+            << -1 << false << false << tOpenFailure::PermissionDenied << "/dev/ttyUSB1"
             << "Kein Zugriff auf /dev/ttyUSB1: Benutzer zur Gruppe dialout hinzufügen und neu "
                "anmelden";
-        QTest::newRow("busy") << 0 << false << tOpenFailure::Busy << "/dev/ttyUSB0"
+        QTest::newRow("busy") << 0 << false << false << tOpenFailure::Busy << "/dev/ttyUSB0"
                               << "/dev/ttyUSB0 wird von einem anderen Programm benutzt";
         // A model found earlier is not claimed once the converter is gone.
-        QTest::newRow("unplugged") << 1 << false << tOpenFailure::NoDevice << "/dev/ttyUSB0"
+        QTest::newRow("unplugged") << 1 << false << false << tOpenFailure::NoDevice << "/dev/ttyUSB0"
                                    << "Kein Messgerät gefunden";
     }
     void meterTexts()
     {
         QFETCH(int, model);
         QFETCH(bool, reached);
+        QFETCH(bool, answered);
         QFETCH(tOpenFailure, failure);
         QFETCH(QString, port);
         QFETCH(QString, text);
-        QCOMPARE(MeterStatusText(ModelAtIndex(model), reached, failure, port), text);
+        QCOMPARE(MeterStatusText(ModelAtIndex(model), reached, answered, failure, port), text);
     }
 
     void memoryTexts()
@@ -53,10 +59,11 @@ private slots:
                  QStringLiteral("12 Meßwerte aus dem Messgerät ausgelesen"));
         QCOMPARE(MemoryReadStatus(0, false), QStringLiteral("Meßwertspeicher leer"));
         QCOMPARE(MemoryReadStatus(0, true),
-                 QStringLiteral("Meßwertspeicher konnte nicht ausgelesen werden"));
+                 QStringLiteral("Speicher konnte nicht gelesen werden"));
         QCOMPARE(MemoryClearStatus(true), QStringLiteral("Der Meßwertspeicher wurde gelöscht"));
         QCOMPARE(MemoryClearStatus(false),
-                 QStringLiteral("Meßwertspeicher konnte nicht gelöscht werden"));
+                 QStringLiteral("Speicher konnte nicht gelöscht werden"));
+        QCOMPARE(MemoryTruncatedText(101, 150), QStringLiteral("101 von 150 Werten ausgelesen"));
     }
 
     // The window at start: the meter found, none, or one the user may not open.
@@ -117,6 +124,65 @@ private slots:
         QCOMPARE(rig.Find<QLabel>("StatusLine")->text(),
                  QStringLiteral("4 Meßwerte aus dem Messgerät ausgelesen"));
         QCOMPARE(rig.Answers.Texts, QStringList());
+    }
+
+    // A meter that does not answer its identification at start is asked nothing more: the
+    // window is ready a moment after that one unanswered exchange and says why. "AutoConfig"
+    // later asks everything again.
+    void silentMeterAtStart()
+    {
+        tFormRig rig;
+        rig.Create();
+        rig.Ftdi.Responder = nullptr; // switched off
+        rig.Form->show();
+        QCOMPARE(rig.Ftdi.Lines, QByteArrayList{"*IDN?"});
+        QCOMPARE(rig.Clock.Pauses, (std::vector<uint32_t>{500, 100}));
+        QVERIFY(rig.Clock.Now <= 500 + 100 + 1000);
+        QCOMPARE(rig.SplashCloses, 1);
+        QCOMPARE(rig.Find<QLabel>("StatusLine")->text(),
+                 QStringLiteral("Messgerät antwortet nicht – eingeschaltet?"));
+        QCOMPARE(rig.DeviceGrp()->ItemIndex(), -1);
+
+        rig.SetMeter("504"); // switched on
+        rig.Forget();
+        rig.Press("ConfigBtn");
+        QCOMPARE(rig.Ftdi.Lines.mid(0, 3), QByteArrayList({"*RST", "*IDN?", "UNIT:PHOT LX"}));
+        QCOMPARE(rig.DeviceGrp()->ItemIndex(), 2);
+        QCOMPARE(rig.Find<QLabel>("StatusLine")->text(),
+                 QStringLiteral("ZENTA-Monitor an /dev/ttyUSB0"));
+    }
+
+    // Failure is not emptiness, and a long dump is not cut without a word.
+    void memoryReadOutcomes_data()
+    {
+        QTest::addColumn<int>("records");
+        QTest::addColumn<bool>("dumpAnswered");
+        QTest::addColumn<QString>("told");
+        QTest::addColumn<int>("listed");
+        QTest::newRow("empty") << 0 << true << "Meßwertspeicher leer" << 0;
+        QTest::newRow("dump not answered")
+            << 5 << false << "Speicher konnte nicht gelesen werden" << 0;
+        QTest::newRow("more than kept") << 150 << true << "101 von 150 Werten ausgelesen" << 101;
+    }
+    void memoryReadOutcomes()
+    {
+        QFETCH(int, records);
+        QFETCH(bool, dumpAnswered);
+        QFETCH(QString, told);
+        QFETCH(int, listed);
+        tMeasureRig rig("502");
+        rig.Banks[-1] = Records(records);
+        if (!dumpAnswered) {
+            const auto answer = rig.Ftdi.Responder;
+            rig.Ftdi.Responder = [answer](const QByteArray& line) {
+                return line.startsWith("mem:dat?") ? QByteArray() : answer(line);
+            };
+        }
+        rig.Answers.Box(QStringLiteral("OK"));
+        rig.Press("MemBtn");
+        QCOMPARE(rig.Answers.Texts, QStringList{told});
+        QCOMPARE(rig.Find<QLabel>("StatusLine")->text(), told);
+        QCOMPARE(rig.List().Count(), listed);
     }
 
     // A weighted value is marked as such.

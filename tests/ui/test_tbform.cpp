@@ -205,9 +205,14 @@ void TestTbForm::poll_data()
                                        << QByteArrayList{"RMS?"} << QString();
     QTest::newRow("silent meter") << QByteArray() << QByteArray() << QByteArrayList{"RMS?"}
                                   << QString();
-    QTest::newRow("overload shown as it is")
-        << QByteArray("RMS 40\r\n") << QByteArray("OVL\r\n") << QByteArrayList{"RMS?", "?"}
-        << "-1" + point + "00 lx";
+    // What is not a reading is named, as in the main window's value display.
+    QTest::newRow("overload") << QByteArray("RMS 40\r\n") << QByteArray("OVL\r\n")
+                              << QByteArrayList{"RMS?", "?"} << QStringLiteral("OVL");
+    QTest::newRow("error reply") << QByteArray("RMS 40\r\n") << QByteArray("ERR\r\n")
+                                 << QByteArrayList{"RMS?", "?"} << QStringLiteral("ERR");
+    QTest::newRow("no reading after the status") << QByteArray("RMS 40\r\n") << QByteArray()
+                                                 << QByteArrayList{"RMS?", "?"}
+                                                 << QStringLiteral("ERR");
     QTest::newRow("footcandle") << QByteArray("RMS 40\r\n") << QByteArray("5 E0 FC\r\n")
                                 << QByteArrayList{"RMS?", "?"} << "5" + point + "00 fc";
 }
