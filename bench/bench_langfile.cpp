@@ -1,5 +1,6 @@
 // bench_langfile: loading, looking up and saving language files, for a file of the real
-// size (a few kilobytes) and for one of 1 MB.
+// size (a few kilobytes) and for one of 1 MB; and loading one of 50 MB, which is refused
+// unread, so it should cost far less than the 1 MB one.
 //
 //   bench_langfile [benchmark options]
 #include "i18n/biginifile.h"
@@ -110,8 +111,9 @@ void BM_ReadMsgNewEntry(benchmark::State& state)
 
 constexpr int64_t kSmall = 4 << 10;
 constexpr int64_t kLarge = 1 << 20;
+constexpr int64_t kOversized = 50 << 20;
 
-BENCHMARK(BM_Load)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Load)->Arg(kSmall)->Arg(kLarge)->Arg(kOversized)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Lookup10000)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Save)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveToBytes)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisecond);

@@ -163,17 +163,21 @@ void TBigInifile::LoadFromFile()
     if (FFileName.isEmpty() || !info.exists()) return;
     FUnreadable = true;
     if (!info.isFile()) return; // a folder or a device is no language file
+    if (info.size() > kMaxLanguageFileSize) return;
     QFile file(source);
     if (!file.open(QIODevice::ReadOnly)) return;
 
-    // Read in pieces: only the first characters of a line are kept, so even a huge file
-    // costs no more memory than the entries it holds.
+    // Read in pieces: only the first characters of a line are kept, so a file costs no more
+    // memory than the entries it holds.
     tLineSplitter splitter;
     const auto onLine = [this](const QByteArray& line) { ReadLine(line); };
     QByteArray chunk(1 << 16, Qt::Uninitialized);
+    qint64 total = 0;
     for (;;) {
         const qint64 got = file.read(chunk.data(), chunk.size());
-        if (got < 0) { // a read error: nothing of a half-read file is kept
+        total += std::max<qint64>(got, 0);
+        // A read error, or a file that grew past the limit while read: nothing of it is kept.
+        if (got < 0 || total > kMaxLanguageFileSize) {
             FSections.clear();
             return;
         }
@@ -340,5 +344,5 @@ bool TBigInifile::SaveToFile(const QString& path)
     // the shipped file reaches them.
     const QString source = ReadPathOf(path);
     if (source != target && !QFileInfo::exists(target) && FileHolds(source, bytes)) return true;
-    return ReplaceFileIfChanged(target, bytes);
+    return ReplaceFileIfChanged(target, bytes).Ok();
 }

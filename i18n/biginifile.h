@@ -11,6 +11,11 @@
 // Names, keys and values are held to this many characters.
 constexpr int kMaxIniText = 255;
 
+// A language file holds a few kilobytes; one this big is no language file (50 MB took half a
+// gigabyte and seconds to load). It is not read, and the store keeps it as an unreadable file:
+// the program speaks its defaults and never writes over it.
+constexpr qint64 kMaxLanguageFileSize = 4 << 20;
+
 // Holder of one value.
 class tprcstring {
 public:
@@ -55,8 +60,9 @@ private:
 
 class TBigInifile {
 public:
-    // Empty store for the file; reads the file when it exists. A file that cannot be read
-    // gives an empty store that will not be saved over that file.
+    // Empty store for the file; reads the file when it exists. A file that cannot be read,
+    // or is larger than kMaxLanguageFileSize, gives an empty store that will not be saved
+    // over that file.
     explicit TBigInifile(const QString& fileName);
     ~TBigInifile();
     TBigInifile(const TBigInifile&) = delete;

@@ -6,9 +6,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QRandomGenerator>
 #include <QStandardPaths>
 
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <sys/sysmacros.h>
@@ -152,35 +155,160 @@ QString WritePathOf(const QString& path)
 
 namespace {
 
-// The file as it will be written (a link's target), or empty when the rules refuse it.
-QString ReplaceableTarget(const QString& path)
+tSaveFault& InstalledFault()
 {
-    if (path.isEmpty()) return QString();
+    static tSaveFault fault;
+    return fault;
+}
+
+int FaultAt(tSaveStep step)
+{
+    const tSaveFault& fault = InstalledFault();
+    return fault ? fault(step) : 0;
+}
+
+// Runs a step unless a fault is injected there; the errno it failed with, or 0.
+template <typename Run> int Step(tSaveStep step, Run&& run)
+{
+    if (const int injected = FaultAt(step)) return injected;
+    return run() == 0 ? 0 : errno;
+}
+
+tSaveFailure FailureOf(int error)
+{
+    switch (error) {
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+        return tSaveFailure::NoSpace;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case ETXTBSY:
+        return tSaveFailure::Denied;
+    case ENOENT:
+    case ENOTDIR:
+    case EISDIR:
+        return tSaveFailure::NoFolder;
+    default:
+        return tSaveFailure::WriteError;
+    }
+}
+
+tSaveOutcome Failed(int error)
+{
+    return {FailureOf(error), error};
+}
+
+tSaveOutcome Refused(tSaveFailure why)
+{
+    return {why, 0};
+}
+
+// The file as it will be written (a link's target) goes to `target`; a refusal when the
+// rules forbid writing it.
+tSaveOutcome ReplaceableTarget(const QString& path, QString& target)
+{
+    if (path.isEmpty()) return Refused(tSaveFailure::NoFolder);
     QFileInfo info(path);
     if (info.exists()) {
-        if (!info.isFile() || IsReadOnly(path)) return QString();
+        if (!info.isFile()) return Refused(tSaveFailure::NoFolder);
+        if (IsReadOnly(path)) return Refused(tSaveFailure::Denied);
         const QString real = info.canonicalFilePath();
         if (!real.isEmpty()) info = QFileInfo(real);
     }
-    if (IsReadOnly(info.absolutePath()) || !QFileInfo(info.absolutePath()).isDir())
-        return QString();
-    return info.absoluteFilePath();
+    const QString folder = info.absolutePath();
+    if (!QFileInfo(folder).isDir()) return Refused(tSaveFailure::NoFolder);
+    if (IsReadOnly(folder)) return Refused(tSaveFailure::Denied);
+    target = info.absoluteFilePath();
+    return {};
 }
 
-bool WriteWhole(const QString& target, const QByteArray& bytes)
+// Writes every byte, in pieces so that a huge file is not one call and a fault can strike
+// midway. 0, or the errno of the failed write.
+int WriteAllBytes(int fd, const QByteArray& bytes)
 {
-    // QSaveFile writes beside the target, keeps the old file's permissions, flushes to disk
-    // and renames only when everything was written.
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly)) return false;
-    if (out.write(bytes) != bytes.size()) {
-        out.cancelWriting();
-        return false;
+    constexpr qsizetype kPiece = 64 << 10;
+    const char* p = bytes.constData();
+    qsizetype left = bytes.size();
+    do {
+        if (const int injected = FaultAt(tSaveStep::Write)) return injected;
+        if (left == 0) break;
+        const ssize_t n = ::write(fd, p, size_t(std::min(left, kPiece)));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        if (n == 0) return ENOSPC; // no progress: the file system takes nothing more
+        p += n;
+        left -= n;
+    } while (left > 0);
+    return 0;
+}
+
+QByteArray RandomSuffix()
+{
+    return QByteArray::number(QRandomGenerator::global()->generate(), 16);
+}
+
+// The one save routine. Qt's QSaveFile is not used: it ignores a failed sync and, when the
+// buffered bytes fail to reach the disk only at commit, still renames the short temporary
+// file over the target.
+tSaveOutcome WriteWhole(const QString& target, const QByteArray& bytes)
+{
+    const QByteArray final = QFile::encodeName(target);
+    struct stat old;
+    const bool replacing = ::stat(final.constData(), &old) == 0;
+
+    QByteArray temp;
+    int fd = -1;
+    for (int tries = 0; fd < 0; ++tries) {
+        temp = final + '.' + RandomSuffix();
+        fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && (errno != EEXIST || tries >= 100)) return Failed(errno);
     }
-    return out.commit();
+    // From here on a failure removes the temporary file and leaves the target alone.
+    const auto fail = [&](int error) {
+        if (fd >= 0) ::close(fd);
+        ::unlink(temp.constData());
+        return Failed(error);
+    };
+    if (replacing) {
+        // The old file's owner where we may set it (a save run as root), then its mode: a
+        // change of owner clears the set-id bits.
+        if (old.st_uid != geteuid() || old.st_gid != getegid())
+            (void)!::fchown(fd, old.st_uid, old.st_gid);
+        if (::fchmod(fd, old.st_mode & 07777) != 0) return fail(errno);
+    }
+    if (const int error = WriteAllBytes(fd, bytes)) return fail(error);
+    if (const int error = Step(tSaveStep::Sync, [&] { return ::fsync(fd); })) return fail(error);
+    if (const int error = Step(tSaveStep::Flush, [&] {
+            const int closed = ::close(fd);
+            fd = -1; // closed even when close() reports an error
+            return closed;
+        }))
+        return fail(error);
+    if (const int error =
+            Step(tSaveStep::Rename, [&] { return ::rename(temp.constData(), final.constData()); }))
+        return fail(error);
+
+    // The rename itself reaches the disk with the folder; the new file is in place already,
+    // so a failure here changes nothing.
+    const QByteArray folder = QFile::encodeName(QFileInfo(target).absolutePath());
+    const int dir = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    return {};
 }
 
 } // namespace
+
+void SetSaveFaultForTesting(tSaveFault fault)
+{
+    InstalledFault() = std::move(fault);
+}
 
 bool FileHolds(const QString& path, const QByteArray& bytes)
 {
@@ -189,15 +317,17 @@ bool FileHolds(const QString& path, const QByteArray& bytes)
     return file.readAll() == bytes;
 }
 
-bool ReplaceFile(const QString& path, const QByteArray& bytes)
+tSaveOutcome ReplaceFile(const QString& path, const QByteArray& bytes)
 {
-    const QString target = ReplaceableTarget(path);
-    return !target.isEmpty() && WriteWhole(target, bytes);
+    QString target;
+    const tSaveOutcome allowed = ReplaceableTarget(path, target);
+    return allowed ? WriteWhole(target, bytes) : allowed;
 }
 
-bool ReplaceFileIfChanged(const QString& path, const QByteArray& bytes)
+tSaveOutcome ReplaceFileIfChanged(const QString& path, const QByteArray& bytes)
 {
-    const QString target = ReplaceableTarget(path);
-    if (target.isEmpty()) return false;
-    return FileHolds(target, bytes) || WriteWhole(target, bytes);
+    QString target;
+    const tSaveOutcome allowed = ReplaceableTarget(path, target);
+    if (!allowed) return allowed;
+    return FileHolds(target, bytes) ? tSaveOutcome{} : WriteWhole(target, bytes);
 }

@@ -35,13 +35,43 @@ QString ReadPathOf(const QString& path);
 // returned unchanged.
 QString WritePathOf(const QString& path);
 
+// Why a save wrote nothing.
+enum class tSaveFailure {
+    None,
+    NoSpace,   // the disk or the user's quota is full, or the file is larger than allowed
+    Denied,    // a read-only file or folder, or no permission
+    NoFolder,  // the folder is missing, or the name is that of a folder or a device
+    WriteError // anything else; the system's error number tells more
+};
+
+// The steps of a save that can fail once the temporary file exists, in their order.
+enum class tSaveStep {
+    Write, // the bytes go to the temporary file
+    Sync,  // it is forced to the disk, where delayed allocation reports a full disk late
+    Flush, // it is closed: network file systems hand over and report the rest only here
+    Rename // it replaces the target
+};
+
+struct tSaveOutcome {
+    tSaveFailure Failure = tSaveFailure::None;
+    int SystemError = 0; // errno of the failed step; 0 when the rules refused the target
+    bool Ok() const { return Failure == tSaveFailure::None; }
+    explicit operator bool() const { return Ok(); }
+};
+
+// Tests make a step fail: the function returns the errno the step fails with, or 0 for a
+// step that goes on. It is asked before each piece of a write. An empty function removes it.
+using tSaveFault = std::function<int(tSaveStep step)>;
+void SetSaveFaultForTesting(tSaveFault fault);
+
 // Replaces the file as a whole: the bytes go to a temporary file in the same folder, which
-// is then renamed over the old file, so a failed write never leaves a damaged file behind.
-// Refuses read-only files, read-only folders and targets that are not plain files.
-// False when nothing was written.
-bool ReplaceFile(const QString& path, const QByteArray& bytes);
+// replaces the target only when its write, close and sync all succeeded. On any failure the
+// target stays exactly as it was and the temporary file is removed. The file keeps the old
+// file's permissions; a new one gets those the user's umask gives. Refuses read-only files,
+// read-only folders and targets that are not plain files; a link is written where it leads.
+tSaveOutcome ReplaceFile(const QString& path, const QByteArray& bytes);
 // The same, but a file that already holds exactly these bytes is left alone (no write, no
-// disk sync): true then as well.
-bool ReplaceFileIfChanged(const QString& path, const QByteArray& bytes);
+// disk sync): a success then as well.
+tSaveOutcome ReplaceFileIfChanged(const QString& path, const QByteArray& bytes);
 // The file exists and holds exactly these bytes.
 bool FileHolds(const QString& path, const QByteArray& bytes);

@@ -139,5 +139,6 @@ bool tMyMemIniFile::UpdateFile()
         out.append(line);
         out.append("\r\n");
     }
-    return ReplaceFileIfChanged(FFileName, out); // an unchanged file costs no disk sync at exit
+    // An unchanged file costs no disk sync at exit.
+    return ReplaceFileIfChanged(FFileName, out).Ok();
 }

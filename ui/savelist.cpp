@@ -10,7 +10,6 @@
 
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QTime>
 
 namespace {
@@ -20,11 +19,6 @@ QString TimeText(const QDateTime& stamp)
     const QTime t = stamp.time();
     if (!t.isValid()) return QStringLiteral("00:00:00");
     return QString::asprintf("%02d:%02d:%02d", t.hour(), t.minute(), t.second());
-}
-
-qint64 WriteAll(QIODevice& device, const QByteArray& bytes)
-{
-    return device.write(bytes);
 }
 
 } // namespace
@@ -73,29 +67,11 @@ std::vector<tSavedReading> SavedReadingsOf(const tMeasList& list)
     return readings;
 }
 
-bool SaveReadingList(const QString& path, const QByteArray& bytes, const tWriteBytes& write)
+tSaveOutcome SaveReadingList(const QString& path, const QByteArray& bytes)
 {
-    if (path.isEmpty()) return false;
-    QFileInfo target(path);
-    if (target.exists()) {
-        // A file the user marked read-only is not replaced behind his back, and a folder
-        // cannot take the list.
-        if (!target.isFile() || IsReadOnly(path)) return false;
-        const QString real = target.canonicalFilePath(); // through a link to where it leads
-        if (!real.isEmpty()) target = QFileInfo(real);
-    }
-    const QString folder = target.absolutePath();
-    if (!QFileInfo(folder).isDir() || IsReadOnly(folder)) return false;
-
-    // The temporary file lies beside the target and replaces it only at commit().
-    QSaveFile out(target.absoluteFilePath());
-    if (!out.open(QIODevice::WriteOnly)) return false;
-    const qint64 written = write ? write(out, bytes) : WriteAll(out, bytes);
-    if (written != bytes.size() || out.error() != QFileDevice::NoError) {
-        out.cancelWriting();
-        return false;
-    }
-    return out.commit();
+    // A file the user marked read-only is not replaced behind his back, and a folder cannot
+    // take the list: the save's own rules.
+    return ReplaceFile(path, bytes);
 }
 
 QString& SDlgFileName()
@@ -135,13 +111,37 @@ QString SaveErrorText()
                : def;
 }
 
+QString SaveFailureReason(const tSaveOutcome& outcome)
+{
+    switch (outcome.Failure) {
+    case tSaveFailure::None:
+        return QString();
+    case tSaveFailure::NoSpace:
+        return Msg("saveErrFullMsg", QString::fromUtf8("Der Datenträger ist voll."));
+    case tSaveFailure::Denied:
+        return Msg(
+            "saveErrDeniedMsg",
+            QString::fromUtf8("Keine Schreibberechtigung für diese Datei oder diesen Ordner."));
+    case tSaveFailure::NoFolder:
+        return Msg(
+            "saveErrPathMsg",
+            QString::fromUtf8("Den Ordner gibt es nicht, oder der Name gehört zu einem Ordner."));
+    case tSaveFailure::WriteError:
+        break;
+    }
+    return Msg("saveErrWriteMsg", QStringLiteral("Schreibfehler: %1"))
+        .arg(qt_error_string(outcome.SystemError));
+}
+
 bool SaveListWithDialog(QWidget* parent, const std::vector<tSavedReading>& readings,
                         const tChooseFile& choose)
 {
     if (readings.empty()) return false;
     const QString path = choose(parent);
     if (path.isEmpty()) return false;
-    if (SaveReadingList(path, ReadingListBytes(readings, LocaleDecimalPoint()))) return true;
-    InfoBox(SaveErrorText());
+    const tSaveOutcome saved =
+        SaveReadingList(path, ReadingListBytes(readings, LocaleDecimalPoint()));
+    if (saved) return true;
+    InfoBox(SaveErrorText() + u'\n' + SaveFailureReason(saved));
     return false;
 }

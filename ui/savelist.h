@@ -2,6 +2,8 @@
 // failure never leaves a damaged file behind and is always reported.
 #pragma once
 
+#include "i18n/filesave.h"
+
 #include <QByteArray>
 #include <QChar>
 #include <QDateTime>
@@ -10,7 +12,6 @@
 #include <functional>
 #include <vector>
 
-class QIODevice;
 class QWidget;
 class tMeasList;
 
@@ -36,15 +37,11 @@ QByteArray ReadingListBytes(const std::vector<tSavedReading>& readings, QChar de
 // A snapshot of the window's list; saving works on it and never changes the list.
 std::vector<tSavedReading> SavedReadingsOf(const tMeasList& list);
 
-// Writes the bytes to the device; returns the number of bytes written, or -1.
-using tWriteBytes = std::function<qint64(QIODevice& device, const QByteArray& bytes)>;
-
-// Writes the file through a temporary file in the target's folder and renames it over the
-// target only when every byte was written. On failure an existing file stays as it was and
-// no temporary file remains. A target that is a folder or a read-only file is refused. Tests
-// pass their own writer to simulate a full disk.
-bool SaveReadingList(const QString& path, const QByteArray& bytes,
-                     const tWriteBytes& write = tWriteBytes());
+// Writes the file through the one safe save: a temporary file in the target's folder that
+// replaces the target only when every byte was written and synced. On failure an existing
+// file stays as it was and no temporary file remains; the outcome says why. A target that is
+// a folder or a read-only file is refused.
+tSaveOutcome SaveReadingList(const QString& path, const QByteArray& bytes);
 
 // The save dialog: "Text-Dateien (*.txt)", its name from the messages file, ".txt" added to a name without an extension, no
 // question before replacing a file, proposing the name chosen last in this run. The chosen
@@ -55,9 +52,13 @@ QString& SDlgFileName();
 
 // The text of the box shown when saving failed.
 QString SaveErrorText();
+// Why, in the user's language: a full disk, no permission, no such folder, or the system's
+// own words for anything else.
+QString SaveFailureReason(const tSaveOutcome& outcome);
 
 // The whole of "Liste speichern": nothing for an empty list; otherwise the dialog, the file,
-// and the information box when the file could not be written. True when a file was saved.
+// and the information box with the reason when the file could not be written. True when a file was
+// saved.
 using tChooseFile = std::function<QString(QWidget* parent)>;
 bool SaveListWithDialog(QWidget* parent, const std::vector<tSavedReading>& readings,
                         const tChooseFile& choose = SDlg);

@@ -2,10 +2,10 @@
 #include "i18n/biginifile.h"
 #include "i18n/filesave.h"
 
+#include "filebytes.h"
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include "filebytes.h"
 
 #include <QtTest>
 #include <unistd.h>
@@ -328,14 +328,51 @@ private slots:
 
     void aHugeFileIsReadByItsEntries()
     {
-        // 32 MB in one line between two entries, and another long run at the end.
+        // 2 MB in one line between two entries, and another long run at the end.
         QByteArray file("[S]\na=1\nbig=");
-        file.append(QByteArray(32 << 20, 'x'));
+        file.append(QByteArray(2 << 20, 'x'));
         file.append("\nz=2\n");
         file.append(QByteArray(1 << 20, '['));
         WriteAll(File(), file);
         const TBigInifile ini(File());
         QCOMPARE(Dump(ini), (QStringList{"[S]", "a=1", "big=" + QString(251, u'x'), "z=2"}));
+    }
+
+    void anOversizedFileIsNeitherReadNorRewritten_data()
+    {
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<bool>("read");
+        QTest::newRow("at the limit") << kMaxLanguageFileSize << true;
+        QTest::newRow("one byte over") << kMaxLanguageFileSize + 1 << false;
+        QTest::newRow("50 MB") << qint64(50 << 20) << false;
+    }
+
+    void anOversizedFileIsNeitherReadNorRewritten()
+    {
+        QFETCH(qint64, size);
+        QFETCH(bool, read);
+        // An entry, then a comment line up to the size; the filling is sparse where the file
+        // is too big to be read anyway.
+        const QByteArray head("[S]\r\nk=v\r\n;");
+        if (read) {
+            WriteAll(File(), head + QByteArray(size - head.size(), 'c'));
+        } else {
+            WriteAll(File(), head);
+            QFile file(File());
+            QVERIFY(file.resize(size));
+        }
+        const QDateTime stamp = QFileInfo(File()).lastModified();
+
+        TBigInifile ini(File());
+        QCOMPARE(ini.ReadString("S", "k", "default"), QString(read ? "v" : "default"));
+        ini.WriteString("S", "new", "entry");
+        QCOMPARE(ini.UpdateFile(), read);
+        if (read) return;
+        QCOMPARE(ini.SectionCount(), 1); // what was set since, and nothing of the file
+        QCOMPARE(QFileInfo(File()).size(), size);
+        QCOMPARE(QFileInfo(File()).lastModified(), stamp);
+        QCOMPARE(QDir(Dir.path()).entryList({"QRXLANG.LCG*"}, QDir::Files | QDir::Hidden),
+                 QStringList{"QRXLANG.LCG"});
     }
 
     void readingIsTheSameFromBytesAndFromTheFile()

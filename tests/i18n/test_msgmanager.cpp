@@ -4,9 +4,10 @@
 #include "i18n/language.h"
 #include "i18n/msgmanager.h"
 
+#include "filebytes.h"
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include "filebytes.h"
 
 #include <QtTest>
 
@@ -147,6 +148,34 @@ private slots:
         CreateMsgManager();
         QCOMPARE(MsgManager->ReadMsg(kGeneral, "relmsg", "Meßwerte verwerfen ?"),
                  QString("Messwerte verwerfen?"));
+    }
+
+    // A messages file far too big to be one: German texts, and the file as it was, however
+    // many messages it lacks.
+    void anOversizedFileGivesTheGermanDefaultsAndStaysAsItWas()
+    {
+        LanguageIndex = 1;
+        const QString english = Dir->filePath("QRXLANG.LME");
+        const QByteArray head("[general]\r\nendmsg=Please stop measuring first\r\n");
+        WriteAll(english, head);
+        {
+            QFile file(english);
+            QVERIFY(file.resize(50 << 20)); // sparse: quick to make, no disk used
+        }
+        const QDateTime stamp = QFileInfo(english).lastModified();
+
+        CreateMsgManager();
+        QCOMPARE(Msg("endmsg", "Bitte zunächst Messung beenden"),
+                 QString("Bitte zunächst Messung beenden"));
+        QCOMPARE(Msg("relmsg", "Meßwerte verwerfen ?"), QString("Meßwerte verwerfen ?"));
+
+        QCOMPARE(QFileInfo(english).size(), qint64(50 << 20));
+        QCOMPARE(QFileInfo(english).lastModified(), stamp);
+        QFile file(english);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.read(head.size()), head);
+        QCOMPARE(QDir(Dir->path()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{"QRXLANG.LME"});
     }
 };
 

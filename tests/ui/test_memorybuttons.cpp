@@ -219,7 +219,9 @@ private slots:
         rig.Answers.Box(QStringLiteral("OK"));
         rig.Press("SaveListBtn");
         QCOMPARE(rig.Answers.Texts,
-                 QStringList{QStringLiteral("Die Liste konnte nicht gespeichert werden")});
+                 QStringList{QString::fromUtf8("Die Liste konnte nicht gespeichert werden\nDen "
+                                               "Ordner gibt es nicht, oder der Name gehört zu "
+                                               "einem Ordner.")});
         QCOMPARE(rig.Answers.Unanswered, 0);
     }
 

@@ -16,6 +16,10 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <cerrno>
+
+Q_DECLARE_METATYPE(tSaveFailure)
+
 namespace {
 
 QDateTime At(int h, int m, int s)
@@ -62,7 +66,11 @@ const QByteArray kTwoBytes = "123.46;lx;14:05:09\r\n5.43;fL;14:05:14\r\n";
 class TestSaveList : public QObject {
     Q_OBJECT
 private slots:
-    void cleanup() { SDlgFileName().clear(); }
+    void cleanup()
+    {
+        SDlgFileName().clear();
+        SetSaveFaultForTesting({});
+    }
 
     void line_data();
     void line();
@@ -70,12 +78,12 @@ private slots:
     void savesAndReplaces();
     void refusedTargets_data();
     void refusedTargets();
-    void writeFailureKeepsOldFile_data();
-    void writeFailureKeepsOldFile();
     void dialogHelper();
     void dialogFilterInTheLanguage_data();
     void dialogFilterInTheLanguage();
     void saveWithDialog();
+    void aFailureIsToldWithItsReason_data();
+    void aFailureIsToldWithItsReason();
 };
 
 void TestSaveList::line_data()
@@ -140,16 +148,18 @@ void TestSaveList::savesAndReplaces()
 void TestSaveList::refusedTargets_data()
 {
     QTest::addColumn<QString>("kind");
-    QTest::newRow("folder missing") << "missing folder";
-    QTest::newRow("target is a folder") << "folder";
-    QTest::newRow("read-only file") << "read-only file";
-    QTest::newRow("read-only folder") << "read-only folder";
-    QTest::newRow("no name") << "empty";
+    QTest::addColumn<tSaveFailure>("failure");
+    QTest::newRow("folder missing") << "missing folder" << tSaveFailure::NoFolder;
+    QTest::newRow("target is a folder") << "folder" << tSaveFailure::NoFolder;
+    QTest::newRow("read-only file") << "read-only file" << tSaveFailure::Denied;
+    QTest::newRow("read-only folder") << "read-only folder" << tSaveFailure::Denied;
+    QTest::newRow("no name") << "empty" << tSaveFailure::NoFolder;
 }
 
 void TestSaveList::refusedTargets()
 {
     QFETCH(QString, kind);
+    QFETCH(tSaveFailure, failure);
     QTemporaryDir dir;
     const QString sub = dir.filePath(QStringLiteral("sub"));
     QVERIFY(QDir().mkpath(sub));
@@ -173,7 +183,7 @@ void TestSaveList::refusedTargets()
     }
     const QStringList entriesBefore = Entries(sub);
 
-    QVERIFY(!SaveReadingList(path, kTwoBytes));
+    QCOMPARE(SaveReadingList(path, kTwoBytes).Failure, failure);
 
     QFile::setPermissions(sub, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QFile::setPermissions(QDir(sub).filePath(QStringLiteral("liste.txt")),
@@ -184,33 +194,6 @@ void TestSaveList::refusedTargets()
     else if (!path.isEmpty())
         QCOMPARE(Read(path), before);
     QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("nowhere"))));
-}
-
-void TestSaveList::writeFailureKeepsOldFile_data()
-{
-    QTest::addColumn<int>("accepted"); // bytes the disk takes before it is full
-    QTest::addColumn<bool>("reportsError");
-    QTest::newRow("disk full at once") << 0 << true;
-    QTest::newRow("disk full halfway") << 10 << true;
-    QTest::newRow("short write") << 10 << false;
-}
-
-void TestSaveList::writeFailureKeepsOldFile()
-{
-    QFETCH(int, accepted);
-    QFETCH(bool, reportsError);
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("liste.txt"));
-    const QByteArray old = "7.00;lx;10:00:00\r\n";
-    Write(path, old);
-
-    const tWriteBytes fullDisk = [&](QIODevice& out, const QByteArray& bytes) -> qint64 {
-        out.write(bytes.left(accepted));
-        return reportsError ? -1 : accepted;
-    };
-    QVERIFY(!SaveReadingList(path, kTwoBytes, fullDisk));
-    QCOMPARE(Read(path), old);
-    QCOMPARE(Entries(dir.path()), QStringList{QStringLiteral("liste.txt")});
 }
 
 void TestSaveList::dialogHelper()
@@ -313,15 +296,56 @@ void TestSaveList::saveWithDialog()
     QVERIFY(SaveListWithDialog(nullptr, kTwo, choose));
     QCOMPARE(Read(target), ReadingListBytes(kTwo, LocaleDecimalPoint()));
 
-    // A failure is told, with the text from the messages file.
-    target = dir.filePath(QStringLiteral("nowhere/x.txt"));
+    FreeMsgManager();
+    SetProgramPathForTesting(QString());
+}
+
+void TestSaveList::aFailureIsToldWithItsReason_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("writeError"); // injected into the write, 0 for none
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("disk full") << "ok.txt" << ENOSPC
+                               << QString::fromUtf8("Der Datenträger ist voll.");
+    QTest::newRow("quota exceeded")
+        << "ok.txt" << EDQUOT << QString::fromUtf8("Der Datenträger ist voll.");
+    QTest::newRow("no such folder")
+        << "nowhere/x.txt" << 0
+        << QString::fromUtf8("Den Ordner gibt es nicht, oder der Name gehört zu einem Ordner.");
+    QTest::newRow("disk error") << "ok.txt" << EIO << "Schreibfehler: " + qt_error_string(EIO);
+}
+
+void TestSaveList::aFailureIsToldWithItsReason()
+{
+    QFETCH(QString, name);
+    QFETCH(int, writeError);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    SetProgramPathForTesting(dir.filePath(QStringLiteral("quirrel2")));
+    LanguageIndex = 0;
+    CreateMsgManager();
+    const QString old = dir.filePath(QStringLiteral("ok.txt"));
+    Write(old, "7.00;lx;10:00:00\r\n");
+    // Only the list's save fails: the messages file that the box fills is written after it.
+    bool struck = false;
+    SetSaveFaultForTesting([&](tSaveStep step) {
+        if (step != tSaveStep::Write || struck) return 0;
+        struck = true;
+        return writeError;
+    });
+
     QString shown;
     OnNextModal([&](QWidget* w) {
         if (auto* label = w->findChild<QLabel*>(QStringLiteral("message"))) shown = label->text();
         static_cast<QDialog*>(w)->done(1);
     });
-    QVERIFY(!SaveListWithDialog(nullptr, kTwo, choose));
-    QCOMPARE(shown, QStringLiteral("Die Liste konnte nicht gespeichert werden"));
+    QVERIFY(!SaveListWithDialog(nullptr, kTwo, [&](QWidget*) { return dir.filePath(name); }));
+    SetSaveFaultForTesting({});
+
+    QCOMPARE(shown, "Die Liste konnte nicht gespeichert werden\n" + reason);
+    QCOMPARE(Read(old), QByteArray("7.00;lx;10:00:00\r\n"));
+    // The messages file is the one new entry of the folder: no temporary file is left.
+    QCOMPARE(Entries(dir.path()), (QStringList{"QRXLANG.LMG", "ok.txt"}));
     QVERIFY(Read(MsgManager->FileName())
                 .contains("saveErrMsg=Die Liste konnte nicht gespeichert werden"));
 
