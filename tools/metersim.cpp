@@ -4,7 +4,9 @@
 // command counts as received when its last character has had its time on the wire, and
 // the reply leaves one character time after another.
 //
-//   quirrel2-metersim [--model 502|503|504|508] [--memory N] [--seed S]
+//   quirrel2-metersim [--model 502|503|504|508] [--memory N] [--seed S] [--babble text|nul]
+//
+// --babble: a faulty meter that answers every command with bytes that never end their line.
 //
 // Runs until it is killed or its standard input is closed.
 #include "meter/simmeter.h"
@@ -81,7 +83,9 @@ bool WatchStdin()
 
 void Usage()
 {
-    std::fprintf(stderr, "usage: quirrel2-metersim [--model %s] [--memory N] [--seed S]\n",
+    std::fprintf(stderr,
+                 "usage: quirrel2-metersim [--model %s] [--memory N] [--seed S] "
+                 "[--babble text|nul]\n",
                  qPrintable(IdCodeList()));
 }
 
@@ -92,6 +96,8 @@ int main(int argc, char** argv)
     int model = ModelAtIndex(0)->IdCode;
     int memory = -1;
     unsigned long seed = 1;
+    bool babbling = false;
+    char babble = 'x';
     for (int i = 1; i < argc; ++i) {
         const char* a = argv[i];
         const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
@@ -103,6 +109,10 @@ int main(int argc, char** argv)
             }
         } else if (std::strcmp(a, "--memory") == 0 && value) {
             memory = std::atoi(value);
+        } else if (std::strcmp(a, "--babble") == 0 && value &&
+                   (std::strcmp(value, "text") == 0 || std::strcmp(value, "nul") == 0)) {
+            babble = std::strcmp(value, "nul") == 0 ? '\0' : 'x';
+            babbling = true;
         } else if (std::strcmp(a, "--seed") == 0 && value) {
             seed = std::strtoul(value, nullptr, 10);
         } else {
@@ -159,7 +169,10 @@ int main(int argc, char** argv)
             // A pseudo-terminal hands the bytes over at once; a line takes its time for each.
             received = (arrived > received ? arrived : received) + CharNs;
             if (buf[i] == '\n') {
-                const QByteArray reply = meter.Answer(line);
+                // A babbling meter sends far more than any exchange waits for (20,000
+                // characters are some 23 s of line time).
+                const QByteArray reply =
+                    babbling ? QByteArray(20000, babble) : meter.Answer(line);
                 line.clear();
                 lineFree = SendPaced(master, reply, received > lineFree ? received : lineFree);
             } else if (buf[i] != '\r' && line.size() < 4096) {

@@ -74,6 +74,29 @@ private slots:
         QCOMPARE(meter.Handle, -1);
     }
 
+    // A meter that keeps sending without a line end, even NULs, ends the exchange as failed
+    // by the bound on one exchange: the pause, a second of silence and the longest reply's
+    // line time, not after the tens of seconds the meter would go on for.
+    void babblingMeter()
+    {
+        if (!QFile::exists(QStringLiteral("/dev/ptmx"))) QSKIP("no pseudo-terminals here");
+        tMeterSimProcess sim;
+        QString error;
+        if (!sim.Start(QStringLiteral(QUIRREL2_METERSIM),
+                       {QStringLiteral("--babble"), QStringLiteral("nul")}, error))
+            QSKIP(qPrintable(error));
+        tTermiosFtdi converter(sim.Path);
+        tMeter meter(converter, RealClock(), tMeter::tKeepSettings());
+        QVERIFY(meter.OpenChannel());
+        QElapsedTimer timer;
+        timer.start();
+        QString reply;
+        QVERIFY(!meter.Transact(QStringLiteral("MEASURE:PHOT?"), reply, 100));
+        QVERIFY(reply.isEmpty());
+        QVERIFY2(timer.elapsed() < 100 + 1000 + 4000 + 1000, qPrintable(QString::number(timer.elapsed())));
+        meter.CloseChannel();
+    }
+
     // Silence ends a read after its time-out; a vanished device is an I/O error at once.
     void silenceAndVanishedDevice_data() { BackendRows(); }
     void silenceAndVanishedDevice()
