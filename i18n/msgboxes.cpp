@@ -19,14 +19,8 @@ namespace {
 
 enum class tBoxKind { Info, Question, CenteredQuestion };
 
-// Titles and captions come from the messages file like every other text, so the boxes speak
-// the current language; the German defaults are the captions the boxes always had.
-QString Message(const char* key, const QString& def)
-{
-    return MsgManager
-               ? MsgManager->ReadMsg(QStringLiteral("general"), QString::fromLatin1(key), def)
-               : def;
-}
+// Titles and captions come from the messages file like every other text (Msg), so the boxes
+// speak the current language; the German defaults are the captions the boxes always had.
 
 class TMsgBoxDialog : public QDialog {
 public:
@@ -45,8 +39,8 @@ private:
 TMsgBoxDialog::TMsgBoxDialog(tBoxKind kind, const QString& text)
 {
     const bool info = kind == tBoxKind::Info;
-    setWindowTitle(info ? Message("infoTitleMsg", QStringLiteral("Information"))
-                        : Message("questionTitleMsg", QStringLiteral("Bestätigung")));
+    setWindowTitle(info ? Msg("infoTitleMsg", QStringLiteral("Information"))
+                        : Msg("questionTitleMsg", QStringLiteral("Bestätigung")));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
     setModal(true);
@@ -88,12 +82,12 @@ TMsgBoxDialog::TMsgBoxDialog(tBoxKind kind, const QString& text)
     row->addStretch();
     QPushButton* def = nullptr;
     if (info) {
-        def = AddButton(row, Message("okBtnMsg", QStringLiteral("OK")), mrOk);
+        def = AddButton(row, Msg("okBtnMsg", QStringLiteral("OK")), mrOk);
         FCancelResult = mrOk;
     } else {
-        def = AddButton(row, Message("yesBtnMsg", QStringLiteral("&Ja")), mrYes);
-        AddButton(row, Message("noBtnMsg", QStringLiteral("&Nein")), mrNo);
-        AddButton(row, Message("cancelBtnMsg", QStringLiteral("Abbrechen")), mrCancel);
+        def = AddButton(row, Msg("yesBtnMsg", QStringLiteral("&Ja")), mrYes);
+        AddButton(row, Msg("noBtnMsg", QStringLiteral("&Nein")), mrNo);
+        AddButton(row, Msg("cancelBtnMsg", QStringLiteral("Abbrechen")), mrCancel);
         FCancelResult = mrCancel;
     }
     row->addStretch();

@@ -70,10 +70,7 @@ tManualResult OpenManual(int deviceItem, int languageIndex, const tOpenDocument&
 
 QString NoManualText()
 {
-    const QString def = QString::fromUtf8("Keine Anleitung für dieses Gerät gefunden");
-    return MsgManager
-               ? MsgManager->ReadMsg(QStringLiteral("general"), QStringLiteral("manMsg"), def)
-               : def;
+    return Msg("manMsg", QString::fromUtf8("Keine Anleitung für dieses Gerät gefunden"));
 }
 
 void ShowManual(int deviceItem, int languageIndex, const tOpenDocument& open)

@@ -86,12 +86,8 @@ QString SDlg(QWidget* parent)
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     // Only the name is translated: the pattern stays out of the translators' hands.
-    const QString def = QStringLiteral("Text-Dateien");
-    const QString name =
-        MsgManager
-            ? MsgManager->ReadMsg(QStringLiteral("general"), QStringLiteral("txtFilterMsg"), def)
-            : def;
-    dialog.setNameFilter(name + QStringLiteral(" (*.txt)"));
+    dialog.setNameFilter(Msg("txtFilterMsg", QStringLiteral("Text-Dateien")) +
+                         QStringLiteral(" (*.txt)"));
     dialog.setDefaultSuffix(QStringLiteral("txt"));
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
     dialog.setSizeGripEnabled(true);
@@ -105,10 +101,7 @@ QString SDlg(QWidget* parent)
 
 QString SaveErrorText()
 {
-    const QString def = QStringLiteral("Die Liste konnte nicht gespeichert werden");
-    return MsgManager
-               ? MsgManager->ReadMsg(QStringLiteral("general"), QStringLiteral("saveErrMsg"), def)
-               : def;
+    return Msg("saveErrMsg", QStringLiteral("Die Liste konnte nicht gespeichert werden"));
 }
 
 QString SaveFailureReason(const tSaveOutcome& outcome)

@@ -22,9 +22,7 @@ QString TableUnit(uint8_t unitCode)
 QString HeaderText(int col)
 {
     if (col != 1) return QString();
-    const QString def = QStringLiteral("Meßwert");
-    return MsgManager ? MsgManager->ReadMsg(QStringLiteral("general"), QStringLiteral("mval"), def)
-                      : def;
+    return Msg("mval", QStringLiteral("Meßwert"));
 }
 
 } // namespace
