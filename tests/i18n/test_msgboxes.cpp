@@ -3,6 +3,7 @@
 #include "i18n/language.h"
 #include "i18n/msgboxes.h"
 #include "i18n/msgmanager.h"
+#include "languagefolder.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -159,14 +160,8 @@ private slots:
         QFETCH(int, box);
         QFETCH(QString, title);
         QFETCH(QStringList, captions);
-        QTemporaryDir dir;
-        SetProgramPathForTesting(dir.filePath(QStringLiteral("quirrel2")));
-        LanguageIndex = language;
-        const auto restore = qScopeGuard([] {
-            FreeMsgManager();
-            LanguageIndex = 0;
-            SetProgramPathForTesting(QString());
-        });
+        tLanguageFolder folder(language);
+        QTemporaryDir& dir = folder.Dir;
         const QString name = QFileInfo(MessagesLanguageFile()).fileName();
         if (shipped)
             QVERIFY(QFile::copy(QStringLiteral(QUIRREL2_LANG_DIR "/") + name,

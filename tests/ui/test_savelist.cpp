@@ -4,6 +4,7 @@
 #include "i18n/language.h"
 #include "i18n/msgmanager.h"
 #include "ui/savelist.h"
+#include "languagefolder.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -11,7 +12,6 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
-#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -249,14 +249,7 @@ void TestSaveList::dialogFilterInTheLanguage()
     QFETCH(int, language);
     QFETCH(QByteArray, messages);
     QFETCH(QString, filter);
-    QTemporaryDir dir;
-    SetProgramPathForTesting(dir.filePath(QStringLiteral("quirrel2")));
-    LanguageIndex = language;
-    const auto restore = qScopeGuard([] {
-        FreeMsgManager();
-        LanguageIndex = 0;
-        SetProgramPathForTesting(QString());
-    });
+    const tLanguageFolder folder(language);
     if (!messages.isEmpty()) Write(MessagesLanguageFile(), messages);
     CreateMsgManager();
 
@@ -273,9 +266,8 @@ void TestSaveList::dialogFilterInTheLanguage()
 
 void TestSaveList::saveWithDialog()
 {
-    QTemporaryDir dir;
-    SetProgramPathForTesting(dir.filePath(QStringLiteral("quirrel2")));
-    LanguageIndex = 0;
+    tLanguageFolder folder(0);
+    QTemporaryDir& dir = folder.Dir;
     CreateMsgManager();
 
     int asked = 0;
@@ -320,9 +312,8 @@ void TestSaveList::aFailureIsToldWithItsReason()
     QFETCH(QString, name);
     QFETCH(int, writeError);
     QFETCH(QString, reason);
-    QTemporaryDir dir;
-    SetProgramPathForTesting(dir.filePath(QStringLiteral("quirrel2")));
-    LanguageIndex = 0;
+    tLanguageFolder folder(0);
+    QTemporaryDir& dir = folder.Dir;
     CreateMsgManager();
     const QString old = dir.filePath(QStringLiteral("ok.txt"));
     Write(old, "7.00;lx;10:00:00\r\n");
