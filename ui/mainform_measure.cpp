@@ -134,7 +134,9 @@ void TForm1::TakeReading(tMeter& meter, tReadingMode mode)
     if (!reading.Display.isEmpty()) Label2->setText(reading.Display);
     if (!reading.Listed) return;
     if (mode == tReadingMode::Continuous && GraphMode == 1) SetContinuousAxisTitle(unit);
-    Readings->Add(reading.Value, reading.Unit);
+    Readings->Add(reading.Value, reading.Unit,
+                  mode == tReadingMode::Continuous ? tReadingSource::Continuous
+                                                   : tReadingSource::Single);
     if (mode == tReadingMode::Single || GraphMode != 1) ShowNewestRow();
 }
 

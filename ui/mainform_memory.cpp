@@ -43,8 +43,8 @@ void TForm1::MemBtnclick()
         const bool ran = FMeter->Run([&](tMeter& meter) {
             total = ReadMemoryBanks(
                 meter,
-                [this](const tStoredReading* readings, int count) {
-                    Readings->AddStored(readings, count);
+                [this](const tStoredReading* readings, int count, int bank) {
+                    Readings->AddStored(readings, count, bank);
                     ShowReadOut();
                 },
                 &failed);
@@ -57,7 +57,7 @@ void TForm1::MemBtnclick()
     const bool ran = FMeter->Run([&](tMeter& meter) {
         ReadWholeMemory(
             meter,
-            [&stored](const tStoredReading* readings, int count) {
+            [&stored](const tStoredReading* readings, int count, int) {
                 stored.assign(readings, readings + count);
             },
             &failed);

@@ -4,13 +4,20 @@
 
 namespace {
 constexpr int64_t kNoStamp = std::numeric_limits<int64_t>::min();
+
+uint8_t Origin(tReadingSource source, int bank)
+{
+    const int kept = bank >= 0 && bank <= 9 ? bank : 0x0F;
+    return uint8_t((uint8_t(source) & 0x0F) << 4 | kept);
 }
+} // namespace
 
 int tMeasList::Add(const tMeasRec& rec)
 {
     FValues.push_back(rec.Value);
     FUnits.push_back(rec.UnitCode);
     FStamps.push_back(rec.Stamp.isValid() ? rec.Stamp.toMSecsSinceEpoch() : kNoStamp);
+    FOrigins.push_back(Origin(rec.Source, rec.Bank));
     return Count() - 1;
 }
 
@@ -20,14 +27,17 @@ void tMeasList::Clear()
     std::vector<float>().swap(FValues);
     std::vector<uint8_t>().swap(FUnits);
     std::vector<int64_t>().swap(FStamps);
+    std::vector<uint8_t>().swap(FOrigins);
     ++FGeneration;
 }
 
-int tMeasList::Add(float value, uint8_t unitCode, int64_t stampMs)
+int tMeasList::Add(float value, uint8_t unitCode, int64_t stampMs, tReadingSource source,
+                   int bank)
 {
     FValues.push_back(value);
     FUnits.push_back(unitCode);
     FStamps.push_back(stampMs);
+    FOrigins.push_back(Origin(source, bank));
     return Count() - 1;
 }
 
@@ -39,5 +49,7 @@ tMeasRec tMeasList::Get(int index) const
     rec.UnitCode = FUnits[size_t(index)];
     if (FStamps[size_t(index)] != kNoStamp)
         rec.Stamp = QDateTime::fromMSecsSinceEpoch(FStamps[size_t(index)]);
+    rec.Source = SourceAt(index);
+    rec.Bank = BankAt(index);
     return rec;
 }

@@ -6,20 +6,34 @@
 #include <cstdint>
 #include <vector>
 
+// Where a listed reading came from.
+enum class tReadingSource : uint8_t {
+    Single = 0,     // "Meßwert anzeigen"
+    Continuous = 1, // a timer reading
+    Memory = 2,     // read from the meter's memory
+};
+
+// A memory reading that came from the whole memory, not from one bank; also every live one.
+constexpr int kNoMemoryBank = -1;
+
 struct tMeasRec {
     float Value = 0;      // in the unit of UnitCode
     uint8_t UnitCode = 0; // 0 lx, 1 fc, 2 cd/m², 3 fL
-    QDateTime Stamp;      // local date and time of listing
+    QDateTime Stamp;      // local date and time of listing, to the millisecond
+    tReadingSource Source = tReadingSource::Single;
+    int Bank = kNoMemoryBank; // 0 to 9 for a memory reading from one bank
 };
 
-// A day of readings at half a second is 172,800 entries, so the fields are kept in three
-// packed arrays (13 bytes a reading) instead of a list of records.
+// A day of readings at half a second is 172,800 entries, so the fields are kept in four
+// packed arrays (14 bytes a reading) instead of a list of records.
 class tMeasList {
 public:
     // Appends a copy; returns its index.
     int Add(const tMeasRec& rec);
-    // The same with the stamp in milliseconds since the epoch.
-    int Add(float value, uint8_t unitCode, int64_t stampMs);
+    // The same with the stamp in milliseconds since the epoch. A bank outside 0 to 9 is
+    // kept as none.
+    int Add(float value, uint8_t unitCode, int64_t stampMs,
+            tReadingSource source = tReadingSource::Single, int bank = kNoMemoryBank);
     void Clear();
     int Count() const { return int(FValues.size()); }
     // A copy of entry index; past the end (or before the start) a record of zeros: value 0,
@@ -30,6 +44,15 @@ public:
     float ValueAt(int index) const { return FValues[size_t(index)]; }
     uint8_t UnitAt(int index) const { return FUnits[size_t(index)]; }
     int64_t StampMsAt(int index) const { return FStamps[size_t(index)]; }
+    tReadingSource SourceAt(int index) const
+    {
+        return tReadingSource(FOrigins[size_t(index)] >> 4);
+    }
+    int BankAt(int index) const
+    {
+        const int bank = FOrigins[size_t(index)] & 0x0F;
+        return bank == 0x0F ? kNoMemoryBank : bank;
+    }
 
     // Changes at every Clear, so that a view that follows the list incrementally can tell a
     // list that was emptied and refilled from one that only grew.
@@ -39,5 +62,6 @@ private:
     std::vector<float> FValues;
     std::vector<uint8_t> FUnits;
     std::vector<int64_t> FStamps; // milliseconds since the epoch; INT64_MIN: no stamp
+    std::vector<uint8_t> FOrigins; // source in the high nibble, bank (15: none) in the low
     uint32_t FGeneration = 0;
 };

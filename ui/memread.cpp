@@ -20,7 +20,7 @@ int ReadOut(tMeter& meter, uint32_t bank, const tStoredReadingsSink& sink, bool&
     meter.ReadMemory(readings, count, bank);
     if (!Answered(meter)) failed = true;
     count = std::clamp<int32_t>(count, 0, StoredReadingCapacity);
-    if (count > 0 && sink) sink(readings, count);
+    if (count > 0 && sink) sink(readings, count, bank == NoBank ? -1 : int(bank));
     return count;
 }
 

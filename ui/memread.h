@@ -8,7 +8,9 @@
 #include <functional>
 
 // Receives the stored readings of one read-out, in the meter's order; count is 1 to 101.
-using tStoredReadingsSink = std::function<void(const tStoredReading* readings, int count)>;
+// bank is the bank read (0 to 9), or kNoMemoryBank (-1) for the whole memory.
+using tStoredReadingsSink =
+    std::function<void(const tStoredReading* readings, int count, int bank)>;
 
 // Ten banks: asks every bank first, then reads those that hold readings, in bank order,
 // handing each bank's readings over as soon as they are read. Returns the number of readings.

@@ -5,24 +5,28 @@
 
 tReadings::tReadings(tClock& clock, QObject* parent) : QObject(parent), FClock(clock) {}
 
-void tReadings::Add(float value, uint8_t unitCode)
+void tReadings::Add(float value, uint8_t unitCode, tReadingSource source)
 {
-    const int index = FList.Add(value, unitCode, FClock.WallMs());
+    const int index = FList.Add(value, unitCode, FClock.WallMs(), source);
+    FStats.Add(value, unitCode);
     emit Appended(index, index);
 }
 
-void tReadings::AddStored(const tStoredReading* readings, int count)
+void tReadings::AddStored(const tStoredReading* readings, int count, int bank)
 {
     if (count <= 0) return;
     const int64_t now = FClock.WallMs();
     const int first = FList.Count();
-    for (int i = 0; i < count; ++i)
-        FList.Add(readings[i].Value, readings[i].Unit, now);
+    for (int i = 0; i < count; ++i) {
+        FList.Add(readings[i].Value, readings[i].Unit, now, tReadingSource::Memory, bank);
+        FStats.Add(readings[i].Value, readings[i].Unit);
+    }
     emit Appended(first, FList.Count() - 1);
 }
 
 void tReadings::Clear()
 {
     FList.Clear();
+    FStats.Clear();
     emit Cleared();
 }

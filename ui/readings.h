@@ -3,6 +3,7 @@
 #pragma once
 
 #include "ui/measlist.h"
+#include "ui/readingstats.h"
 
 #include <QObject>
 #include <cstdint>
@@ -19,11 +20,15 @@ public:
     const tMeasList& List() const { return FList; }
     int Count() const { return FList.Count(); }
 
-    // Lists one reading, stamped now.
-    void Add(float value, uint8_t unitCode);
+    // The figures of the whole list, per unit.
+    const tReadingStats& Stats() const { return FStats; }
+
+    // Lists one live reading, stamped now.
+    void Add(float value, uint8_t unitCode, tReadingSource source = tReadingSource::Single);
     // Lists readings from the meter's memory as they are (no factor), all with the time of
-    // the read-out; one signal for all of them.
-    void AddStored(const tStoredReading* readings, int count);
+    // the read-out and the bank they came from (kNoMemoryBank: the whole memory); one signal
+    // for all of them.
+    void AddStored(const tStoredReading* readings, int count, int bank = kNoMemoryBank);
     void Clear();
 
 signals:
@@ -34,4 +39,5 @@ signals:
 private:
     tClock& FClock;
     tMeasList FList;
+    tReadingStats FStats;
 };

@@ -19,6 +19,14 @@ QString TableUnit(uint8_t unitCode)
     return unit ? QString::fromUtf8(unit->TableSuffix) : QString();
 }
 
+// A reading from the meter's memory carries the read-out's time, not its own: it must not
+// pass for a live one. "M2 " for bank 2, "M " for the whole memory; nothing for live ones.
+QString MemoryMark(const tMeasRec& rec)
+{
+    if (rec.Source != tReadingSource::Memory) return QString();
+    return rec.Bank >= 0 ? QStringLiteral("M%1 ").arg(rec.Bank) : QStringLiteral("M ");
+}
+
 QString HeaderText(int col)
 {
     if (col != 1) return QString();
@@ -42,8 +50,8 @@ QString ValTableGetCellData(const tMeasList& list, int row, int col, QChar decim
     const tMeasRec rec = list.Get(row - 1);
     const QString time = rec.Stamp.isValid() ? rec.Stamp.time().toString(QStringLiteral("hh:mm:ss"))
                                              : QStringLiteral("00:00:00");
-    return ValueNumber(rec.Value, 2, decimalPoint) + u' ' + TableUnit(rec.UnitCode) +
-           QStringLiteral(" - ") + time;
+    return MemoryMark(rec) + ValueNumber(rec.Value, 2, decimalPoint) + u' ' +
+           TableUnit(rec.UnitCode) + QStringLiteral(" - ") + time;
 }
 
 tValTableModel::tValTableModel(const tMeasList& list, QObject* parent)

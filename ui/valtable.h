@@ -12,7 +12,8 @@ class tMeasList;
 
 // The text of table cell (row, col); row 0 is the header row, row r >= 1 shows entry r - 1.
 // Header: column 1 the "mval" message, column 0 empty. Data rows: column 0 the row number,
-// column 1 e.g. "123.46  lx - 14:05:09" while r is at most the list's count, else empty.
+// column 1 e.g. "123.46  lx - 14:05:09" while r is at most the list's count, else empty; a
+// reading from the meter's memory starts with "M" and its bank, e.g. "M2 123.46  lx - ...".
 QString ValTableGetCellData(const tMeasList& list, int row, int col);
 // The same with a given decimal separator instead of the user's.
 QString ValTableGetCellData(const tMeasList& list, int row, int col, QChar decimalPoint);

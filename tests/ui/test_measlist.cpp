@@ -101,10 +101,10 @@ private slots:
         QSignalSpy cleared(&readings, &tReadings::Cleared);
         const QDateTime start = QDateTime::fromMSecsSinceEpoch(clock.WallStart);
 
-        readings.Add(12.5f, 2);
-        clock.Advance(1500);
+        readings.Add(12.5f, 2, tReadingSource::Continuous);
+        clock.Advance(1503);
         const tStoredReading stored[] = {{1, 0}, {2, 1}, {3, 0}};
-        readings.AddStored(stored, 3);
+        readings.AddStored(stored, 3, 4);
         readings.AddStored(stored, 0); // nothing read: nothing said
         QCOMPARE(readings.Count(), 4);
         QCOMPARE(appended.size(), 2);
@@ -112,14 +112,24 @@ private slots:
         QCOMPARE(appended.at(1), QVariantList({1, 3}));
         QCOMPARE(readings.List().Get(0).Stamp, start);
         QCOMPARE(readings.List().Get(0).UnitCode, uint8_t(2));
+        QCOMPARE(readings.List().SourceAt(0), tReadingSource::Continuous);
+        QCOMPARE(readings.List().BankAt(0), kNoMemoryBank);
         for (int i = 1; i <= 3; ++i) {
-            QCOMPARE(readings.List().Get(i).Stamp, start.addMSecs(1500));
-            QCOMPARE(readings.List().ValueAt(i), float(i)); // as stored, no factor
+            const tMeasRec rec = readings.List().Get(i);
+            QCOMPARE(rec.Stamp, start.addMSecs(1503)); // to the millisecond
+            QCOMPARE(rec.Value, float(i));             // as stored, no factor
+            QCOMPARE(rec.Source, tReadingSource::Memory);
+            QCOMPARE(rec.Bank, 4);
         }
+        // The figures follow the list: per unit, and gone with it.
+        QCOMPARE(readings.Stats().Of(0).Count, int64_t(2));
+        QCOMPARE(readings.Stats().Of(0).Max, 3.0);
+        QCOMPARE(readings.Stats().Of(2).Mean, 12.5);
 
         readings.Clear();
         QCOMPARE(cleared.size(), 1);
         QCOMPARE(readings.Count(), 0);
+        QVERIFY(readings.Stats().Empty());
         readings.Add(1, 0);
         QCOMPARE(appended.last(), QVariantList({0, 0}));
     }

@@ -27,7 +27,7 @@ struct tMemoryRig : tMeterRig, tMemoryMeter {
     QList<QStringList> ReadOuts;
     tStoredReadingsSink Sink()
     {
-        return [this](const tStoredReading* r, int count) {
+        return [this](const tStoredReading* r, int count, int) {
             QStringList out;
             for (int i = 0; i < count; ++i)
                 out << QStringLiteral("%1 %2").arg(double(r[i].Value)).arg(r[i].Unit);

@@ -30,6 +30,10 @@ tMeasList SampleList()
     list.Add(Rec(5.4321f, 3, QTime(9, 8, 7)));     // row 4
     list.Add(Rec(0, 0, QTime(12, 0, 0)));          // row 5
     list.Add(Rec(12345678, 0, QTime(12, 0, 0)));   // row 6
+    const int64_t noon = QDateTime(QDate(2024, 5, 17), QTime(12, 0)).toMSecsSinceEpoch();
+    list.Add(2.5f, 0, noon, tReadingSource::Memory, 2);             // row 7
+    list.Add(2.5f, 2, noon, tReadingSource::Memory, kNoMemoryBank); // row 8
+    list.Add(2.5f, 0, noon, tReadingSource::Continuous);            // row 9
     return list;
 }
 
@@ -56,8 +60,11 @@ private slots:
         QTest::newRow("fL, two decimals") << 4 << 1 << dot << "5.43  fL - 09:08:07";
         QTest::newRow("zero") << 5 << 1 << dot << "0.00  lx - 12:00:00";
         QTest::newRow("eight digits") << 6 << 1 << dot << "1.234568E7  lx - 12:00:00";
-        QTest::newRow("first row past the end") << 7 << 1 << dot << "";
-        QTest::newRow("number past the end") << 7 << 0 << dot << "7";
+        QTest::newRow("memory, bank 2") << 7 << 1 << dot << "M2 2.50  lx - 12:00:00";
+        QTest::newRow("memory, whole") << 8 << 1 << dot << "M 2.50  cd/m² - 12:00:00";
+        QTest::newRow("continuous as single") << 9 << 1 << dot << "2.50  lx - 12:00:00";
+        QTest::newRow("first row past the end") << 10 << 1 << dot << "";
+        QTest::newRow("number past the end") << 10 << 0 << dot << "10";
         QTest::newRow("third column") << 1 << 2 << dot << "";
     }
     void cells()
@@ -95,9 +102,9 @@ private slots:
         const tMeasList list = SampleList();
         tValTableModel model(list);
         model.FollowList();
-        QCOMPARE(model.rowCount(), 6);
+        QCOMPARE(model.rowCount(), 9);
         QCOMPARE(model.columnCount(), 2);
-        QCOMPARE(model.RowCount(), 7);
+        QCOMPARE(model.RowCount(), 10);
         QCOMPARE(model.data(model.index(0, 1)).toString(), ValTableGetCellData(list, 1, 1));
         QCOMPARE(model.data(model.index(5, 0)).toString(), QStringLiteral("6"));
         QCOMPARE(model.data(model.index(0, 1), Qt::TextAlignmentRole).value<Qt::Alignment>(),

@@ -1,0 +1,68 @@
+#include "ui/readingstats.h"
+
+#include "common/valuetext.h"
+
+#include <algorithm>
+#include <cmath>
+
+double tSeriesStats::StdDev() const
+{
+    return Count > 1 ? std::sqrt(std::max(FSpread, 0.0) / double(Count - 1)) : 0.0;
+}
+
+std::optional<double> tSeriesStats::U0() const
+{
+    if (Count == 0 || Mean == 0) return std::nullopt;
+    return Min / Mean;
+}
+
+std::optional<double> tSeriesStats::Ud() const
+{
+    if (Count == 0 || Max == 0) return std::nullopt;
+    return Min / Max;
+}
+
+void tSeriesStats::Add(double value)
+{
+    ++Count;
+    if (Count == 1) {
+        Min = Max = Mean = value;
+        FSpread = 0;
+        return;
+    }
+    Min = std::min(Min, value);
+    Max = std::max(Max, value);
+    const double delta = value - Mean;
+    Mean += delta / double(Count);
+    FSpread += delta * (value - Mean);
+}
+
+void tReadingStats::Add(float value, uint8_t unitCode)
+{
+    if (unitCode < kUnitCount) FUnits[unitCode].Add(double(value));
+}
+
+const tSeriesStats& tReadingStats::Of(uint8_t unitCode) const
+{
+    static const tSeriesStats none;
+    return unitCode < kUnitCount ? FUnits[unitCode] : none;
+}
+
+bool tReadingStats::Empty() const
+{
+    return std::all_of(FUnits.begin(), FUnits.end(),
+                       [](const tSeriesStats& s) { return s.Count == 0; });
+}
+
+QString StatsValueText(double value, QChar decimalPoint)
+{
+    return ValueNumber(value, 2, decimalPoint);
+}
+
+QString StatsRatioText(const std::optional<double>& ratio, QChar decimalPoint)
+{
+    if (!ratio) return QString::fromUtf8("–");
+    QString text = QString::number(*ratio, 'f', 2);
+    text.replace(u'.', decimalPoint);
+    return text;
+}
