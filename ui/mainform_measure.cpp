@@ -136,7 +136,8 @@ void TForm1::TakeReading(tMeter& meter, tReadingMode mode)
     if (mode == tReadingMode::Continuous && GraphMode == 1) SetContinuousAxisTitle(unit);
     Readings->Add(reading.Value, reading.Unit,
                   mode == tReadingMode::Continuous ? tReadingSource::Continuous
-                                                   : tReadingSource::Single);
+                                                   : tReadingSource::Single,
+                  Factor);
     if (mode == tReadingMode::Single || GraphMode != 1) ShowNewestRow();
 }
 

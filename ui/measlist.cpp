@@ -1,5 +1,7 @@
 #include "ui/measlist.h"
 
+#include <algorithm>
+#include <iterator>
 #include <limits>
 
 namespace {
@@ -18,6 +20,7 @@ int tMeasList::Add(const tMeasRec& rec)
     FUnits.push_back(rec.UnitCode);
     FStamps.push_back(rec.Stamp.isValid() ? rec.Stamp.toMSecsSinceEpoch() : kNoStamp);
     FOrigins.push_back(Origin(rec.Source, rec.Bank));
+    KeepFactor(rec.Factor);
     return Count() - 1;
 }
 
@@ -28,16 +31,18 @@ void tMeasList::Clear()
     std::vector<uint8_t>().swap(FUnits);
     std::vector<int64_t>().swap(FStamps);
     std::vector<uint8_t>().swap(FOrigins);
+    FFactorRuns.clear();
     ++FGeneration;
 }
 
 int tMeasList::Add(float value, uint8_t unitCode, int64_t stampMs, tReadingSource source,
-                   int bank)
+                   int bank, float factor)
 {
     FValues.push_back(value);
     FUnits.push_back(unitCode);
     FStamps.push_back(stampMs);
     FOrigins.push_back(Origin(source, bank));
+    KeepFactor(factor);
     return Count() - 1;
 }
 
@@ -51,5 +56,21 @@ tMeasRec tMeasList::Get(int index) const
         rec.Stamp = QDateTime::fromMSecsSinceEpoch(FStamps[size_t(index)]);
     rec.Source = SourceAt(index);
     rec.Bank = BankAt(index);
+    rec.Factor = FactorAt(index);
     return rec;
+}
+
+// Called after the entry was appended: the newest index is Count() - 1.
+void tMeasList::KeepFactor(float factor)
+{
+    if (FFactorRuns.empty() || FFactorRuns.back().second != factor)
+        FFactorRuns.emplace_back(Count() - 1, factor);
+}
+
+float tMeasList::FactorAt(int index) const
+{
+    const auto after = std::upper_bound(
+        FFactorRuns.begin(), FFactorRuns.end(), index,
+        [](int i, const std::pair<int, float>& run) { return i < run.first; });
+    return after == FFactorRuns.begin() ? 1.0f : std::prev(after)->second;
 }

@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 // Where a listed reading came from.
@@ -22,6 +23,7 @@ struct tMeasRec {
     QDateTime Stamp;      // local date and time of listing, to the millisecond
     tReadingSource Source = tReadingSource::Single;
     int Bank = kNoMemoryBank; // 0 to 9 for a memory reading from one bank
+    float Factor = 1.0f;      // the weighting factor Value carries (1 for memory readings)
 };
 
 // A day of readings at half a second is 172,800 entries, so the fields are kept in four
@@ -33,7 +35,8 @@ public:
     // The same with the stamp in milliseconds since the epoch. A bank outside 0 to 9 is
     // kept as none.
     int Add(float value, uint8_t unitCode, int64_t stampMs,
-            tReadingSource source = tReadingSource::Single, int bank = kNoMemoryBank);
+            tReadingSource source = tReadingSource::Single, int bank = kNoMemoryBank,
+            float factor = 1.0f);
     void Clear();
     int Count() const { return int(FValues.size()); }
     // A copy of entry index; past the end (or before the start) a record of zeros: value 0,
@@ -54,14 +57,22 @@ public:
         return bank == 0x0F ? kNoMemoryBank : bank;
     }
 
+    // The weighting factor entry index carries; in range.
+    float FactorAt(int index) const;
+
     // Changes at every Clear, so that a view that follows the list incrementally can tell a
     // list that was emptied and refilled from one that only grew.
     uint32_t Generation() const { return FGeneration; }
 
 private:
+    void KeepFactor(float factor);
+
     std::vector<float> FValues;
     std::vector<uint8_t> FUnits;
     std::vector<int64_t> FStamps; // milliseconds since the epoch; INT64_MIN: no stamp
     std::vector<uint8_t> FOrigins; // source in the high nibble, bank (15: none) in the low
+    // The factor changes seldom: one entry (first index, factor) per run of equal factors
+    // instead of four bytes a reading.
+    std::vector<std::pair<int, float>> FFactorRuns;
     uint32_t FGeneration = 0;
 };

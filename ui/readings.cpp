@@ -5,9 +5,9 @@
 
 tReadings::tReadings(tClock& clock, QObject* parent) : QObject(parent), FClock(clock) {}
 
-void tReadings::Add(float value, uint8_t unitCode, tReadingSource source)
+void tReadings::Add(float value, uint8_t unitCode, tReadingSource source, float factor)
 {
-    const int index = FList.Add(value, unitCode, FClock.WallMs(), source);
+    const int index = FList.Add(value, unitCode, FClock.WallMs(), source, kNoMemoryBank, factor);
     FStats.Add(value, unitCode);
     emit Appended(index, index);
 }

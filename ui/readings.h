@@ -23,8 +23,9 @@ public:
     // The figures of the whole list, per unit.
     const tReadingStats& Stats() const { return FStats; }
 
-    // Lists one live reading, stamped now.
-    void Add(float value, uint8_t unitCode, tReadingSource source = tReadingSource::Single);
+    // Lists one live reading, stamped now; value already carries the weighting factor.
+    void Add(float value, uint8_t unitCode, tReadingSource source = tReadingSource::Single,
+             float factor = 1.0f);
     // Lists readings from the meter's memory as they are (no factor), all with the time of
     // the read-out and the bank they came from (kNoMemoryBank: the whole memory); one signal
     // for all of them.

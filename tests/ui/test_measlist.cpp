@@ -82,6 +82,24 @@ private slots:
         QCOMPARE(list.Count(), 1);
     }
 
+    // The factor is kept per run of equal factors: every entry still answers its own, across
+    // changes back and forth and after a clear; a bank outside 0 to 9 is none.
+    void factorAndBankPerEntry()
+    {
+        tMeasList list;
+        const float factors[] = {1, 1, 2.5f, 2.5f, 1, 0.5f};
+        for (float f : factors)
+            list.Add(1, 0, 0, tReadingSource::Continuous, kNoMemoryBank, f);
+        for (int i = 0; i < 6; ++i)
+            QCOMPARE(list.FactorAt(i), factors[i]);
+        list.Add(1, 0, 0, tReadingSource::Memory, 12);
+        QCOMPARE(list.BankAt(6), kNoMemoryBank);
+        QCOMPARE(list.SourceAt(6), tReadingSource::Memory);
+        list.Clear();
+        list.Add(1, 0, 0, tReadingSource::Single, kNoMemoryBank, 3);
+        QCOMPARE(list.FactorAt(0), 3.0f);
+    }
+
     // A record listed without a time keeps having none, rather than a made-up one.
     void recordWithoutStamp()
     {
@@ -101,7 +119,7 @@ private slots:
         QSignalSpy cleared(&readings, &tReadings::Cleared);
         const QDateTime start = QDateTime::fromMSecsSinceEpoch(clock.WallStart);
 
-        readings.Add(12.5f, 2, tReadingSource::Continuous);
+        readings.Add(12.5f, 2, tReadingSource::Continuous, 2.5f);
         clock.Advance(1503);
         const tStoredReading stored[] = {{1, 0}, {2, 1}, {3, 0}};
         readings.AddStored(stored, 3, 4);
@@ -114,12 +132,14 @@ private slots:
         QCOMPARE(readings.List().Get(0).UnitCode, uint8_t(2));
         QCOMPARE(readings.List().SourceAt(0), tReadingSource::Continuous);
         QCOMPARE(readings.List().BankAt(0), kNoMemoryBank);
+        QCOMPARE(readings.List().FactorAt(0), 2.5f);
         for (int i = 1; i <= 3; ++i) {
             const tMeasRec rec = readings.List().Get(i);
             QCOMPARE(rec.Stamp, start.addMSecs(1503)); // to the millisecond
             QCOMPARE(rec.Value, float(i));             // as stored, no factor
             QCOMPARE(rec.Source, tReadingSource::Memory);
             QCOMPARE(rec.Bank, 4);
+            QCOMPARE(rec.Factor, 1.0f); // memory readings carry no factor
         }
         // The figures follow the list: per unit, and gone with it.
         QCOMPARE(readings.Stats().Of(0).Count, int64_t(2));
