@@ -15,6 +15,7 @@
 #include "ui/devicecatalogue.h"
 #include "ui/meterstatus.h"
 #include "ui/readings.h"
+#include "ui/statspanel.h"
 #include "ui/valtable.h"
 #include "ui/widgets.h"
 
@@ -38,6 +39,7 @@ namespace {
 const QColor kSilver(192, 192, 192);
 constexpr int kBarHeight = 74;
 constexpr int kPageWidth = 755; // the design width of the page area
+constexpr int kStatsHeight = 88; // the figures' header and up to four unit rows
 const QString kDesignCaption = QStringLiteral("KESTROM - Quirrel");
 const QString kTitle = QStringLiteral("Kestrom Quirrel  V 2.10");
 
@@ -130,6 +132,7 @@ TForm1::TForm1(tFtdi& ftdi, tClock& clock, QWidget* parent)
 {
     CreateControls();
     WatchHotKeys();
+    CreateShortcuts();
     FormCreate();
     connect(FMeter.get(), &tMeterOwner::Finished, this, &TForm1::UpdateMeterStatus);
 }
@@ -183,8 +186,9 @@ void TForm1::CreateControls()
     palette.setColor(QPalette::Window, kSilver);
     setPalette(palette);
     setAutoFillBackground(true);
-    resize(763, 476);
-    setMinimumSize(763, 476);
+    // The design's 763 × 476, and below the pages a strip for the list's figures.
+    resize(763, 476 + kStatsHeight);
+    setMinimumSize(763, 476 + kStatsHeight);
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->availableGeometry();
         move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
@@ -247,7 +251,7 @@ void TForm1::CreateStartPage(QWidget* page)
     // What the meter said, never read back from a forms file as if current.
     Label1->setProperty("tag", kRunTimeTextTag);
     ManualBtn = Button(page, "ManualBtn", QStringLiteral("Anleitung"), QRect(328, 88, 113, 33), 13,
-                       QStringLiteral("Anleitung anzeigen"));
+                       QStringLiteral("Anleitung anzeigen (F1)"));
     ConfigBtn = Button(page, "ConfigBtn", QStringLiteral("AutoConfig"), QRect(328, 184, 113, 33),
                        13, QStringLiteral("Werkseinstellungen setzen"));
 
@@ -308,7 +312,8 @@ void TForm1::CreateMeasuringPage(QWidget* page)
     FactorLabel->setProperty("tag", kRunTimeTextTag);
     FactorLabel->hide();
 
-    mBtn = Button(page, "mBtn", QStringLiteral("Meßwert anzeigen"), QRect(23, 176, 177, 33));
+    mBtn = Button(page, "mBtn", QStringLiteral("Meßwert anzeigen"), QRect(23, 176, 177, 33), 13,
+                  QStringLiteral("Einen Meßwert aufnehmen (F5, Eingabe)"));
     cbtn =
         Button(page, "cbtn", QStringLiteral("kontinuierlich messen ein"), QRect(23, 224, 177, 33));
     setupBtn = Button(page, "setupBtn", QStringLiteral("Einstellungen"), QRect(23, 288, 177, 33));
@@ -327,6 +332,10 @@ void TForm1::CreateMeasuringPage(QWidget* page)
     NBK2->addWidget(chartPage);
     CreateTablePage(tablePage);
     CreateChartPage(chartPage);
+
+    // Under the table and the chart alike: the figures of the whole list.
+    StatsPanel = Named(new TStatsPanel(page), "StatsPanel");
+    StatsPanel->setGeometry(16, 382, kPageWidth - 24, kStatsHeight - 4);
 }
 
 void TForm1::CreateTablePage(QWidget* page)
@@ -342,10 +351,11 @@ void TForm1::CreateTablePage(QWidget* page)
     MemBtn = Button(page, "MemBtn", QStringLiteral("Speicher auslesen"), QRect(312, 120, 177, 33));
     DelMemBtn =
         Button(page, "DelMemBtn", QStringLiteral("Speicher löschen"), QRect(312, 160, 177, 33));
-    SaveListBtn =
-        Button(page, "SaveListBtn", QStringLiteral("Liste speichern"), QRect(312, 272, 177, 33));
-    DelListBtn =
-        Button(page, "DelListBtn", QStringLiteral("Liste löschen"), QRect(312, 312, 177, 33));
+    SaveListBtn = Button(page, "SaveListBtn", QStringLiteral("Liste speichern"),
+                         QRect(312, 272, 177, 33), 13,
+                         QStringLiteral("Liste als Text oder CSV speichern (Strg+S)"));
+    DelListBtn = Button(page, "DelListBtn", QStringLiteral("Liste löschen"),
+                        QRect(312, 312, 177, 33), 13, QStringLiteral("Liste löschen (Strg+L)"));
 }
 
 void TForm1::CreateChartPage(QWidget* page)
@@ -379,7 +389,8 @@ void TForm1::CreateChartPage(QWidget* page)
     Chart->setGeometry(8, 8, 529, 313);
     Chart->setBackgroundBrush(kSilver);
 
-    DelChartBtn = Button(page, "DelChartBtn", QStringLiteral("löschen"), QRect(64, 328, 121, 33));
+    DelChartBtn = Button(page, "DelChartBtn", QStringLiteral("löschen"), QRect(64, 328, 121, 33),
+                         13, QStringLiteral("Liste löschen (Strg+L)"));
     ScaleGrp = Framed(
         Named(new TRadioGroup(QStringLiteral(" Skalierung "),
                               {QStringLiteral("0..max"), QStringLiteral("min..max")}, page, 2),
@@ -539,6 +550,7 @@ void TForm1::LangGrpClick()
     UpdateMeterStatus();
     ShowFactor();
     UpdateChart();
+    StatsPanel->update();
     update();
 }
 

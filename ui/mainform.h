@@ -25,6 +25,7 @@ class TDrwWin;
 class TPanel;
 class TRadioGroup;
 class TRoundButton;
+class TStatsPanel;
 class TValTableView;
 class tChartFeed;
 class tClock;
@@ -102,6 +103,7 @@ protected:
 private:
     void CreateControls();
     void WatchHotKeys();
+    void CreateShortcuts();
     void CreateStartPage(QWidget* page);
     void CreateMeasuringPage(QWidget* page);
     void CreateTablePage(QWidget* page);
@@ -209,4 +211,5 @@ private:
     TRoundButton* tbBtn = nullptr;
     TRoundButton* QuitBtn = nullptr;
     QLabel* StatusLine = nullptr;
+    TStatsPanel* StatsPanel = nullptr;
 };

@@ -14,6 +14,7 @@
 #include "ui/mdlg.h"
 #include "ui/readings.h"
 #include "ui/settings.h"
+#include "ui/statspanel.h"
 #include "ui/valtable.h"
 #include "ui/widgets.h"
 
@@ -44,6 +45,7 @@ void TForm1::CreateReadings()
     ValTableModel->SetRowCount(2);
     connect(Readings.get(), &tReadings::Appended, this, &TForm1::ReadingsAppended);
     connect(Readings.get(), &tReadings::Cleared, this, &TForm1::ReadingsCleared);
+    StatsPanel->Follow(Readings.get());
 }
 
 void TForm1::ReadingsAppended()
