@@ -8,11 +8,13 @@
 #include "i18n/dialogtool.h"
 #include "i18n/formcontrols.h"
 #include "i18n/language.h"
+#include "i18n/msgboxes.h"
 #include "i18n/msgmanager.h"
 #include "meter/meter.h"
 #include "meter/meterowner.h"
 #include "ui/chartscale.h"
 #include "ui/devicecatalogue.h"
+#include "ui/journal.h"
 #include "ui/meterstatus.h"
 #include "ui/readings.h"
 #include "ui/statspanel.h"
@@ -479,6 +481,16 @@ void TForm1::FormShow()
     }
     CreateReadings();
     if (FCloseSplash) FCloseSplash();
+    if (!FJournalFolder.isEmpty()) {
+        FJournal = std::make_unique<tJournal>(FJournalFolder, FClock);
+        connect(FJournal.get(), &tJournal::Failed, this, [this](const QString& reason) {
+            SetStatus(Msg("journalErrMsg", QString::fromUtf8(
+                                               "Meßwerte werden nicht mehr gesichert: %1"))
+                          .arg(reason));
+        });
+        // Asked once the window is on the screen.
+        QTimer::singleShot(0, this, &TForm1::OfferRecovery);
+    }
 }
 
 void TForm1::closeEvent(QCloseEvent* event)
