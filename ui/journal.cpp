@@ -12,6 +12,9 @@
 #include <QTimer>
 #include <charconv>
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -89,6 +92,65 @@ QString SlotFile(const QString& folder, int slot, const char* extension)
 }
 
 } // namespace
+
+// Syncing a file to the disk takes milliseconds on a slow disk; the window must not wait for
+// it. A thread of its own syncs the file when asked, on a duplicate of its handle, so that
+// the journal may close or replace its file meanwhile.
+class tJournal::tBackgroundSync {
+public:
+    tBackgroundSync() : FThread([this] { Loop(); }) {}
+    ~tBackgroundSync()
+    {
+        {
+            std::lock_guard<std::mutex> hold(FMutex);
+            FStop = true;
+        }
+        FWake.notify_one();
+        FThread.join();
+        if (FFd >= 0) ::close(FFd);
+    }
+    // The file to sync from now on; -1: none.
+    void Watch(int fd)
+    {
+        std::lock_guard<std::mutex> hold(FMutex);
+        if (FFd >= 0) ::close(FFd);
+        FFd = fd >= 0 ? ::dup(fd) : -1;
+        FPending = false;
+    }
+    void Request()
+    {
+        {
+            std::lock_guard<std::mutex> hold(FMutex);
+            FPending = true;
+        }
+        FWake.notify_one();
+    }
+
+private:
+    void Loop()
+    {
+        std::unique_lock<std::mutex> hold(FMutex);
+        for (;;) {
+            FWake.wait(hold, [this] { return FStop || FPending; });
+            if (FStop) return;
+            FPending = false;
+            const int fd = FFd >= 0 ? ::dup(FFd) : -1;
+            hold.unlock();
+            if (fd >= 0) {
+                ::fdatasync(fd);
+                ::close(fd);
+            }
+            hold.lock();
+        }
+    }
+
+    std::mutex FMutex;
+    std::condition_variable FWake;
+    int FFd = -1;
+    bool FPending = false;
+    bool FStop = false;
+    std::thread FThread;
+};
 
 QByteArray JournalHeaderLine()
 {
@@ -203,9 +265,13 @@ QString DefaultJournalFolder()
 tJournal::tJournal(const QString& folder, tClock& clock, QObject* parent)
     : QObject(parent), FFolder(folder), FClock(clock)
 {
+    FSyncer = std::make_unique<tBackgroundSync>();
     FSyncTimer = new QTimer(this);
     FSyncTimer->setSingleShot(true);
-    connect(FSyncTimer, &QTimer::timeout, this, &tJournal::Sync);
+    connect(FSyncTimer, &QTimer::timeout, this, [this] {
+        FSyncer->Request();
+        FLastSync = FClock.NowMs();
+    });
     if (folder.isEmpty() || !QDir().mkpath(folder)) return;
     for (int slot = 0; slot < kSlots; ++slot) {
         auto lock = std::make_unique<QLockFile>(SlotFile(folder, slot, "lock"));
@@ -231,6 +297,12 @@ tJournal::~tJournal()
     Sync();
 }
 
+void tJournal::Close()
+{
+    FFile.close();
+    FSyncer->Watch(-1);
+}
+
 QString tJournal::FilePath() const
 {
     return FSlot >= 0 ? SlotFile(FFolder, FSlot, "q2j") : QString();
@@ -245,7 +317,7 @@ tJournalContents tJournal::Left() const
 
 void tJournal::Discard()
 {
-    FFile.close();
+    Close();
     if (Active()) QFile::remove(FilePath());
     FWritten = 0;
     FSavedCount = 0;
@@ -265,7 +337,7 @@ void tJournal::Follow(tReadings& readings)
 bool tJournal::Adopt(const tMeasList& readings)
 {
     if (!Active()) return false;
-    FFile.close();
+    Close();
     QByteArray bytes = JournalHeaderLine();
     bytes.reserve(qsizetype(readings.Count()) * 48 + bytes.size());
     for (int i = 0; i < readings.Count(); ++i)
@@ -317,6 +389,7 @@ bool tJournal::Open()
     // Unbuffered: every line reaches the system at once, so a killed program keeps it.
     if (!FFile.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
         return false;
+    FSyncer->Watch(FFile.handle());
     if (FFile.size() == 0) {
         const QByteArray header = JournalHeaderLine();
         if (FFile.write(header) != header.size()) return false;
@@ -329,20 +402,23 @@ void tJournal::Write(const QByteArray& bytes)
     if (!Open() || FFile.write(bytes) != bytes.size()) {
         FBroken = true;
         const QString reason = FFile.errorString();
-        FFile.close();
+        Close();
         emit Failed(reason);
         return;
     }
     SyncSoon();
 }
 
-// Syncing costs a disk write; once a second is enough for a power cut to lose at most
-// that second, and a late reading still gets its sync from the timer.
+// Once a second is enough for a power cut to lose at most that second (a killed program
+// loses nothing: every line is with the system at once); a last reading gets its sync from
+// the timer.
 void tJournal::SyncSoon()
 {
     const int64_t now = FClock.NowMs();
     if (now - FLastSync >= kSyncEveryMs) {
-        Sync();
+        FSyncTimer->stop();
+        FSyncer->Request();
+        FLastSync = now;
         return;
     }
     if (!FSyncTimer->isActive()) FSyncTimer->start(int(kSyncEveryMs - (now - FLastSync)));

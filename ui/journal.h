@@ -79,7 +79,7 @@ public:
     // A journal of a newer program that this instance left alone; empty when none.
     QString NewerLeft() const { return FNewerLeft; }
 
-    // Forces the pending sync (at the end, and for tests).
+    // Syncs the file now, waiting for the disk (at a save and at the end).
     void Sync();
 
 signals:
@@ -91,6 +91,8 @@ private:
     bool Open();
     void Write(const QByteArray& bytes);
     void SyncSoon();
+    void Close();
+    class tBackgroundSync;
 
     QString FFolder;
     QString FNewerLeft;
@@ -103,6 +105,6 @@ private:
     int FSavedCount = 0;  // list entries that were saved
     bool FBroken = false; // a write failed: nothing more until a clear
     int64_t FLastSync = INT64_MIN / 2;
-    bool FSyncPending = false;
     QTimer* FSyncTimer = nullptr;
+    std::unique_ptr<tBackgroundSync> FSyncer;
 };
