@@ -63,6 +63,8 @@ public:
     tReadings* ReadingsOwner() const { return Readings.get(); }
     bool IsContinuous() const { return Continuous; }
     float CurrentFactor() const { return Factor; }
+    // The meter's version text as the start page shows it after "Version".
+    QString MeterVersionText() const;
 
     // The desktop's file dialog and "open" action; tests put their own in place.
     void SetSaveFileChooser(tChooseFile choose) { FChooseSaveFile = std::move(choose); }
