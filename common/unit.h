@@ -14,6 +14,7 @@ struct tUnitTraits {
     const char* Suffix;      // after a value on screen: " lx", " fc", " cd/m²", " fL"
     const char* TableSuffix; // in the reading table, footcandle with a capital C: " fC"
     const char* FileName;    // in a saved list: "lx", "fC", "cd/m²", "fL"
+    const char* Symbol;      // in a CSV file and on the clipboard: "lx", "fc", "cd/m²", "fL"
     const char* Token;       // in the meter's replies: "LX", "FC", "CD/M2", "FL"
     const char* Command;     // the meter's unit command
     bool Luminance;          // cd/m² and fL; else lx and fc

@@ -65,6 +65,8 @@ public:
     tReadings* ReadingsOwner() const { return Readings.get(); }
     bool IsContinuous() const { return Continuous; }
     float CurrentFactor() const { return Factor; }
+    // The meter's version text as the start page shows it after "Version".
+    QString MeterVersionText() const;
 
     // Journals every listed reading in this folder from the first showing on, and offers
     // what a previous session left there (none: no journal; the program's start sets it).

@@ -7,6 +7,7 @@
 #include "i18n/msgboxes.h"
 #include "meter/meter.h"
 #include "meter/meterowner.h"
+#include "meter/model.h"
 #include "ui/mdlg.h"
 #include "ui/journal.h"
 #include "ui/readings.h"
@@ -18,6 +19,7 @@
 #include "ui/valtable.h"
 #include "ui/widgets.h"
 
+#include <QLabel>
 #include <vector>
 
 // A read-out, once the list has it (the table and the chart follow the list): it is given
@@ -105,10 +107,25 @@ void TForm1::DelMemBtnclick()
     else InfoBox(MeterReached() ? MemoryClearStatus(false) : NoMeterText());
 }
 
+QString TForm1::MeterVersionText() const
+{
+    return Label1 ? Label1->text() : QString();
+}
+
 void TForm1::SaveListBtnclick()
 {
     if (!Readings) return;
-    if (SaveListWithDialog(this, SavedReadingsOf(Readings->List()), FChooseSaveFile) && FJournal)
+    // A CSV file tells where its readings came from: the model found or, without one, the
+    // device chosen.
+    tCsvContext context;
+    context.ProgramVersion = QStringLiteral(QUIRREL2_VERSION);
+    const tModelTraits* model = IdentifiedModel();
+    context.ModelName =
+        model ? QString::fromUtf8(model->Name) : DeviceGrp->ItemText(DeviceGrp->ItemIndex());
+    context.VersionText = MeterVersionText();
+    context.Factor = Factor;
+    context.IntervalMs = FTimerPeriod;
+    if (SaveListWithDialog(this, Readings->List(), context, FChooseSaveFile) && FJournal)
         FJournal->MarkSaved();
 }
 

@@ -1,4 +1,5 @@
-// The reading list file: Windows-1252 text, one "value;unit;time" line per reading.
+// The reading list files: Windows-1252 text, one "value;unit;time" line per reading, or CSV;
+// the dialog that chooses between them.
 #include "ui/savelist.h"
 
 #include "common/valuetext.h"
@@ -19,6 +20,13 @@ QString TimeText(const QDateTime& stamp)
     const QTime t = stamp.time();
     if (!t.isValid()) return QStringLiteral("00:00:00");
     return QString::asprintf("%02d:%02d:%02d", t.hour(), t.minute(), t.second());
+}
+
+// The filter SDlg proposes with the name chosen last.
+tListFormat& SDlgFilter()
+{
+    static tListFormat filter = tListFormat::Text;
+    return filter;
 }
 
 } // namespace
@@ -56,15 +64,15 @@ QByteArray ReadingListBytes(const std::vector<tSavedReading>& readings, QChar de
         int(readings.size()), [&readings](int i) { return readings[size_t(i)]; }, decimalPoint);
 }
 
-std::vector<tSavedReading> SavedReadingsOf(const tMeasList& list)
+QByteArray ReadingListBytes(const tMeasList& list, QChar decimalPoint)
 {
-    std::vector<tSavedReading> readings;
-    readings.reserve(size_t(list.Count()));
-    for (int i = 0; i < list.Count(); ++i) {
-        const tMeasRec rec = list.Get(i);
-        readings.push_back({rec.Value, rec.UnitCode, rec.Stamp});
-    }
-    return readings;
+    return ReadingListBytes(
+        list.Count(),
+        [&list](int i) {
+            const tMeasRec rec = list.Get(i);
+            return tSavedReading{rec.Value, rec.UnitCode, rec.Stamp};
+        },
+        decimalPoint);
 }
 
 tSaveOutcome SaveReadingList(const QString& path, const QByteArray& bytes)
@@ -74,29 +82,55 @@ tSaveOutcome SaveReadingList(const QString& path, const QByteArray& bytes)
     return ReplaceFile(path, bytes);
 }
 
+tListFormat ListFormatFor(const QString& path, tListFormat filter)
+{
+    const QString suffix = QFileInfo(path).suffix();
+    if (suffix.compare(QLatin1String("csv"), Qt::CaseInsensitive) == 0) return tListFormat::Csv;
+    if (suffix.compare(QLatin1String("txt"), Qt::CaseInsensitive) == 0) return tListFormat::Text;
+    return filter;
+}
+
 QString& SDlgFileName()
 {
     static QString name;
     return name;
 }
 
-QString SDlg(QWidget* parent)
+tChosenFile SDlg(QWidget* parent)
 {
     QFileDialog dialog(parent);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
-    // Only the name is translated: the pattern stays out of the translators' hands.
-    dialog.setNameFilter(Msg("txtFilterMsg", QStringLiteral("Text-Dateien")) +
-                         QStringLiteral(" (*.txt)"));
-    dialog.setDefaultSuffix(QStringLiteral("txt"));
+    // Only the names are translated: the patterns stay out of the translators' hands. The
+    // order is that of tListFormat.
+    const QStringList filters{
+        Msg("txtFilterMsg", QStringLiteral("Text-Dateien")) + QStringLiteral(" (*.txt)"),
+        Msg("csvFilterMsg", QStringLiteral("CSV")) + QStringLiteral(" (*.csv)")};
+    const QStringList suffixes{QStringLiteral("txt"), QStringLiteral("csv")};
+    dialog.setNameFilters(filters);
+    // A name typed without an extension gets the one of the filter in view.
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
+                     [&dialog, filters, suffixes](const QString& filter) {
+                         dialog.setDefaultSuffix(
+                             suffixes.value(filters.indexOf(filter), suffixes[0]));
+                     });
+    dialog.setDefaultSuffix(suffixes[0]);
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
     dialog.setSizeGripEnabled(true);
-    if (!SDlgFileName().isEmpty()) dialog.selectFile(SDlgFileName());
-    if (dialog.exec() != QDialog::Accepted) return QString();
+    if (!SDlgFileName().isEmpty()) {
+        const int last = int(SDlgFilter());
+        dialog.selectNameFilter(filters[last]);
+        dialog.setDefaultSuffix(suffixes[last]);
+        dialog.selectFile(SDlgFileName());
+    }
+    if (dialog.exec() != QDialog::Accepted) return tChosenFile();
     const QStringList chosen = dialog.selectedFiles();
-    if (chosen.isEmpty() || chosen.first().isEmpty()) return QString();
+    if (chosen.isEmpty() || chosen.first().isEmpty()) return tChosenFile();
+    const tListFormat filter =
+        filters.indexOf(dialog.selectedNameFilter()) == 1 ? tListFormat::Csv : tListFormat::Text;
     SDlgFileName() = chosen.first();
-    return chosen.first();
+    SDlgFilter() = filter;
+    return tChosenFile(chosen.first(), filter);
 }
 
 QString SaveErrorText()
@@ -126,14 +160,18 @@ QString SaveFailureReason(const tSaveOutcome& outcome)
         .arg(qt_error_string(outcome.SystemError));
 }
 
-bool SaveListWithDialog(QWidget* parent, const std::vector<tSavedReading>& readings,
+bool SaveListWithDialog(QWidget* parent, const tMeasList& list, const tCsvContext& context,
                         const tChooseFile& choose)
 {
-    if (readings.empty()) return false;
-    const QString path = choose(parent);
-    if (path.isEmpty()) return false;
-    const tSaveOutcome saved =
-        SaveReadingList(path, ReadingListBytes(readings, LocaleDecimalPoint()));
+    if (list.Count() == 0) return false;
+    // Continuous readings go on while the dialog is open.
+    const tMeasList snapshot = list;
+    const tChosenFile chosen = choose(parent);
+    if (chosen.Path.isEmpty()) return false;
+    const QByteArray bytes = ListFormatFor(chosen.Path, chosen.Filter) == tListFormat::Csv
+                                 ? ReadingListCsv(snapshot, context)
+                                 : ReadingListBytes(snapshot, LocaleDecimalPoint());
+    const tSaveOutcome saved = SaveReadingList(chosen.Path, bytes);
     if (saved) return true;
     InfoBox(SaveErrorText() + u'\n' + SaveFailureReason(saved));
     return false;

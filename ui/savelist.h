@@ -1,8 +1,10 @@
-// "Liste speichern": the reading list as a text file for spreadsheets, written so that a
-// failure never leaves a damaged file behind and is always reported.
+// "Liste speichern": the reading list as a text file for spreadsheets or as a CSV file with
+// named columns, written so that a failure never leaves a damaged file behind and is always
+// reported.
 #pragma once
 
 #include "i18n/filesave.h"
+#include "ui/listexport.h"
 
 #include <QByteArray>
 #include <QChar>
@@ -10,6 +12,7 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <utility>
 #include <vector>
 
 class QWidget;
@@ -33,9 +36,7 @@ QByteArray ReadingLine(const tSavedReading& reading, QChar decimalPoint);
 QByteArray ReadingListBytes(int count, const std::function<tSavedReading(int index)>& at,
                             QChar decimalPoint);
 QByteArray ReadingListBytes(const std::vector<tSavedReading>& readings, QChar decimalPoint);
-
-// A snapshot of the window's list; saving works on it and never changes the list.
-std::vector<tSavedReading> SavedReadingsOf(const tMeasList& list);
+QByteArray ReadingListBytes(const tMeasList& list, QChar decimalPoint);
 
 // Writes the file through the one safe save: a temporary file in the target's folder that
 // replaces the target only when every byte was written and synced. On failure an existing
@@ -43,11 +44,32 @@ std::vector<tSavedReading> SavedReadingsOf(const tMeasList& list);
 // a folder or a read-only file is refused.
 tSaveOutcome SaveReadingList(const QString& path, const QByteArray& bytes);
 
-// The save dialog: "Text-Dateien (*.txt)", its name from the messages file, ".txt" added to a name without an extension, no
-// question before replacing a file, proposing the name chosen last in this run. The chosen
-// path, or empty when cancelled.
-QString SDlg(QWidget* parent);
-// The name SDlg proposes; tests start from a known state.
+// The two files "Liste speichern" writes.
+enum class tListFormat : uint8_t { Text, Csv };
+
+// What the save dialog gave: the path and the filter chosen in it. A chooser that knows only
+// a path gives the text filter.
+struct tChosenFile {
+    tChosenFile() = default;
+    tChosenFile(QString path, tListFormat filter = tListFormat::Text)
+        : Path(std::move(path)), Filter(filter)
+    {
+    }
+    QString Path;
+    tListFormat Filter = tListFormat::Text;
+};
+
+// The file a path gets: a name ending in ".csv" the CSV file and one ending in ".txt" the text
+// file (in either case), whatever filter was chosen; any other name the chosen filter's.
+tListFormat ListFormatFor(const QString& path, tListFormat filter);
+
+// The save dialog: "Text-Dateien (*.txt)" first and chosen, then "CSV (*.csv)", their names
+// from the messages file; the chosen filter's extension added to a name without one; no
+// question before replacing a file; proposing the name and filter chosen last in this run.
+// The chosen path and filter, an empty path when cancelled.
+tChosenFile SDlg(QWidget* parent);
+// The name SDlg proposes; tests start from a known state (an empty name proposes the text
+// filter).
 QString& SDlgFileName();
 
 // The text of the box shown when saving failed.
@@ -56,9 +78,11 @@ QString SaveErrorText();
 // own words for anything else.
 QString SaveFailureReason(const tSaveOutcome& outcome);
 
-// The whole of "Liste speichern": nothing for an empty list; otherwise the dialog, the file,
-// and the information box with the reason when the file could not be written. True when a file was
-// saved.
-using tChooseFile = std::function<QString(QWidget* parent)>;
-bool SaveListWithDialog(QWidget* parent, const std::vector<tSavedReading>& readings,
+// The whole of "Liste speichern": nothing for an empty list; otherwise the dialog, the file
+// in the format the chosen name and filter give, and the information box with the reason when
+// the file could not be written. The file holds the list as it was when this was called,
+// whatever comes in while the dialog is open; the list itself is never changed. True when a
+// file was saved.
+using tChooseFile = std::function<tChosenFile(QWidget* parent)>;
+bool SaveListWithDialog(QWidget* parent, const tMeasList& list, const tCsvContext& context,
                         const tChooseFile& choose = SDlg);

@@ -2,8 +2,12 @@
 
 #include "common/valuetext.h"
 #include "i18n/msgmanager.h"
+#include "ui/listexport.h"
 #include "ui/measlist.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPen>
 #include <QScrollBar>
@@ -121,7 +125,8 @@ TValTableView::TValTableView(QWidget* parent) : QAbstractItemView(parent)
 {
     setVerticalScrollMode(ScrollPerPixel);
     setHorizontalScrollMode(ScrollPerPixel);
-    setSelectionMode(SingleSelection);
+    setSelectionMode(ExtendedSelection);
+    setSelectionBehavior(SelectRows);
     setEditTriggers(NoEditTriggers);
 }
 
@@ -191,9 +196,57 @@ int TValTableView::DataHeight() const
 void TValTableView::ShowLastRow()
 {
     const int rows = Rows();
-    if (rows == 0 || Columns() < 2) return;
-    setCurrentIndex(model()->index(rows - 1, 1, rootIndex()));
-    scrollTo(currentIndex());
+    if (rows == 0 || Columns() < 2 || !selectionModel()) return;
+    const QModelIndex last = model()->index(rows - 1, 1, rootIndex());
+    // Looks at the selection's ranges only, never at its rows: a new reading costs the same
+    // whatever is selected.
+    const QItemSelection selection = selectionModel()->selection();
+    const bool several =
+        selection.size() > 1 || (selection.size() == 1 && selection.first().height() > 1);
+    const QItemSelectionModel::SelectionFlags select =
+        several ? QItemSelectionModel::NoUpdate
+                : QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows;
+    selectionModel()->setCurrentIndex(last, select);
+    scrollTo(last);
+}
+
+std::vector<int> TValTableView::SelectedEntries() const
+{
+    std::vector<int> entries;
+    if (!model() || !selectionModel()) return entries;
+    for (const QItemSelectionRange& range : selectionModel()->selection())
+        for (int row = range.top(); row <= range.bottom(); ++row)
+            entries.push_back(row);
+    std::sort(entries.begin(), entries.end());
+    entries.erase(std::unique(entries.begin(), entries.end()), entries.end());
+    if (entries.empty() && currentIndex().isValid()) entries.push_back(currentIndex().row());
+    return entries;
+}
+
+void TValTableView::CopySelectedRows()
+{
+    const auto* table = qobject_cast<const tValTableModel*>(model());
+    if (!table) return;
+    std::vector<int> entries = SelectedEntries();
+    // The empty row the table shows before the first reading is nothing to copy.
+    const int count = table->List().Count();
+    entries.erase(
+        std::remove_if(entries.begin(), entries.end(), [count](int i) { return i >= count; }),
+        entries.end());
+    if (entries.empty()) return;
+    QGuiApplication::clipboard()->setText(
+        ReadingRowsText(table->List(), entries, LocaleDecimalPoint()));
+}
+
+void TValTableView::keyPressEvent(QKeyEvent* event)
+{
+    // The item view would copy the current cell's text alone.
+    if (event == QKeySequence::Copy) {
+        CopySelectedRows();
+        event->accept();
+        return;
+    }
+    QAbstractItemView::keyPressEvent(event);
 }
 
 QRect TValTableView::visualRect(const QModelIndex& index) const

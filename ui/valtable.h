@@ -25,6 +25,7 @@ class tValTableModel : public QAbstractTableModel {
     Q_OBJECT
 public:
     explicit tValTableModel(const tMeasList& list, QObject* parent = nullptr);
+    const tMeasList& List() const { return FList; }
 
     // Table rows including the header row; at least 1. Growing inserts rows at the end
     // (cheap for the one new reading); shrinking resets the model.
@@ -52,7 +53,8 @@ private:
 // per row and works all of them out again after every insert, a millisecond per reading at a
 // million readings, and a header entry per row; here a row's place is its number times the
 // row height, so a new reading costs the same at any length. Current cell, selection, mouse
-// and keys are the item view's own.
+// and keys are the item view's own: whole rows are selected, several with Shift and Ctrl or
+// all with Ctrl+A, and Ctrl+C copies them (ReadingRowsText).
 class TValTableView : public QAbstractItemView {
     Q_OBJECT
 public:
@@ -62,8 +64,13 @@ public:
     int RowHeight() const { return FRowHeight; }
     void setColumnWidth(int column, int width);
     int columnWidth(int column) const;
-    // Makes the last row's value cell the current one and scrolls it into view.
+    // Makes the last row's value cell the current one and scrolls it into view. The new row
+    // is selected unless the user has selected several rows: those stay selected to be copied.
     void ShowLastRow();
+    // The list entries of the selected rows, in order; the current row's when none is.
+    std::vector<int> SelectedEntries() const;
+    // Puts ReadingRowsText of the selected entries on the clipboard; nothing when there are none.
+    void CopySelectedRows();
 
     QRect visualRect(const QModelIndex& index) const override;
     void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
@@ -81,6 +88,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
     void rowsInserted(const QModelIndex& parent, int start, int end) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     int Rows() const;

@@ -1,8 +1,11 @@
-// The reading list in the main window: the table's cells, the chart and its scaling, the
-// switch between them, and deleting the list.
+// The reading list in the main window: the table's cells and their copy, the chart and its
+// scaling, the switch between them, and deleting the list.
 #include "measurerig.h"
+#include "ui/listexport.h"
 #include "ui/widgets.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QStackedWidget>
 #include <QtTest>
 
@@ -46,6 +49,13 @@ private slots:
         QCOMPARE(rig.Cell(2, 0), QStringLiteral("3"));
         // The value display writes footcandle in lower case.
         QCOMPARE(rig.Display(), Local(QStringLiteral("5.00 fc")));
+
+        // Ctrl+A and Ctrl+C in the window's table copy every reading with its source.
+        QTest::keyClick(rig.Table(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(rig.Table(), Qt::Key_C, Qt::ControlModifier);
+        const QString copied = QGuiApplication::clipboard()->text();
+        QCOMPARE(copied, ReadingRowsText(list, {0, 1, 2}, LocaleDecimalPoint()));
+        QCOMPARE(copied.count(QStringLiteral("\tkontinuierlich\n")), 1);
     }
 
     void chartScale_data()

@@ -208,7 +208,7 @@ private slots:
         rig.Press("SaveListBtn");
         QCOMPARE(asked, (QStringList{"window", "window"}));
         const QByteArray bytes = Read(target);
-        QCOMPARE(bytes, ReadingListBytes(SavedReadingsOf(rig.List()), LocaleDecimalPoint()));
+        QCOMPARE(bytes, ReadingListBytes(rig.List(), LocaleDecimalPoint()));
         QVERIFY(bytes.startsWith(Local(QStringLiteral("123.46;lx;")).toLatin1()));
         QVERIFY(bytes.contains(";fC;"));
         QVERIFY(bytes.endsWith("\r\n"));
@@ -223,6 +223,27 @@ private slots:
                                                "Ordner gibt es nicht, oder der Name gehört zu "
                                                "einem Ordner.")});
         QCOMPARE(rig.Answers.Unanswered, 0);
+    }
+
+    // A CSV file names the program, the meter found and what it said of its version, and the
+    // factor and interval in force.
+    void saveListAsCsv()
+    {
+        tMeasureRig rig("504");
+        rig.Settings(QStringLiteral("2"), 1); // factor 2, every second
+        rig.Measure({"123456 E-3 CD/M2"});
+        const QString target = rig.Folder.filePath(QStringLiteral("list.csv"));
+        rig.Form->SetSaveFileChooser([&](QWidget*) { return target; });
+        rig.Press("SaveListBtn");
+
+        const QString version = rig.Find<QLabel>("Label1")->text();
+        QVERIFY(version.contains(QStringLiteral("VER 1.07")));
+        const tCsvContext context{QStringLiteral(QUIRREL2_VERSION),
+                                  QStringLiteral("ZENTA-Monitor"), version, 2.0f, 1000};
+        const QByteArray bytes = Read(target);
+        QCOMPARE(bytes, ReadingListCsv(rig.List(), context));
+        QVERIFY(bytes.contains("\n# meter_version: KESTROM METER,504 / VER 1.07\n"));
+        QVERIFY(bytes.contains(";cd/m\xC2\xB2;single;;2\n"));
     }
 
     // The test picture polls the meter only for the spot meter found by "AutoConfig".

@@ -1,4 +1,5 @@
-// The reading list file byte for byte, the safe save and its failures, the save dialog.
+// The reading list file byte for byte, the safe save and its failures, the save dialog and
+// the file a name and filter give.
 #include "common/progfolder.h"
 #include "common/valuetext.h"
 #include "i18n/language.h"
@@ -7,6 +8,7 @@
 #include "languagefolder.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -61,6 +63,31 @@ const std::vector<tSavedReading> kTwo = {{123.456f, UnitLux, At(14, 5, 9)},
                                          {5.4321f, UnitFootlambert, At(14, 5, 14)}};
 const QByteArray kTwoBytes = "123.46;lx;14:05:09\r\n5.43;fL;14:05:14\r\n";
 
+tMeasList ListOf(const std::vector<tSavedReading>& readings)
+{
+    tMeasList list;
+    for (const tSavedReading& r : readings)
+        list.Add(tMeasRec{r.Value, r.UnitCode, r.Stamp});
+    return list;
+}
+
+const tCsvContext kContext{QStringLiteral("2.10"), QStringLiteral("ZENTA-Monitor"),
+                           QStringLiteral("VER 1.07"), 1.0f, 5000};
+
+const QString kTextFilter = QStringLiteral("Text-Dateien (*.txt)");
+const QString kCsvFilter = QStringLiteral("CSV (*.csv)");
+
+// Chooses a filter in the dialog as the user does, in its list of file types.
+void ChooseFilter(QFileDialog* dialog, int index)
+{
+    auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+    QVERIFY(types);
+    while (types->currentIndex() < index)
+        QTest::keyClick(types, Qt::Key_Down);
+    while (types->currentIndex() > index)
+        QTest::keyClick(types, Qt::Key_Up);
+}
+
 } // namespace
 
 class TestSaveList : public QObject {
@@ -82,6 +109,8 @@ private slots:
     void dialogFilterInTheLanguage_data();
     void dialogFilterInTheLanguage();
     void saveWithDialog();
+    void nameAndFilterChooseTheFile_data();
+    void nameAndFilterChooseTheFile();
     void aFailureIsToldWithItsReason_data();
     void aFailureIsToldWithItsReason();
 };
@@ -129,7 +158,8 @@ void TestSaveList::wholeFile()
     QCOMPARE(ReadingListBytes(kTwo, u'.'), kTwoBytes);
     QCOMPARE(ReadingListBytes(std::vector<tSavedReading>{kTwo[0]}, u','),
              QByteArray("123,46;lx;14:05:09\r\n"));
-    QCOMPARE(ReadingListBytes({}, u','), QByteArray());
+    QCOMPARE(ReadingListBytes(std::vector<tSavedReading>{}, u','), QByteArray());
+    QCOMPARE(ReadingListBytes(ListOf(kTwo), u'.'), kTwoBytes);
 }
 
 void TestSaveList::savesAndReplaces()
@@ -200,7 +230,7 @@ void TestSaveList::dialogHelper()
 {
     QTemporaryDir dir;
     QStringList filters;
-    QString suffix;
+    QString suffix, csvSuffix;
     bool noOverwriteQuestion = false;
     OnNextModal([&](QWidget* w) {
         auto* dialog = qobject_cast<QFileDialog*>(w);
@@ -211,23 +241,34 @@ void TestSaveList::dialogHelper()
         filters = dialog->nameFilters();
         suffix = dialog->defaultSuffix();
         noOverwriteQuestion = dialog->testOption(QFileDialog::DontConfirmOverwrite);
+        ChooseFilter(dialog, 1);
+        csvSuffix = dialog->defaultSuffix();
         dialog->selectFile(dir.filePath(QStringLiteral("messung")));
         static_cast<QDialog*>(dialog)->accept(); // as the "Speichern" button does
     });
-    const QString chosen = SDlg(nullptr);
-    QCOMPARE(filters, QStringList{QStringLiteral("Text-Dateien (*.txt)")});
+    const tChosenFile chosen = SDlg(nullptr);
+    QCOMPARE(filters, (QStringList{kTextFilter, kCsvFilter}));
     QCOMPARE(suffix, QStringLiteral("txt"));
+    QCOMPARE(csvSuffix, QStringLiteral("csv"));
     QVERIFY(noOverwriteQuestion);
-    QCOMPARE(chosen, dir.filePath(QStringLiteral("messung.txt")));
+    QCOMPARE(chosen.Path, dir.filePath(QStringLiteral("messung.csv")));
+    QCOMPARE(chosen.Filter, tListFormat::Csv);
 
-    // The next time the same name is proposed; cancelling gives nothing.
+    // The next time the same name and filter are proposed; cancelling gives nothing.
     QStringList proposed;
+    QString proposedFilter;
     OnNextModal([&](QWidget* w) {
-        if (auto* dialog = qobject_cast<QFileDialog*>(w)) proposed = dialog->selectedFiles();
+        if (auto* dialog = qobject_cast<QFileDialog*>(w)) {
+            proposed = dialog->selectedFiles();
+            proposedFilter = dialog->selectedNameFilter();
+            suffix = dialog->defaultSuffix();
+        }
         static_cast<QDialog*>(w)->reject();
     });
-    QCOMPARE(SDlg(nullptr), QString());
-    QCOMPARE(proposed, QStringList{dir.filePath(QStringLiteral("messung.txt"))});
+    QCOMPARE(SDlg(nullptr).Path, QString());
+    QCOMPARE(proposed, QStringList{dir.filePath(QStringLiteral("messung.csv"))});
+    QCOMPARE(proposedFilter, kCsvFilter);
+    QCOMPARE(suffix, QStringLiteral("csv"));
 }
 
 void TestSaveList::dialogFilterInTheLanguage_data()
@@ -258,8 +299,8 @@ void TestSaveList::dialogFilterInTheLanguage()
         if (auto* dialog = qobject_cast<QFileDialog*>(w)) filters = dialog->nameFilters();
         static_cast<QDialog*>(w)->reject();
     });
-    QCOMPARE(SDlg(nullptr), QString());
-    QCOMPARE(filters, QStringList{filter});
+    QCOMPARE(SDlg(nullptr).Path, QString());
+    QCOMPARE(filters, (QStringList{filter, kCsvFilter}));
     if (messages.isEmpty())
         QVERIFY(Read(MessagesLanguageFile()).contains("\r\ntxtFilterMsg=Text-Dateien\r\n"));
 }
@@ -278,18 +319,71 @@ void TestSaveList::saveWithDialog()
     };
 
     // An empty list asks nothing; a cancelled dialog writes nothing.
-    QVERIFY(!SaveListWithDialog(nullptr, {}, choose));
+    QVERIFY(!SaveListWithDialog(nullptr, tMeasList(), kContext, choose));
     QCOMPARE(asked, 0);
-    QVERIFY(!SaveListWithDialog(nullptr, kTwo, choose));
+    const tMeasList list = ListOf(kTwo);
+    QVERIFY(!SaveListWithDialog(nullptr, list, kContext, choose));
     QCOMPARE(asked, 1);
 
     // Saved with the user's decimal separator.
     target = dir.filePath(QStringLiteral("ok.txt"));
-    QVERIFY(SaveListWithDialog(nullptr, kTwo, choose));
+    QVERIFY(SaveListWithDialog(nullptr, list, kContext, choose));
     QCOMPARE(Read(target), ReadingListBytes(kTwo, LocaleDecimalPoint()));
+
+    // What comes in while the dialog is open is not part of the file.
+    tMeasList growing = ListOf(kTwo);
+    target = dir.filePath(QStringLiteral("growing.csv"));
+    QVERIFY(SaveListWithDialog(nullptr, growing, kContext, [&](QWidget*) {
+        growing.Add(tMeasRec{1.0f, UnitLux, At(15, 0, 0)});
+        return target;
+    }));
+    QCOMPARE(Read(target), ReadingListCsv(list, kContext));
+    QCOMPARE(growing.Count(), 3);
 
     FreeMsgManager();
     SetProgramPathForTesting(QString());
+}
+
+// The dialog as the user works it: a filter chosen, then a name typed. The extension decides;
+// a name without one gets the filter's, any other extension keeps the filter's file.
+void TestSaveList::nameAndFilterChooseTheFile_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("filter"); // 0 text, 1 CSV
+    QTest::addColumn<QString>("saved");
+    QTest::addColumn<bool>("csv");
+    QTest::newRow("text filter, no extension") << "messung" << 0 << "messung.txt" << false;
+    QTest::newRow("CSV filter, no extension") << "messung" << 1 << "messung.csv" << true;
+    QTest::newRow(".csv under the text filter") << "messung.csv" << 0 << "messung.csv" << true;
+    QTest::newRow(".CSV in capitals") << "MESSUNG.CSV" << 0 << "MESSUNG.CSV" << true;
+    QTest::newRow(".txt under the CSV filter") << "messung.txt" << 1 << "messung.txt" << false;
+    QTest::newRow("other extension, text filter") << "messung.dat" << 0 << "messung.dat" << false;
+    QTest::newRow("other extension, CSV filter") << "messung.dat" << 1 << "messung.dat" << true;
+    QTest::newRow("last extension counts") << "messung.csv.txt" << 1 << "messung.csv.txt" << false;
+}
+
+void TestSaveList::nameAndFilterChooseTheFile()
+{
+    QFETCH(QString, typed);
+    QFETCH(int, filter);
+    QFETCH(QString, saved);
+    QFETCH(bool, csv);
+    QTemporaryDir dir;
+    const tMeasList list = ListOf(kTwo);
+    OnNextModal([&](QWidget* w) {
+        auto* dialog = qobject_cast<QFileDialog*>(w);
+        if (!dialog) {
+            w->close();
+            return;
+        }
+        ChooseFilter(dialog, filter);
+        dialog->selectFile(dir.filePath(typed));
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    QVERIFY(SaveListWithDialog(nullptr, list, kContext));
+    QCOMPARE(Entries(dir.path()), QStringList{saved});
+    QCOMPARE(Read(dir.filePath(saved)),
+             csv ? ReadingListCsv(list, kContext) : ReadingListBytes(list, LocaleDecimalPoint()));
 }
 
 void TestSaveList::aFailureIsToldWithItsReason_data()
@@ -305,6 +399,12 @@ void TestSaveList::aFailureIsToldWithItsReason_data()
         << "nowhere/x.txt" << 0
         << QString::fromUtf8("Den Ordner gibt es nicht, oder der Name gehört zu einem Ordner.");
     QTest::newRow("disk error") << "ok.txt" << EIO << "Schreibfehler: " + qt_error_string(EIO);
+    QTest::newRow("CSV, disk full")
+        << "ok.csv" << ENOSPC << QString::fromUtf8("Der Datenträger ist voll.");
+    QTest::newRow("CSV, no such folder")
+        << "nowhere/x.csv" << 0
+        << QString::fromUtf8("Den Ordner gibt es nicht, oder der Name gehört zu einem Ordner.");
+    QTest::newRow("CSV, disk error") << "ok.csv" << EIO << "Schreibfehler: " + qt_error_string(EIO);
 }
 
 void TestSaveList::aFailureIsToldWithItsReason()
@@ -315,7 +415,9 @@ void TestSaveList::aFailureIsToldWithItsReason()
     tLanguageFolder folder(0);
     QTemporaryDir& dir = folder.Dir;
     CreateMsgManager();
-    const QString old = dir.filePath(QStringLiteral("ok.txt"));
+    // The file that was there before: the target itself, or one beside the missing folder.
+    const QString oldName = name.contains(u'/') ? QStringLiteral("ok.txt") : name;
+    const QString old = dir.filePath(oldName);
     Write(old, "7.00;lx;10:00:00\r\n");
     // Only the list's save fails: the messages file that the box fills is written after it.
     bool struck = false;
@@ -330,13 +432,14 @@ void TestSaveList::aFailureIsToldWithItsReason()
         if (auto* label = w->findChild<QLabel*>(QStringLiteral("message"))) shown = label->text();
         static_cast<QDialog*>(w)->done(1);
     });
-    QVERIFY(!SaveListWithDialog(nullptr, kTwo, [&](QWidget*) { return dir.filePath(name); }));
+    QVERIFY(!SaveListWithDialog(nullptr, ListOf(kTwo), kContext,
+                                [&](QWidget*) { return dir.filePath(name); }));
     SetSaveFaultForTesting({});
 
     QCOMPARE(shown, "Die Liste konnte nicht gespeichert werden\n" + reason);
     QCOMPARE(Read(old), QByteArray("7.00;lx;10:00:00\r\n"));
     // The messages file is the one new entry of the folder: no temporary file is left.
-    QCOMPARE(Entries(dir.path()), (QStringList{"QRXLANG.LMG", "ok.txt"}));
+    QCOMPARE(Entries(dir.path()), (QStringList{"QRXLANG.LMG", oldName}));
     QVERIFY(Read(MsgManager->FileName())
                 .contains("saveErrMsg=Die Liste konnte nicht gespeichert werden"));
 

@@ -1,9 +1,14 @@
 // The reading table: the text of every kind of cell, a model that grows by one row per
-// reading instead of starting over, and the view with its fixed header row.
+// reading instead of starting over, and the view with its fixed header row, its selection of
+// whole rows and their copy.
+#include "common/valuetext.h"
 #include "modalanswer.h"
+#include "ui/listexport.h"
 #include "ui/measlist.h"
 #include "ui/valtable.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTableView>
@@ -216,6 +221,66 @@ private slots:
         list.Clear();
         model.SetRowCount(2);
         QCOMPARE(view.verticalScrollBar()->maximum(), 0);
+    }
+
+    // Whole rows are selected, by a click, with Shift and Ctrl, or all with Ctrl+A; Ctrl+C
+    // copies them. A selection of several rows stays while readings come in.
+    void viewCopiesSelectedRows()
+    {
+        tMeasList list = SampleList();
+        tValTableModel model(list);
+        model.FollowList();
+        TValTableView view;
+        view.setModel(&model);
+        view.setColumnWidth(0, 40);
+        view.setColumnWidth(1, 137);
+        view.resize(201, 377);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QClipboard* clipboard = QGuiApplication::clipboard();
+        const auto click = [&](int row, int column, Qt::KeyboardModifiers modifiers = {}) {
+            QTest::mouseClick(view.viewport(), Qt::LeftButton, modifiers,
+                              view.visualRect(model.index(row, column)).center());
+        };
+        const auto copied = [&] {
+            clipboard->setText(QStringLiteral("before"));
+            QTest::keyClick(&view, Qt::Key_C, Qt::ControlModifier);
+            return clipboard->text();
+        };
+        const auto rows = [&](const std::vector<int>& entries) {
+            return ReadingRowsText(list, entries, LocaleDecimalPoint());
+        };
+
+        click(1, 1);
+        QVERIFY(view.selectionModel()->isRowSelected(1, QModelIndex()));
+        QCOMPARE(copied(), rows({1}));
+        click(3, 0, Qt::ShiftModifier);
+        QCOMPARE(copied(), rows({1, 2, 3}));
+        click(6, 1, Qt::ControlModifier);
+        QCOMPARE(copied(), rows({1, 2, 3, 6}));
+        click(2, 0, Qt::ControlModifier);
+        QCOMPARE(copied(), rows({1, 3, 6}));
+        QTest::keyClick(&view, Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(copied(), rows({0, 1, 2, 3, 4, 5, 6, 7, 8}));
+
+        list.Add(Rec(7, 0, QTime(13, 0)));
+        model.FollowList();
+        view.ShowLastRow();
+        QCOMPARE(view.currentIndex(), model.index(9, 1));
+        QCOMPARE(copied(), rows({0, 1, 2, 3, 4, 5, 6, 7, 8}));
+
+        // One selected row moves on to the newest.
+        click(0, 1);
+        list.Add(Rec(8, 0, QTime(13, 1)));
+        model.FollowList();
+        view.ShowLastRow();
+        QCOMPARE(copied(), rows({10}));
+
+        // The empty row of an empty list is nothing to copy.
+        list.Clear();
+        model.SetRowCount(2);
+        click(0, 1);
+        QCOMPARE(copied(), QStringLiteral("before"));
     }
 };
 

@@ -1,0 +1,326 @@
+// The reading list for other programs: the CSV file byte for byte and as Python's csv module
+// reads it back, its fields, and the clipboard text of chosen rows.
+#include "common/unit.h"
+#include "modalanswer.h"
+#include "ui/listexport.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <charconv>
+#include <cstring>
+#include <ctime>
+
+Q_DECLARE_METATYPE(std::vector<int>)
+
+namespace {
+
+// Central European time with its summer time rule, written out so that no time zone data
+// is needed.
+const QByteArray kZone = "CET-1CEST,M3.5.0,M10.5.0/3";
+
+void UseZone(const QByteArray& zone)
+{
+    qputenv("TZ", zone);
+    tzset();
+}
+
+int64_t Utc(int y, int mo, int d, int h, int mi, int s, int ms)
+{
+    return QDateTime(QDate(y, mo, d), QTime(h, mi, s, ms), Qt::UTC).toMSecsSinceEpoch();
+}
+
+// Live, continuous with a factor, memory with and without a bank, four units, values that
+// need many digits, a failed reading, the new year and the change to summer time.
+tMeasList SampleList()
+{
+    tMeasList list;
+    list.Add(123.456f, UnitLux, Utc(2026, 6, 1, 6, 0, 0, 250), tReadingSource::Single);
+    list.Add(1.0f / 3.0f, UnitFootcandle, Utc(2026, 1, 15, 7, 0, 0, 5), tReadingSource::Continuous,
+             kNoMemoryBank, 2.5f);
+    list.Add(12345.678f, UnitCandela, Utc(2026, 12, 31, 23, 30, 0, 999), tReadingSource::Memory, 3);
+    list.Add(0.5f, UnitFootlambert, Utc(2026, 12, 31, 23, 30, 0, 999), tReadingSource::Memory);
+    list.Add(-999.0f, UnitLux, Utc(2026, 3, 29, 1, 0, 0, 0), tReadingSource::Single, kNoMemoryBank,
+             0.1f);
+    return list;
+}
+
+const tCsvContext kContext{QStringLiteral("2.10"), QStringLiteral("ZENTA-SPOT 2 USB"),
+                           QStringLiteral("KESTROM METER,508\r\n\r\nVER 1.07\r\n"), 2.5f, 500};
+
+const QByteArray kSampleCsv = "# program: Quirrel2 2.10\n"
+                              "# format: 1\n"
+                              "# meter: ZENTA-SPOT 2 USB\n"
+                              "# meter_version: KESTROM METER,508 / VER 1.07\n"
+                              "# factor: 2.5\n"
+                              "# interval_ms: 500\n"
+                              "index;date_time;value;unit;source;bank;factor\n"
+                              "1;2026-06-01T08:00:00.250+02:00;123.456;lx;single;;1\n"
+                              "2;2026-01-15T08:00:00.005+01:00;0.33333334;fc;continuous;;2.5\n"
+                              "3;2027-01-01T00:30:00.999+01:00;12345.678;cd/m\xC2\xB2;memory;3;1\n"
+                              "4;2027-01-01T00:30:00.999+01:00;0.5;fL;memory;;1\n"
+                              "5;2026-03-29T03:00:00.000+02:00;-999;lx;single;;0.1\n";
+
+// Reads the file as a script would: comment lines skipped, csv.DictReader with ';'. Prints
+// per row the index, the bits of value and factor as single floats, unit, source, bank and
+// the moment in milliseconds since the epoch (which needs the offset).
+const char* const kReadBack = R"(
+import csv, struct, sys
+from datetime import datetime, timedelta, timezone
+epoch = datetime(1970, 1, 1, tzinfo=timezone.utc)
+bits = lambda text: '%08x' % struct.unpack('<I', struct.pack('<f', float(text)))[0]
+with open(sys.argv[1], encoding='utf-8', newline='') as f:
+    lines = [line for line in f if not line.startswith('#')]
+for r in csv.DictReader(lines, delimiter=';'):
+    ms = (datetime.fromisoformat(r['date_time']) - epoch) // timedelta(milliseconds=1)
+    print(r['index'], bits(r['value']), r['unit'], r['source'], r['bank'], bits(r['factor']),
+          ms, sep='|')
+)";
+
+QString Bits(float value)
+{
+    uint32_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    return QStringLiteral("%1").arg(bits, 8, 16, QChar(u'0'));
+}
+
+} // namespace
+
+class TestListExport : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        FOldZone = qgetenv("TZ");
+        FHadZone = qEnvironmentVariableIsSet("TZ");
+        UseZone(kZone);
+    }
+    void cleanupTestCase()
+    {
+        if (FHadZone)
+            qputenv("TZ", FOldZone);
+        else
+            qunsetenv("TZ");
+        tzset();
+    }
+    void cleanup() { UseZone(kZone); }
+
+    void shortestNumber_data()
+    {
+        QTest::addColumn<float>("value");
+        QTest::addColumn<QChar>("point");
+        QTest::addColumn<QString>("text");
+        const QChar dot(u'.'), comma(u',');
+        QTest::newRow("three decimals") << 123.456f << dot << "123.456";
+        QTest::newRow("eight digits") << 1.0f / 3.0f << dot << "0.33333334";
+        QTest::newRow("nine digits") << 16777.217f << dot << "16777.217";
+        QTest::newRow("whole number") << -999.0f << dot << "-999";
+        QTest::newRow("zero") << 0.0f << dot << "0";
+        QTest::newRow("tiny") << 1.5e-7f << dot << "1.5e-07";
+        QTest::newRow("huge") << 1e20f << dot << "1e+20";
+        QTest::newRow("decimal comma") << 123.456f << comma << "123,456";
+    }
+    // Shortest, in any locale, and read back as the same float.
+    void shortestNumber()
+    {
+        QFETCH(float, value);
+        QFETCH(QChar, point);
+        QFETCH(QString, text);
+        QCOMPARE(ShortestNumber(value, point), text);
+        const QByteArray plain = ShortestNumber(value).toLatin1();
+        float back = 0;
+        std::from_chars(plain.data(), plain.data() + plain.size(), back);
+        QCOMPARE(Bits(back), Bits(value));
+    }
+
+    void isoDateTime_data()
+    {
+        QTest::addColumn<QByteArray>("zone");
+        QTest::addColumn<qint64>("utcMs");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("summer time")
+            << kZone << qint64(Utc(2026, 6, 1, 6, 0, 0, 250)) << "2026-06-01T08:00:00.250+02:00";
+        QTest::newRow("winter time")
+            << kZone << qint64(Utc(2026, 1, 15, 7, 0, 0, 5)) << "2026-01-15T08:00:00.005+01:00";
+        QTest::newRow("new year in local time")
+            << kZone << qint64(Utc(2026, 12, 31, 23, 30, 0, 0)) << "2027-01-01T00:30:00.000+01:00";
+        QTest::newRow("UTC") << QByteArray("UTC0") << qint64(Utc(2026, 6, 1, 6, 0, 0, 1))
+                             << "2026-06-01T06:00:00.001+00:00";
+        QTest::newRow("half an hour west")
+            << QByteArray("NST3:30NDT,M3.2.0,M11.1.0") << qint64(Utc(2026, 7, 1, 12, 0, 0, 0))
+            << "2026-07-01T09:30:00.000-02:30";
+        QTest::newRow("half an hour east")
+            << QByteArray("IST-5:30") << qint64(Utc(2026, 7, 1, 12, 0, 0, 0))
+            << "2026-07-01T17:30:00.000+05:30";
+    }
+    void isoDateTime()
+    {
+        QFETCH(QByteArray, zone);
+        QFETCH(qint64, utcMs);
+        QFETCH(QString, text);
+        UseZone(zone);
+        QCOMPARE(IsoLocalDateTime(QDateTime::fromMSecsSinceEpoch(utcMs)), text);
+        // The same moment given in another zone is written in local time all the same.
+        QCOMPARE(IsoLocalDateTime(QDateTime::fromMSecsSinceEpoch(utcMs, Qt::UTC)), text);
+        QCOMPARE(IsoLocalDateTime(QDateTime()), QString());
+    }
+
+    void csvField_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("plain") << "cd/m²"
+                               << "cd/m²";
+        QTest::newRow("empty") << ""
+                               << "";
+        QTest::newRow("semicolon") << "a;b"
+                                   << "\"a;b\"";
+        QTest::newRow("quotes doubled") << "say \"hi\""
+                                        << "\"say \"\"hi\"\"\"";
+        QTest::newRow("line feed") << "a\nb"
+                                   << "\"a\nb\"";
+        QTest::newRow("carriage return") << "a\rb"
+                                         << "\"a\rb\"";
+        QTest::newRow("comma stays bare") << "1,5"
+                                          << "1,5";
+    }
+    void csvField()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, written);
+        QCOMPARE(CsvField(field), written);
+    }
+
+    void oneLine_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("meter's CR LF lines") << "KESTROM METER,508\r\n\r\nVER 1.07\r\n"
+                                             << "KESTROM METER,508 / VER 1.07";
+        QTest::newRow("CR alone") << "a\rb"
+                                  << "a / b";
+        QTest::newRow("blanks around a break") << "a \n  b"
+                                               << "a / b";
+        QTest::newRow("Unicode line separator") << QString::fromUtf8("a\u2028b") << "a / b";
+        QTest::newRow("form feed") << "a\fb"
+                                   << "a / b";
+        QTest::newRow("one line") << "VER 1.07"
+                                  << "VER 1.07";
+        QTest::newRow("empty") << ""
+                               << "";
+    }
+    void oneLine()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, line);
+        QCOMPARE(OneLine(text), line);
+    }
+
+    void csvFile()
+    {
+        const QByteArray bytes = ReadingListCsv(SampleList(), kContext);
+        QCOMPARE(bytes, kSampleCsv);
+
+        tMeasList empty;
+        tCsvContext none;
+        none.ProgramVersion = QStringLiteral("2.10");
+        QCOMPARE(ReadingListCsv(empty, none),
+                 QByteArray("# program: Quirrel2 2.10\n# format: 1\n# meter:\n# meter_version:\n"
+                            "# factor: 1\n# interval_ms: 0\n"
+                            "index;date_time;value;unit;source;bank;factor\n"));
+    }
+
+    // What a script gets from the file: every value and factor as the same float, units,
+    // sources, banks, and the moments (the offsets included).
+    void csvFileReadByPython()
+    {
+        const tMeasList list = SampleList();
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("liste.csv"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(ReadingListCsv(list, kContext));
+        file.close();
+
+        QProcess python;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("PYTHONIOENCODING"), QStringLiteral("utf-8"));
+        python.setProcessEnvironment(env);
+        python.start(QStringLiteral("python3"),
+                     {QStringLiteral("-c"), QString::fromUtf8(kReadBack), path});
+        QVERIFY2(python.waitForStarted(), "python3 is needed to read the CSV file back");
+        QVERIFY(python.waitForFinished(60000));
+        QCOMPARE(QString::fromUtf8(python.readAllStandardError()), QString());
+        QCOMPARE(python.exitCode(), 0);
+
+        QStringList expected;
+        const char* const units[] = {"lx", "fc", "cd/m²", "fL"};
+        const char* const sources[] = {"single", "continuous", "memory"};
+        for (int i = 0; i < list.Count(); ++i)
+            expected << QStringList{QString::number(i + 1),
+                                    Bits(list.ValueAt(i)),
+                                    QString::fromUtf8(units[list.UnitAt(i)]),
+                                    QString::fromLatin1(sources[int(list.SourceAt(i))]),
+                                    list.BankAt(i) >= 0 ? QString::number(list.BankAt(i)) : "",
+                                    Bits(list.FactorAt(i)),
+                                    QString::number(list.StampMsAt(i))}
+                            .join(u'|');
+        const QString out = QString::fromUtf8(python.readAllStandardOutput());
+        QCOMPARE(out.split(u'\n', Qt::SkipEmptyParts), expected);
+    }
+
+    void clipboardText_data()
+    {
+        QTest::addColumn<std::vector<int>>("entries");
+        QTest::addColumn<QChar>("point");
+        QTest::addColumn<QString>("text");
+        const QString header = QString::fromUtf8("Nr.\tDatum/Zeit\tMeßwert\tEinheit\tQuelle\n");
+        const QString row[] = {
+            "1\t2026-06-01 08:00:00.250\t123,456\tlx\tEinzelmessung\n",
+            "2\t2026-01-15 08:00:00.005\t0,33333334\tfc\tkontinuierlich\n",
+            QString::fromUtf8("3\t2027-01-01 00:30:00.999\t12345,678\tcd/m²\tSpeicherbank 3\n"),
+            "4\t2027-01-01 00:30:00.999\t0,5\tfL\tSpeicher\n",
+            "5\t2026-03-29 03:00:00.000\t-999\tlx\tEinzelmessung\n",
+        };
+        QTest::newRow("nothing chosen") << std::vector<int>{} << QChar(u',') << header;
+        QTest::newRow("two rows") << std::vector<int>{0, 2} << QChar(u',')
+                                  << header + row[0] + row[2];
+        QTest::newRow("all rows") << std::vector<int>{0, 1, 2, 3, 4} << QChar(u',')
+                                  << header + row[0] + row[1] + row[2] + row[3] + row[4];
+        QTest::newRow("decimal point")
+            << std::vector<int>{1} << QChar(u'.')
+            << header + "2\t2026-01-15 08:00:00.005\t0.33333334\tfc\tkontinuierlich\n";
+        QTest::newRow("outside the list left out")
+            << std::vector<int>{-1, 3, 5} << QChar(u',') << header + row[3];
+    }
+    void clipboardText()
+    {
+        QFETCH(std::vector<int>, entries);
+        QFETCH(QChar, point);
+        QFETCH(QString, text);
+        QCOMPARE(ReadingRowsText(SampleList(), entries, point), text);
+    }
+
+    // Header and source words come from the messages file of the current language.
+    void clipboardTextInTheLanguage()
+    {
+        tProgramFolder folder(1);
+        folder.Write(".LME", QStringLiteral("[general]\r\nclipNumberMsg=No.\r\n"
+                                            "clipDateTimeMsg=Date/time\r\nmval=Reading\r\n"
+                                            "clipUnitMsg=Unit\r\nclipSourceMsg=Source\r\n"
+                                            "srcBankMsg=Memory bank %1\r\n"));
+        CreateMsgManager();
+        QCOMPARE(
+            ReadingRowsText(SampleList(), {2}, u'.'),
+            QString::fromUtf8("No.\tDate/time\tReading\tUnit\tSource\n"
+                              "3\t2027-01-01 00:30:00.999\t12345.678\tcd/m²\tMemory bank 3\n"));
+    }
+
+private:
+    QByteArray FOldZone;
+    bool FHadZone = false;
+};
+
+QTEST_MAIN(TestListExport)
+#include "test_listexport.moc"

@@ -1,0 +1,56 @@
+// The reading list for other programs: a CSV file with named columns and the text of chosen
+// rows for the clipboard. Plain functions on the list; the windows only hand it over.
+#pragma once
+
+#include "ui/measlist.h"
+
+#include <QByteArray>
+#include <QChar>
+#include <QDateTime>
+#include <QString>
+#include <vector>
+
+// What a CSV file says about where its readings came from, in its comment lines.
+struct tCsvContext {
+    QString ProgramVersion; // e.g. "2.10"
+    QString ModelName;      // the meter model; empty when none is known
+    QString VersionText;    // what the meter said about its version; may span lines
+    float Factor = 1.0f;    // the weighting factor in force when the list was saved
+    int IntervalMs = 0;     // the interval of continuous readings in force
+};
+
+// The shortest text that reads back as the same float, e.g. "123.456", "-999", "1e+20";
+// the decimal separator is a point unless another is given.
+QString ShortestNumber(float value);
+QString ShortestNumber(float value, QChar decimalPoint);
+
+// ISO 8601 local date and time with milliseconds and the UTC offset in force at that moment,
+// e.g. "2026-06-01T08:00:00.250+02:00": a reader elsewhere, or after the clocks changed,
+// still gets the moment right. Empty for an invalid stamp.
+QString IsoLocalDateTime(const QDateTime& stamp);
+
+// The field as it is, or in double quotes with inner quotes doubled when it holds ';', '"',
+// CR or LF.
+QString CsvField(const QString& field);
+
+// A text for a comment line: each run of line breaks becomes " / ", so that the comment stays
+// one line.
+QString OneLine(const QString& text);
+
+// "single", "continuous", "memory".
+QString CsvSourceName(tReadingSource source);
+
+// The CSV file, UTF-8 without a byte order mark, lines ending in LF: comment lines starting
+// with "#" (program, format, meter, its version, factor and interval), then the header row
+//   index;date_time;value;unit;source;bank;factor
+// and one row per reading in list order. No data row starts with "#", as the index comes first.
+QByteArray ReadingListCsv(const tMeasList& list, const tCsvContext& context);
+
+// The source of a reading in the user's language; a memory reading with its bank.
+QString ReadingSourceText(tReadingSource source, int bank);
+
+// The text of the given list entries (0-based, in the order given; entries outside the list
+// are left out) for the clipboard: a header row, then per entry the table's row number,
+// "yyyy-MM-dd hh:mm:ss.zzz", the value with decimalPoint, the unit and the source, separated
+// by tabs, every line ending in LF.
+QString ReadingRowsText(const tMeasList& list, const std::vector<int>& entries, QChar decimalPoint);
