@@ -41,7 +41,7 @@ QString FigureName(int figure)
         return Msg("tb9Uniformity", QString::fromUtf8("Gleichmäßigkeit Lmin / Lmax"));
     case FigNonUniformity:
         return Msg("tb9NonUniformity",
-                   QString::fromUtf8("Ungleichmäßigkeit (Lmax − Lmin) / Lmax"));
+                   QString::fromUtf8("Ungleichmäßigkeit (Lmax – Lmin) / Lmax"));
     case FigCentreWhite:
         return Msg("tb9CentreWhite", QString::fromUtf8("Mitte weiß"));
     case FigCentreBlack:

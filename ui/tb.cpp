@@ -388,9 +388,9 @@ void TtbForm::ShowNineStep(const QString& note)
             : Msg("tb9Point", QStringLiteral("Punkt %1 von 9")).arg(FRun.Step() + 1);
     const QString hint =
         !note.isEmpty() ? note
-        : Meter ? Msg("tb9KeyHint", QString::fromUtf8("Meßgerät auf das Ziel halten und die "
-                                                       "Taste am Meßgerät drücken."))
-                : Msg("tb9MeasHint", QString::fromUtf8("Meßgerät auf das Ziel halten und "
+        : Meter ? Msg("tb9KeyHint", QString::fromUtf8("Messgerät auf das Ziel halten und die "
+                                                       "Taste am Messgerät drücken."))
+                : Msg("tb9MeasHint", QString::fromUtf8("Messgerät auf das Ziel halten und "
                                                        "„Messen“ drücken."));
     NinePrompt->setText(QStringLiteral("<b>%1</b><br>%2").arg(title.toHtmlEscaped(),
                                                               hint.toHtmlEscaped()));

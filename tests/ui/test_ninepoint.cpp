@@ -348,7 +348,7 @@ private slots:
                                    "Lmax\t220,00\tcd/m²\n"
                                    "Mittelwert\t200,00\tcd/m²\n"
                                    "Gleichmäßigkeit Lmin / Lmax\t0,82\n"
-                                   "Ungleichmäßigkeit (Lmax − Lmin) / Lmax\t18,2\t%\n"
+                                   "Ungleichmäßigkeit (Lmax – Lmin) / Lmax\t18,2\t%\n"
                                    "Mitte weiß\t200,00\tcd/m²\n"
                                    "Mitte schwarz\t0,00\tcd/m²\n"
                                    "Kontrast\t∞\tunendlich: die Mitte auf Schwarz hat 0 "
