@@ -161,10 +161,10 @@ TNineResultPanel::TNineResultPanel(QWidget* parent) : QFrame(parent)
     layout->addWidget(FTitle);
 
     auto* tables = new QHBoxLayout;
-    tables->setSpacing(32);
     // The readings where their points lie, under the percentages of width and height.
     auto* points = new QGridLayout;
     points->setHorizontalSpacing(16);
+    points->setVerticalSpacing(6);
     for (int i = 0; i < 3; ++i) {
         QLabel* column = AddLabel("", 13, true);
         column->setText(PercentHead(kPointPercents[size_t(i)]));
@@ -181,9 +181,11 @@ TNineResultPanel::TNineResultPanel(QWidget* parent) : QFrame(parent)
     }
     points->setRowStretch(4, 1);
     tables->addLayout(points);
+    tables->addSpacing(32);
 
     auto* figures = new QGridLayout;
     figures->setHorizontalSpacing(16);
+    figures->setVerticalSpacing(6);
     static const char* const valueNames[FigCount] = {
         "LminValue",       "LmaxValue",        "MeanValue",        "UniformityValue",
         "NonUniformityValue", "CentreWhiteValue", "CentreBlackValue", "ContrastValue"};

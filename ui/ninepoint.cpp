@@ -5,7 +5,6 @@
 #include "common/unit.h"
 #include "meter/meter.h"
 
-#include <QDateTime>
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -142,8 +141,19 @@ QByteArray ninecsv::Number(float value)
 
 QByteArray ninecsv::Time(int64_t msSinceEpoch)
 {
-    const QDateTime local = QDateTime::fromMSecsSinceEpoch(msSinceEpoch);
-    return local.toOffsetFromUtc(local.offsetFromUtc()).toString(Qt::ISODateWithMs).toUtf8();
+    return Time(QDateTime::fromMSecsSinceEpoch(msSinceEpoch));
+}
+
+QByteArray ninecsv::Time(const QDateTime& time)
+{
+    // Qt writes an offset of 0 as "Z"; the offset is written here instead.
+    const int offset = time.offsetFromUtc();
+    const int minutes = std::abs(offset) / 60;
+    return (time.toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz")) +
+            (offset < 0 ? u'-' : u'+') +
+            QStringLiteral("%1:%2").arg(minutes / 60, 2, 10, QLatin1Char('0'))
+                .arg(minutes % 60, 2, 10, QLatin1Char('0')))
+        .toUtf8();
 }
 
 QByteArray ninecsv::Unit(uint8_t unitCode)

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QPoint>
 #include <QRect>
 #include <QSize>
@@ -102,8 +103,11 @@ QByteArray NinePointCsv(const tNinePointRun& run);
 namespace ninecsv {
 // The shortest text that reads back to the same float; "inf" for infinity.
 QByteArray Number(float value);
-// ISO 8601 local time with milliseconds and the UTC offset.
+// ISO 8601 local time with milliseconds and the UTC offset as +hh:mm or -hh:mm (also
+// "+00:00": never "Z", so that every time of a file reads the same way).
 QByteArray Time(int64_t msSinceEpoch);
+// The same in the time's own offset from UTC.
+QByteArray Time(const QDateTime& time);
 // "lx", "fc", "cd/m²", "fL"; empty for an unknown code.
 QByteArray Unit(uint8_t unitCode);
 } // namespace ninecsv

@@ -392,8 +392,8 @@ void TtbForm::ShowNineStep(const QString& note)
                                                        "Taste am Messgerät drücken."))
                 : Msg("tb9MeasHint", QString::fromUtf8("Messgerät auf das Ziel halten und "
                                                        "„Messen“ drücken."));
-    NinePrompt->setText(QStringLiteral("<b>%1</b><br>%2").arg(title.toHtmlEscaped(),
-                                                              hint.toHtmlEscaped()));
+    NinePrompt->setText(QStringLiteral("<b style=\"font-size:15px\">%1</b><br>%2")
+                            .arg(title.toHtmlEscaped(), hint.toHtmlEscaped()));
     MeasBtn->setText(Msg("tb9MeasBtn", QStringLiteral("Messen")));
     MeasBtn->setToolTip(
         Msg("tb9MeasBtnHint", QString::fromUtf8("Meßwert für das Ziel nehmen")));

@@ -268,13 +268,22 @@ private slots:
                                 << QByteArray("2026-06-01T08:00:00.250+02:00");
         QTest::newRow("winter") << QDateTime(QDate(2026, 1, 15), QTime(17, 5, 9, 7))
                                 << QByteArray("2026-01-15T17:05:09.007+01:00");
+        QTest::newRow("UTC: an offset, not Z")
+            << QDateTime(QDate(2026, 1, 15), QTime(16, 5, 9, 7), Qt::OffsetFromUTC, 0)
+            << QByteArray("2026-01-15T16:05:09.007+00:00");
+        QTest::newRow("west of UTC, half hours")
+            << QDateTime(QDate(2026, 1, 15), QTime(12, 35, 9, 7), Qt::OffsetFromUTC, -(3 * 3600 + 1800))
+            << QByteArray("2026-01-15T12:35:09.007-03:30");
     }
-    // Local time with its offset (the tests run in Central European time).
+    // Local time with its offset (the tests run in Central European time), or the time's own.
     void csvTimes()
     {
         QFETCH(QDateTime, time);
         QFETCH(QByteArray, text);
-        QCOMPARE(ninecsv::Time(time.toMSecsSinceEpoch()), text);
+        if (time.timeSpec() == Qt::LocalTime)
+            QCOMPARE(ninecsv::Time(time.toMSecsSinceEpoch()), text);
+        else
+            QCOMPARE(ninecsv::Time(time), text);
     }
 
     // The whole file of a run with a black reading of 0 and a footlambert run's unit.
