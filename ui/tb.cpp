@@ -384,7 +384,7 @@ void TtbForm::ShowNineStep(const QString& note)
 
     const QString title =
         FRun.OnBlack()
-            ? Msg("tb9Black", QString::fromUtf8("Mitte auf Schwarz, für den Kontrast"))
+            ? Msg("tb9Black", QStringLiteral("Mitte auf Schwarz (Kontrast)"))
             : Msg("tb9Point", QStringLiteral("Punkt %1 von 9")).arg(FRun.Step() + 1);
     const QString hint =
         !note.isEmpty() ? note
@@ -392,7 +392,7 @@ void TtbForm::ShowNineStep(const QString& note)
                                                        "Taste am Messgerät drücken."))
                 : Msg("tb9MeasHint", QString::fromUtf8("Messgerät auf das Ziel halten und "
                                                        "„Messen“ drücken."));
-    NinePrompt->setText(QStringLiteral("<b style=\"font-size:15px\">%1</b><br>%2")
+    NinePrompt->setText(QStringLiteral("<b style=\"font-size:14px\">%1</b><br>%2")
                             .arg(title.toHtmlEscaped(), hint.toHtmlEscaped()));
     MeasBtn->setText(Msg("tb9MeasBtn", QStringLiteral("Messen")));
     MeasBtn->setToolTip(
