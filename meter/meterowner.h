@@ -23,6 +23,8 @@ public:
     tMeter* Meter() const { return FMeter.get(); }
     // The identified model's traits; nullptr without a meter or an identified model.
     const tModelTraits* Model() const { return FMeter ? FMeter->Traits() : nullptr; }
+    // The clock the meter pauses on; borrowers stamp its readings by it.
+    tClock& Clock() const { return FClock; }
 
     // True while an operation runs (its exchange lets events in), work given to Run() goes
     // on between its exchanges, or the meter is being replaced.

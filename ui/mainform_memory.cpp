@@ -131,8 +131,8 @@ void TForm1::SaveListBtnclick()
 
 void TForm1::tbBtnclick()
 {
-    const tModelTraits* model = IdentifiedModel();
-    ShowTestPicture(model && model->TestPicturePolls ? FMeter.get() : nullptr, this);
+    // The picture polls the spot meter itself; other meters it asks only on "Messen".
+    ShowTestPicture(FMeter.get(), this);
 }
 
 void TForm1::ManualBtnclick()

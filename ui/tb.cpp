@@ -1,18 +1,27 @@
 // The test picture: five patches, a control panel with the reading and the grey level, and
-// the poll that reads the spot meter while the window is open.
+// the poll that reads the spot meter while the window is open; and the guided nine-point
+// measurement with its target, its steps and its result.
 #include "ui/tb.h"
 
+#include "common/clock.h"
 #include "common/valuetext.h"
+#include "i18n/msgboxes.h"
+#include "i18n/msgmanager.h"
 #include "meter/meter.h"
 #include "meter/meterowner.h"
 #include "meter/readingrule.h"
+#include "ui/ninepanel.h"
+#include "ui/savelist.h"
 #include "ui/widgets.h"
 
+#include <QClipboard>
 #include <QCloseEvent>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
@@ -35,6 +44,14 @@ constexpr int kCentreMarginsY = 216 + 217;
 
 const QColor kSilver(192, 192, 192);
 const QColor kGrey(128, 128, 128);
+
+// The target: a ring with a cross whose arms stop outside it, so that the area the meter
+// reads, inside the ring, is plain field. The control panel keeps clear of arms and meter.
+constexpr int kTargetRing = 44;
+constexpr int kTargetArmFrom = 54;
+constexpr int kTargetArmTo = 90;
+constexpr int kTargetLine = 4;
+constexpr int kPanelClearance = 120;
 
 // A plain coloured area that keeps clicks to itself, so that a double click closes the
 // window only on its background.
@@ -121,7 +138,45 @@ TtbForm::TtbForm(QWidget* parent)
     mTimer->setInterval(kPollMs);
     connect(mTimer, &QTimer::timeout, this, &TtbForm::mTimerTimer);
 
-    colGrpClick();
+    // The nine-point measurement. Its texts are the program's translated ones, unlike the
+    // rest of this window's.
+    NineBtn = new TRoundButton(Msg("tb9Btn", QStringLiteral("9 Punkte")), Panel6, 13);
+    NineBtn->setObjectName(QStringLiteral("NineBtn"));
+    NineBtn->setToolTip(Msg("tb9BtnHint", QString::fromUtf8("Gleichmäßigkeit an neun Punkten "
+                                                            "und Kontrast messen")));
+    NineBtn->setGeometry(8, 12, 241, 30);
+    connect(NineBtn, &QPushButton::clicked, this, &TtbForm::NineBtnclick);
+
+    NinePrompt = new QLabel(Panel6);
+    NinePrompt->setObjectName(QStringLiteral("NinePrompt"));
+    NinePrompt->setGeometry(8, 2, 241, 54);
+    NinePrompt->setWordWrap(true);
+    NinePrompt->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    NinePrompt->hide();
+
+    NineGuide = new QWidget(Panel6);
+    NineGuide->setObjectName(QStringLiteral("NineGuide"));
+    NineGuide->setGeometry(8, 104, 241, 81);
+    NineGuide->hide();
+    const auto guideButton = [this](const char* name, const QRect& r, auto handler) {
+        auto* b = new TRoundButton(QString(), NineGuide, 13);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setGeometry(r);
+        connect(b, &QPushButton::clicked, this, handler);
+        return b;
+    };
+    MeasBtn = guideButton("MeasBtn", QRect(0, 4, 241, 34), &TtbForm::MeasBtnclick);
+    BackBtn = guideButton("BackBtn", QRect(0, 48, 116, 28), &TtbForm::BackBtnclick);
+    CancelBtn = guideButton("CancelBtn", QRect(125, 48, 116, 28), &TtbForm::CancelBtnclick);
+
+    NineResult = new TNineResultPanel(this);
+    NineResult->hide();
+    connect(NineResult->CopyBtn(), &QPushButton::clicked, this, &TtbForm::CopyBtnclick);
+    connect(NineResult->SaveBtn(), &QPushButton::clicked, this, &TtbForm::SaveBtnclick);
+    connect(NineResult->RepeatBtn(), &QPushButton::clicked, this, &TtbForm::NineBtnclick);
+    connect(NineResult->CloseBtn(), &QPushButton::clicked, this, &TtbForm::CancelBtnclick);
+
+    ApplyGreyLevel();
 }
 
 TtbForm::~TtbForm() = default;
@@ -130,7 +185,8 @@ void TtbForm::SetMeter(tMeterOwner* owner)
 {
     if (FOwner) disconnect(FOwner, nullptr, this, nullptr);
     FOwner = owner;
-    Meter = owner ? owner->Meter() : nullptr;
+    const tModelTraits* model = owner ? owner->Model() : nullptr;
+    Meter = model && model->TestPicturePolls ? owner->Meter() : nullptr;
     if (owner) connect(owner, &tMeterOwner::AboutToRelease, this, &TtbForm::ForgetMeter);
 }
 
@@ -142,6 +198,8 @@ void TtbForm::ForgetMeter(const tMeter* meter)
     mTimer->stop();
     // Nothing is left to switch off: a quit that waited for the poll happens now.
     if (QuitRequested) QTimer::singleShot(0, this, &QWidget::close);
+    // Without polling, a guided measurement goes on with "Messen".
+    else if (FMode == tMode::Guided) ShowNineStep();
 }
 
 bool TtbForm::MeterBusy() const
@@ -161,9 +219,26 @@ void TtbForm::ArrangeControls()
     const int cw = std::max(0, w - kCentreMarginsX);
     const int ch = std::max(0, h - kCentreMarginsY);
     Panel5->setGeometry((w - cw) / 2, (h - ch) / 2, cw, ch);
+
+    if (FMode == tMode::Guided)
+        Panel6->move(
+            PanelPlaceAwayFrom(size(), Panel6->size(), TargetPosition(), kPanelClearance).topLeft());
+    if (FMode == tMode::Result) {
+        // Centred in the room above the control panel.
+        const QSize r = NineResult->size();
+        NineResult->move(std::max(0, (w - r.width()) / 2),
+                         std::max(0, (h - Panel6->height() - r.height()) / 2));
+    }
 }
 
 void TtbForm::colGrpClick()
+{
+    // A grey level chosen under a result goes back to the picture.
+    if (FMode != tMode::Picture) ShowPicture();
+    else ApplyGreyLevel();
+}
+
+void TtbForm::ApplyGreyLevel()
 {
     const int level = colGrp->ItemIndex();
     SetBackground(this, level == 0 ? Qt::black : kSilver);
@@ -218,15 +293,20 @@ void TtbForm::mTimerTimer()
             uint8_t unit = 0;
             const float value = meter->FetchReading(unit);
             if (!self) return;
-            // "OVL" and "ERR" as the main window shows them, never the link's sentinel values.
-            const tReadingOutcome reading =
-                ApplyReadingRule(value, unit, 1.0f, -1, tReadingMode::Single);
-            Label1->setText(reading.Listed ? ValueText(value, unit, 2) : reading.Display);
+            ShowReading(value, unit);
+            if (FMode == tMode::Guided) TakeReading(value, unit);
         }
     }
     if (!self) return;
     // A meter forgotten meanwhile is not polled again.
     if (Meter == meter) mTimer->start();
+}
+
+void TtbForm::ShowReading(float value, uint8_t unit)
+{
+    // "OVL" and "ERR" as the main window shows them, never the link's sentinel values.
+    const tReadingOutcome reading = ApplyReadingRule(value, unit, 1.0f, -1, tReadingMode::Single);
+    Label1->setText(reading.Listed ? ValueText(value, unit, 2) : reading.Display);
 }
 
 void TtbForm::RequestQuit()
@@ -249,6 +329,209 @@ void TtbForm::Button1Click()
 void TtbForm::FormShow()
 {
     if (Meter && !QuitRequested && !mTimer->isActive()) mTimer->start();
+}
+
+// ---- the nine-point measurement
+
+QPoint TtbForm::TargetPosition() const
+{
+    return NinePointPosition(FRun.Finished() ? kCentrePoint : FRun.Point(), size());
+}
+
+int64_t TtbForm::NowMs() const
+{
+    return FOwner ? FOwner->Clock().WallMs() : RealClock().WallMs();
+}
+
+void TtbForm::SetPanelLook()
+{
+    const bool guided = FMode == tMode::Guided;
+    NineBtn->setVisible(!guided);
+    colGrp->setVisible(!guided);
+    NinePrompt->setVisible(guided);
+    NineGuide->setVisible(guided);
+    // A polled meter brings its readings itself, when its key is pressed.
+    MeasBtn->setVisible(guided && !Meter);
+    MeasBtn->setEnabled(!FMeasuring);
+}
+
+void TtbForm::ShowPicture()
+{
+    FMode = tMode::Picture;
+    NineResult->hide();
+    SetPanelLook();
+    ApplyGreyLevel();
+    ArrangeControls();
+    update();
+}
+
+void TtbForm::NineBtnclick()
+{
+    if (FMeasuring) return;
+    FRun.Restart();
+    Label1->clear();
+    ShowNineStep();
+}
+
+void TtbForm::ShowNineStep(const QString& note)
+{
+    FMode = tMode::Guided;
+    NineResult->hide();
+    SetBackground(this, FRun.OnBlack() ? Qt::black : Qt::white);
+    for (QWidget* p : {Panel1, Panel2, Panel3, Panel4, Panel5})
+        p->hide();
+    SetPanelLook();
+
+    const QString title =
+        FRun.OnBlack()
+            ? Msg("tb9Black", QStringLiteral("Mitte auf Schwarz (Kontrast)"))
+            : Msg("tb9Point", QStringLiteral("Punkt %1 von 9")).arg(FRun.Step() + 1);
+    const QString hint =
+        !note.isEmpty() ? note
+        : Meter ? Msg("tb9KeyHint", QString::fromUtf8("Messgerät auf das Ziel halten und die "
+                                                       "Taste am Messgerät drücken."))
+                : Msg("tb9MeasHint", QString::fromUtf8("Messgerät auf das Ziel halten und "
+                                                       "„Messen“ drücken."));
+    NinePrompt->setText(QStringLiteral("<b style=\"font-size:14px\">%1</b><br>%2")
+                            .arg(title.toHtmlEscaped(), hint.toHtmlEscaped()));
+    MeasBtn->setText(Msg("tb9MeasBtn", QStringLiteral("Messen")));
+    MeasBtn->setToolTip(
+        Msg("tb9MeasBtnHint", QString::fromUtf8("Meßwert für das Ziel nehmen")));
+    BackBtn->setText(Msg("tb9BackBtn", QString::fromUtf8("Zurück")));
+    BackBtn->setToolTip(
+        Msg("tb9BackBtnHint", QString::fromUtf8("Einen Punkt zurück (Rücktaste)")));
+    BackBtn->setEnabled(FRun.Step() > 0);
+    CancelBtn->setText(Msg("tb9CancelBtn", QStringLiteral("Abbrechen")));
+    CancelBtn->setToolTip(Msg("tb9CloseHint", QStringLiteral("Zurück zum Testbild")));
+
+    ArrangeControls();
+    update();
+}
+
+void TtbForm::ShowNineResult()
+{
+    FMode = tMode::Result;
+    SetBackground(this, kSilver);
+    SetPanelLook();
+    NineResult->ShowResult(FRun.Result(), LocaleDecimalPoint());
+    NineResult->show();
+    NineResult->raise();
+    ArrangeControls();
+    update();
+}
+
+void TtbForm::TakeReading(float value, uint8_t unit)
+{
+    switch (FRun.Take(value, unit, NowMs())) {
+    case tNineTake::Taken:
+        if (FRun.Finished()) ShowNineResult();
+        else ShowNineStep();
+        break;
+    case tNineTake::Overload:
+        ShowNineStep(Msg("tb9Overload",
+                         QString::fromUtf8("Überlauf: nicht gemessen. Bitte noch einmal.")));
+        break;
+    case tNineTake::NoReading:
+        ShowNineStep(
+            Msg("tb9NoReading", QString::fromUtf8("Kein Meßwert. Bitte noch einmal.")));
+        break;
+    case tNineTake::OtherUnit:
+        ShowNineStep(Msg("tb9OtherUnit",
+                         QString::fromUtf8("Andere Einheit als bei Punkt 1: nicht übernommen.")));
+        break;
+    case tNineTake::Finished:
+        break;
+    }
+}
+
+void TtbForm::MeasBtnclick()
+{
+    if (FMode != tMode::Guided || FMeasuring) return;
+    float value = ReadingNone;
+    uint8_t unit = 0;
+    QPointer<TtbForm> self(this);
+    FMeasuring = true;
+    MeasBtn->setEnabled(false);
+    // Through the owner, so that no other exchange runs meanwhile; busy or without a meter,
+    // nothing is measured.
+    if (FOwner) FOwner->Run([&](tMeter& meter) { value = meter.Measure(unit); });
+    if (!self) return;
+    FMeasuring = false;
+    MeasBtn->setEnabled(true);
+    ShowReading(value, unit);
+    // Cancelled or quit while the meter answered: the reading belongs to no point.
+    if (FMode == tMode::Guided && !QuitRequested) TakeReading(value, unit);
+}
+
+void TtbForm::BackBtnclick()
+{
+    if (FMeasuring) return;
+    if (FMode == tMode::Result || (FMode == tMode::Guided && FRun.Step() > 0)) {
+        FRun.Back();
+        ShowNineStep();
+    }
+}
+
+void TtbForm::CancelBtnclick()
+{
+    if (FMeasuring) return;
+    ShowPicture();
+}
+
+void TtbForm::CopyBtnclick()
+{
+    if (FMode != tMode::Result) return;
+    QGuiApplication::clipboard()->setText(NineClipboardText(FRun.Result(), LocaleDecimalPoint()));
+    NineResult->SetNote(Msg("tb9Copied", QStringLiteral("In die Zwischenablage kopiert.")));
+}
+
+namespace {
+
+QString ChooseCsvFile(QWidget* parent)
+{
+    static QString last;
+    QFileDialog dialog(parent);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilter(Msg("tb9CsvFilter", QStringLiteral("CSV-Dateien")) +
+                         QStringLiteral(" (*.csv)"));
+    dialog.setDefaultSuffix(QStringLiteral("csv"));
+    if (!last.isEmpty()) dialog.selectFile(last);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
+    last = dialog.selectedFiles().first();
+    return last;
+}
+
+} // namespace
+
+void TtbForm::SaveBtnclick()
+{
+    if (FMode != tMode::Result) return;
+    const QByteArray bytes = NinePointCsv(FRun);
+    const QString path = FChooseCsv ? FChooseCsv(this) : ChooseCsvFile(this);
+    if (path.isEmpty()) return;
+    const tSaveOutcome saved = ReplaceFile(path, bytes);
+    if (!saved) {
+        InfoBox(Msg("tb9SaveErr",
+                    QStringLiteral("Die Messung konnte nicht gespeichert werden")) +
+                u'\n' + SaveFailureReason(saved));
+        return;
+    }
+    NineResult->SetNote(Msg("tb9Saved", QStringLiteral("Gespeichert: %1")).arg(path));
+}
+
+void TtbForm::paintEvent(QPaintEvent* event)
+{
+    QWidget::paintEvent(event);
+    if (FMode != tMode::Guided) return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(FRun.OnBlack() ? Qt::white : Qt::black, kTargetLine));
+    painter.setBrush(Qt::NoBrush);
+    const QPointF c = TargetPosition();
+    painter.drawEllipse(c, kTargetRing, kTargetRing);
+    for (const QPointF d : {QPointF(1, 0), QPointF(-1, 0), QPointF(0, 1), QPointF(0, -1)})
+        painter.drawLine(c + d * kTargetArmFrom, c + d * kTargetArmTo);
 }
 
 void TtbForm::showEvent(QShowEvent* event)
@@ -275,6 +558,11 @@ void TtbForm::keyPressEvent(QKeyEvent* event)
     if (event->key() == Qt::Key_Escape) {
         event->accept();
         RequestQuit();
+        return;
+    }
+    if (event->key() == Qt::Key_Backspace && FMode != tMode::Picture) {
+        event->accept();
+        BackBtnclick();
         return;
     }
     QWidget::keyPressEvent(event);

@@ -1,14 +1,19 @@
 // TtbForm: the full-screen test picture for measuring displays. Uniform grey patches on a
 // chosen level; with the spot meter it also shows the meter's own readings, polled every
-// 200 ms.
+// 200 ms. "9 Punkte" guides a nine-point measurement of uniformity and contrast over the
+// screen and shows its result.
 #pragma once
+
+#include "ui/ninepoint.h"
 
 #include <QPointer>
 #include <QWidget>
+#include <functional>
 
 class QLabel;
 class QPushButton;
 class QTimer;
+class TNineResultPanel;
 class TRadioGroup;
 class tMeter;
 class tMeterOwner;
@@ -27,10 +32,27 @@ public:
     void mTimerTimer();
     void FormDblClick();
     void Button1Click();
+    // The nine-point measurement: start (or start again), a reading on "Messen" for a meter
+    // that is not polled, one point back, back to the picture, and the result's copy and save.
+    void NineBtnclick();
+    void MeasBtnclick();
+    void BackBtnclick();
+    void CancelBtnclick();
+    void CopyBtnclick();
+    void SaveBtnclick();
 
-    // The owner of the meter to poll; none for a picture without readings. The window
-    // borrows the owner's present meter and lets go of it when the owner replaces or frees it.
+    // The grey-level picture, a guided nine-point measurement, or its result.
+    enum class tMode { Picture, Guided, Result };
+    tMode Mode() const { return FMode; }
+    const tNinePointRun& NineRun() const { return FRun; }
+    // Where the target of the current step is drawn.
+    QPoint TargetPosition() const;
+
+    // The meter's owner. The window polls the owner's present meter when the identified model
+    // is the one whose readings the test picture shows (the spot meter); otherwise it only
+    // takes a reading on "Messen". It lets go of the meter when the owner replaces or frees it.
     void SetMeter(tMeterOwner* owner);
+    // The meter being polled; none when the window does not poll.
     tMeter* CurrentMeter() const { return Meter; }
     bool IsQuitRequested() const { return QuitRequested; }
     QTimer* PollTimer() const { return mTimer; }
@@ -39,7 +61,13 @@ public:
     // exchange, the first poll sends it instead.
     void SwitchKeysOn();
 
+    // Asks where to save the result as CSV; the path, or empty when cancelled. Tests put
+    // their own answer in place.
+    using tChooseCsvFile = std::function<QString(QWidget* parent)>;
+    void SetCsvChooser(tChooseCsvFile choose) { FChooseCsv = std::move(choose); }
+
 protected:
+    void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
@@ -52,11 +80,25 @@ private:
     // The meter is about to be freed or replaced: let go of it at once, send it nothing more.
     void ForgetMeter(const tMeter* meter);
     bool MeterBusy() const;
+    void ShowReading(float value, uint8_t unit);
+
+    void ApplyGreyLevel();
+    void SetPanelLook();
+    void ShowPicture();
+    void ShowNineStep(const QString& note = QString());
+    void ShowNineResult();
+    void TakeReading(float value, uint8_t unit);
+    int64_t NowMs() const;
 
     QPointer<tMeterOwner> FOwner;
     tMeter* Meter = nullptr;
     bool QuitRequested = false;
     bool KeyOnPending = false;
+
+    tMode FMode = tMode::Picture;
+    tNinePointRun FRun;
+    bool FMeasuring = false; // "Messen" waits for the meter
+    tChooseCsvFile FChooseCsv;
 
     QWidget* Panel1 = nullptr;
     QWidget* Panel2 = nullptr;
@@ -68,9 +110,17 @@ private:
     TRadioGroup* colGrp = nullptr;
     QPushButton* Button1 = nullptr;
     QTimer* mTimer = nullptr;
+
+    QPushButton* NineBtn = nullptr;
+    QLabel* NinePrompt = nullptr;
+    QWidget* NineGuide = nullptr;
+    QPushButton* MeasBtn = nullptr;
+    QPushButton* BackBtn = nullptr;
+    QPushButton* CancelBtn = nullptr;
+    TNineResultPanel* NineResult = nullptr;
 };
 
 // Creates the test picture full-screen on the screen that shows `mainWindow` (the primary
-// screen without one), switches the meter's keys on when a meter owner is given, and shows
+// screen without one), switches the spot meter's keys on when the owner holds one, and shows
 // the window. Returns at once; the window deletes itself when it closes.
 TtbForm* ShowTestPicture(tMeterOwner* meter, QWidget* mainWindow = nullptr);

@@ -1,12 +1,16 @@
 // The test-picture window: its layout on two screens, the grey levels, the key commands and
-// the poll on a scripted spot meter, closing, and a meter that is busy or goes away.
+// the poll on a scripted spot meter, closing, and a meter that is busy or goes away; the
+// guided nine-point measurement with the polled spot meter and with "Messen", and its result.
 #include "common/valuetext.h"
+#include "measurerig.h"
 #include "meter/meterowner.h"
 #include "meterrig.h"
+#include "ui/ninepanel.h"
 #include "ui/tb.h"
 #include "ui/widgets.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -17,19 +21,22 @@
 
 namespace {
 
-// A spot meter, held by a meter owner, whose status and reading the test sets.
+// A spot meter (or another model), held by a meter owner, whose status and readings the
+// test sets.
 struct tSpotRig : tMeterRig {
     QByteArray Status = "RMS 00\r\n";
     QByteArray Reading = "12345 E-3 CD\r\n";
+    QByteArray Measured = "PHOT 12345 E-3 CD\r\n"; // the reply to "MEASURE:PHOT?"
     tMeterOwner Owner{Ftdi, Clock};
 
-    tSpotRig()
+    explicit tSpotRig(const QByteArray& model = "508")
     {
-        Connect("508");
+        Connect(model);
         Owner.Adopt(std::move(Meter));
         Ftdi.Responder = [this](const QByteArray& line) -> QByteArray {
             if (line == "RMS?") return Status;
             if (line == "?") return Reading;
+            if (line == "MEASURE:PHOT?") return Measured;
             return "OK\r\n";
         };
     }
@@ -59,6 +66,45 @@ QColor PixelAt(TtbForm* form, QPoint p)
 // A point of the background: between the top-left patch and the centre patch.
 const QPoint kBackground(300, 100);
 
+template <class T = QPushButton> T* Control(TtbForm* form, const char* name)
+{
+    return form->findChild<T*>(QString::fromLatin1(name));
+}
+
+// How far a point lies outside a rectangle, in the larger direction.
+int Outside(const QRect& r, QPoint p)
+{
+    return std::max({r.left() - p.x(), p.x() - r.right(), r.top() - p.y(), p.y() - r.bottom(), 0});
+}
+
+// The target and the panel of the step the window shows: the target where the step's point
+// lies, the control panel well clear of it, the field white or, for the last step, black.
+void CheckStep(TtbForm* form, int step)
+{
+    QCOMPARE(form->Mode(), TtbForm::tMode::Guided);
+    QCOMPARE(form->NineRun().Step(), step);
+    const bool black = step == tNinePointRun::kBlackStep;
+    const QPoint target = NinePointPosition(black ? kCentrePoint : step, form->size());
+    QCOMPARE(form->TargetPosition(), target);
+    QVERIFY(Outside(Part(form, "Panel6")->geometry(), target) > 100);
+    const QColor field = black ? QColor(Qt::black) : QColor(Qt::white);
+    const QColor ink = black ? QColor(Qt::white) : QColor(Qt::black);
+    // Plain field where the meter reads, the ring around it.
+    QCOMPARE(PixelAt(form, target), field);
+    QCOMPARE(PixelAt(form, target + QPoint(20, 0)), field);
+    QCOMPARE(PixelAt(form, target + QPoint(44, 0)), ink);
+    QCOMPARE(PixelAt(form, target + QPoint(0, -70)), ink); // an arm of the cross
+    for (const char* patch : {"Panel1", "Panel2", "Panel3", "Panel4", "Panel5"})
+        QVERIFY(Part(form, patch)->isHidden());
+}
+
+// The readings of the steps in cd/m²: 101 .. 109 on white, 0.5 on black.
+QByteArray StepReading(int step)
+{
+    return step == tNinePointRun::kBlackStep ? QByteArray("5 E-1 CD")
+                                             : QByteArray::number(101 + step) + " E0 CD";
+}
+
 } // namespace
 
 class TestTbForm : public QObject {
@@ -80,6 +126,13 @@ private slots:
     void busyMeterIsLeftAlone();
     void keyOnWhileMeterBusy();
     void forgottenMeter();
+
+    void ninePointsWithThePolledSpotMeter();
+    void ninePointsWithMessen();
+    void messenWhileTheMeterIsBusy();
+    void nineResult();
+    void nineResultSaveFails();
+    void guidedReadingsAreNotListed();
 };
 
 void TestTbForm::cleanup()
@@ -386,6 +439,241 @@ void TestTbForm::forgottenMeter()
     form->Button1Click();
     QVERIFY(!form->isVisible());
     QVERIFY(other->isVisible());
+}
+
+// The spot meter brings each reading with status bit 6 when its key is pressed: each new
+// reading goes to the target's point and the target moves on; what is no reading keeps it.
+void TestTbForm::ninePointsWithThePolledSpotMeter()
+{
+    tSpotRig rig;
+    QPointer<TtbForm> form = ShowTestPicture(&rig.Owner);
+    QCOMPARE(rig.Ftdi.Lines, QByteArrayList{"KEY 1"});
+    QVERIFY(QTest::qWaitForWindowExposed(form));
+    Control(form, "NineBtn")->click();
+    QVERIFY(Control(form, "MeasBtn")->isHidden()); // the meter's key measures
+    QVERIFY(Control<QWidget>(form, "colGrp")->isHidden());
+
+    for (int step = 0; step < tNinePointRun::kSteps; ++step) {
+        CheckStep(form, step);
+        if (QTest::currentTestFailed()) return;
+        rig.Forget();
+        rig.Status = "RMS 00\r\n"; // the key not pressed yet
+        form->mTimerTimer();
+        rig.Status = "RMS 40\r\n";
+        rig.Reading = "OVL CD\r\n";
+        form->mTimerTimer();
+        QCOMPARE(Reading(form), QStringLiteral("OVL"));
+        QCOMPARE(form->NineRun().Step(), step);
+        rig.Reading = StepReading(step) + "\r\n";
+        form->mTimerTimer();
+        QCOMPARE(rig.Ftdi.Lines, QByteArrayList({"RMS?", "RMS?", "?", "RMS?", "?"}));
+        QVERIFY(form->PollTimer()->isActive());
+        // Backspace once on the way: the point is measured again.
+        if (step == 3) {
+            QTest::keyClick(form, Qt::Key_Backspace);
+            CheckStep(form, step);
+            form->mTimerTimer();
+        }
+    }
+    QCOMPARE(form->Mode(), TtbForm::tMode::Result);
+    QVERIFY(Control<QWidget>(form, "NineResult")->isVisible());
+    const tNineResult result = form->NineRun().Result();
+    QCOMPARE(result.White, (std::array<float, 9>{101, 102, 103, 104, 105, 106, 107, 108, 109}));
+    QCOMPARE(result.Black, 0.5f);
+    QCOMPARE(result.Unit, uint8_t(2));
+
+    // A reading after the result belongs to no point.
+    form->mTimerTimer();
+    QCOMPARE(form->Mode(), TtbForm::tMode::Result);
+    // Esc closes through the poll, which switches the keys off.
+    rig.Forget();
+    QTest::keyClick(form, Qt::Key_Escape);
+    QVERIFY(form->isVisible());
+    form->mTimerTimer();
+    QCOMPARE(rig.Ftdi.Lines, QByteArrayList{"KEY 0"});
+    RunDeferredDeletes();
+    QVERIFY(!form);
+}
+
+// The monitor is not polled: "Messen" takes one reading for the target's point.
+void TestTbForm::ninePointsWithMessen()
+{
+    tSpotRig rig("504");
+    QPointer<TtbForm> form = ShowTestPicture(&rig.Owner);
+    QVERIFY(QTest::qWaitForWindowExposed(form));
+    QVERIFY(!form->CurrentMeter());
+    QVERIFY(!form->PollTimer()->isActive());
+    QVERIFY(rig.Ftdi.Lines.isEmpty()); // no key commands either
+    Control(form, "NineBtn")->click();
+    QPushButton* measure = Control(form, "MeasBtn");
+    QVERIFY(measure->isVisible());
+    QCOMPARE(measure->text(), QStringLiteral("Messen"));
+    QVERIFY(!Control(form, "BackBtn")->isEnabled()); // nothing to go back to
+
+    for (int step = 0; step < tNinePointRun::kSteps; ++step) {
+        CheckStep(form, step);
+        if (QTest::currentTestFailed()) return;
+        rig.Forget();
+        rig.Measured = "PHOT OVL CD\r\n";
+        measure->click();
+        QCOMPARE(form->NineRun().Step(), step);
+        rig.Measured = "PHOT " + StepReading(step) + "\r\n";
+        measure->click();
+        QCOMPARE(rig.Ftdi.Lines, QByteArrayList({"MEASURE:PHOT?", "MEASURE:PHOT?"}));
+        QCOMPARE(rig.Clock.Pauses, std::vector<uint32_t>({100, 100}));
+    }
+    QCOMPARE(form->Mode(), TtbForm::tMode::Result);
+    QCOMPARE(form->NineRun().Result().Black, 0.5f);
+    // Backspace on the result measures black again.
+    QTest::keyClick(form, Qt::Key_Backspace);
+    CheckStep(form, tNinePointRun::kBlackStep);
+    // Going back to the picture shows the grey level again.
+    Control(form, "CancelBtn")->click();
+    QCOMPARE(form->Mode(), TtbForm::tMode::Picture);
+    QVERIFY(Part(form, "Panel5")->isVisible());
+    QCOMPARE(PixelAt(form, kBackground), QColor(192, 192, 192));
+    QVERIFY(Control(form, "NineBtn")->isVisible());
+    form->close();
+    QVERIFY(!form->isVisible()); // no meter to switch off: at once
+}
+
+// "Messen" goes through the meter's owner: never while another exchange runs, and keys that
+// come while the meter answers do not move the target under the reading.
+void TestTbForm::messenWhileTheMeterIsBusy()
+{
+    tSpotRig rig("504");
+    QPointer<TtbForm> form = ShowTestPicture(&rig.Owner);
+    Control(form, "NineBtn")->click();
+    rig.Clock.OnProcessEvents = [&] { Control(form, "MeasBtn")->click(); };
+    uint8_t unit = 0;
+    rig.Owner.Meter()->Measure(unit); // the main window's reading
+    rig.Clock.OnProcessEvents = nullptr;
+    QCOMPARE(rig.Ftdi.Lines, QByteArrayList{"MEASURE:PHOT?"});
+    QCOMPARE(form->NineRun().Step(), 0);
+
+    Control(form, "MeasBtn")->click();
+    rig.Forget();
+    rig.Clock.OnProcessEvents = [&] {
+        QTest::keyClick(form, Qt::Key_Backspace);
+        Control(form, "MeasBtn")->click();
+    };
+    Control(form, "MeasBtn")->click();
+    rig.Clock.OnProcessEvents = nullptr;
+    QCOMPARE(rig.Ftdi.Lines, QByteArrayList{"MEASURE:PHOT?"});
+    QCOMPARE(form->NineRun().Step(), 2);
+
+    // Esc while the meter answers: the window closes and the reading goes nowhere.
+    rig.Clock.OnProcessEvents = [&] { QTest::keyClick(form, Qt::Key_Escape); };
+    Control(form, "MeasBtn")->click();
+    rig.Clock.OnProcessEvents = nullptr;
+    QVERIFY(!form->isVisible());
+    QCOMPARE(form->NineRun().Step(), 2);
+}
+
+// The result: the readings where their points lie, the figures, copied and saved.
+void TestTbForm::nineResult()
+{
+    tSpotRig rig("504");
+    QPointer<TtbForm> form = ShowTestPicture(&rig.Owner);
+    Control(form, "NineBtn")->click();
+    for (int step = 0; step < tNinePointRun::kSteps; ++step) {
+        rig.Measured = "PHOT " + (step == 9 ? QByteArray("0 E0 CD") : StepReading(step)) + "\r\n";
+        Control(form, "MeasBtn")->click();
+    }
+    QCOMPARE(form->Mode(), TtbForm::tMode::Result);
+    const QChar point = LocaleDecimalPoint();
+    const auto text = [&](const char* name) { return Control<QLabel>(form, name)->text(); };
+    QCOMPARE(text("Point1"), Local("101.00 cd/m²"));
+    QCOMPARE(text("Point9"), Local("109.00 cd/m²"));
+    QCOMPARE(text("LminValue"), Local("101.00 cd/m²"));
+    QCOMPARE(text("LmaxValue"), Local("109.00 cd/m²"));
+    QCOMPARE(text("UniformityValue"), Local("0.93"));
+    QCOMPARE(text("NonUniformityValue"), Local("7.3 %"));
+    QCOMPARE(text("CentreBlackValue"), Local("0.00 cd/m²"));
+    QCOMPARE(text("ContrastValue"), QStringLiteral("∞ : 1"));
+    QVERIFY(Control<QLabel>(form, "ContrastWords")->isVisible());
+    QVERIFY(text("ContrastWords").startsWith(QStringLiteral("unendlich")));
+    // The panel lies on the screen, clear of the control panel.
+    const QRect panel = Control<QWidget>(form, "NineResult")->geometry();
+    QVERIFY(form->rect().contains(panel));
+    QVERIFY(!panel.intersects(Part(form, "Panel6")->geometry()));
+
+    Control(form, "CopyBtn")->click();
+    QCOMPARE(QGuiApplication::clipboard()->text(),
+             NineClipboardText(form->NineRun().Result(), point));
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("nine.csv"));
+    int asked = 0;
+    form->SetCsvChooser([&](QWidget* parent) {
+        ++asked;
+        // The dialog belongs to the picture, so that it comes up in front of it.
+        return parent == form.data() ? path : QString();
+    });
+    Control(form, "SaveBtn")->click();
+    QCOMPARE(asked, 1);
+    QFile saved(path);
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    QCOMPARE(saved.readAll(), NinePointCsv(form->NineRun()));
+    QVERIFY(text("NineNote").contains(path));
+
+    // Cancelled: nothing written, nothing said.
+    form->SetCsvChooser([](QWidget*) { return QString(); });
+    QVERIFY(saved.remove());
+    Control(form, "SaveBtn")->click();
+    QVERIFY(!QFile::exists(path));
+
+    Control(form, "RepeatBtn")->click();
+    CheckStep(form, 0);
+    QVERIFY(form->NineRun().Reading(0) == std::nullopt);
+}
+
+void TestTbForm::nineResultSaveFails()
+{
+    tSpotRig rig("504");
+    QPointer<TtbForm> form = ShowTestPicture(&rig.Owner);
+    Control(form, "NineBtn")->click();
+    for (int step = 0; step < tNinePointRun::kSteps; ++step)
+        Control(form, "MeasBtn")->click();
+    QCOMPARE(form->Mode(), TtbForm::tMode::Result);
+
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("old.csv"));
+    QFile old(target);
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write("old");
+    old.close();
+    QVERIFY(old.setPermissions(QFile::ReadOwner));
+    tModalAnswers answers;
+    answers.Box(QStringLiteral("OK"));
+    form->SetCsvChooser([&](QWidget*) { return target; });
+    Control(form, "SaveBtn")->click();
+    QCOMPARE(answers.Texts,
+             QStringList{QString::fromUtf8("Die Messung konnte nicht gespeichert werden\nKeine "
+                                           "Schreibberechtigung für diese Datei oder diesen "
+                                           "Ordner.")});
+    QVERIFY(old.open(QIODevice::ReadOnly));
+    QCOMPARE(old.readAll(), QByteArray("old"));
+    QVERIFY(Control<QLabel>(form, "NineNote")->text().isEmpty());
+}
+
+// The main window hands the picture its meter's owner; what the picture measures stays out
+// of the reading list.
+void TestTbForm::guidedReadingsAreNotListed()
+{
+    tMeasureRig rig("504");
+    rig.Press("tbBtn");
+    QPointer<TtbForm> form = rig.Form->findChild<TtbForm*>();
+    QVERIFY(form);
+    QVERIFY(rig.Ftdi.Lines.isEmpty());
+    Control(form, "NineBtn")->click();
+    rig.Replies = {Phot("100 E0 CD"), Phot("101 E0 CD")};
+    Control(form, "MeasBtn")->click();
+    Control(form, "MeasBtn")->click();
+    QCOMPARE(rig.Sent("MEASURE:PHOT?"), 2);
+    QCOMPARE(form->NineRun().Step(), 2);
+    QCOMPARE(rig.List().Count(), 0);
+    delete form;
 }
 
 // Two screens side by side, so that the window can be seen to open on the main window's.

@@ -1,0 +1,264 @@
+// The nine-point result panel and the texts of its figures.
+#include "ui/ninepanel.h"
+
+#include "common/valuetext.h"
+#include "i18n/msgmanager.h"
+#include "ui/widgets.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+#include <cmath>
+
+namespace {
+
+const QString kNone = QStringLiteral("\u2013");
+const QString kInfinity = QStringLiteral("\u221e");
+
+enum tFigure {
+    FigLmin,
+    FigLmax,
+    FigMean,
+    FigUniformity,
+    FigNonUniformity,
+    FigCentreWhite,
+    FigCentreBlack,
+    FigContrast,
+    FigCount
+};
+
+QString FigureName(int figure)
+{
+    switch (figure) {
+    case FigLmin:
+        return Msg("tb9Lmin", QStringLiteral("Lmin"));
+    case FigLmax:
+        return Msg("tb9Lmax", QStringLiteral("Lmax"));
+    case FigMean:
+        return Msg("tb9Mean", QStringLiteral("Mittelwert"));
+    case FigUniformity:
+        return Msg("tb9Uniformity", QString::fromUtf8("Gleichmäßigkeit Lmin / Lmax"));
+    case FigNonUniformity:
+        return Msg("tb9NonUniformity",
+                   QString::fromUtf8("Ungleichmäßigkeit (Lmax – Lmin) / Lmax"));
+    case FigCentreWhite:
+        return Msg("tb9CentreWhite", QString::fromUtf8("Mitte weiß"));
+    case FigCentreBlack:
+        return Msg("tb9CentreBlack", QStringLiteral("Mitte schwarz"));
+    default:
+        return Msg("tb9Contrast", QStringLiteral("Kontrast"));
+    }
+}
+
+QString UnitName(uint8_t unitCode)
+{
+    return UnitSuffix(unitCode).trimmed();
+}
+
+QString PercentHead(int percent)
+{
+    return QString::number(percent) + QStringLiteral(" %");
+}
+
+// A figure's number and unit as separate texts, for the panel and the clipboard alike.
+struct tFigureText {
+    QString Number;
+    QString Unit;
+};
+
+tFigureText FigureText(const tNineResult& r, int figure, QChar point)
+{
+    const QString unit = UnitName(r.Unit);
+    switch (figure) {
+    case FigLmin:
+        return {ValueNumber(r.Min, 2, point), unit};
+    case FigLmax:
+        return {ValueNumber(r.Max, 2, point), unit};
+    case FigMean:
+        return {ValueNumber(r.Mean, 2, point), unit};
+    case FigUniformity:
+        return {NineRatioText(r.Uniformity, point), {}};
+    case FigNonUniformity:
+        return {r.NonUniformityPercent ? ValueNumber(*r.NonUniformityPercent, 1, point) : kNone,
+                r.NonUniformityPercent ? QStringLiteral("%") : QString()};
+    case FigCentreWhite:
+        return {ValueNumber(r.CentreWhite(), 2, point), unit};
+    case FigCentreBlack:
+        return {ValueNumber(r.Black, 2, point), unit};
+    default:
+        if (!r.Contrast) return {kNone, {}};
+        return {std::isinf(*r.Contrast) ? kInfinity : ValueNumber(*r.Contrast, 1, point), {}};
+    }
+}
+
+} // namespace
+
+QString NineValueText(float value, uint8_t unitCode, QChar decimalPoint)
+{
+    return ValueNumber(value, 2, decimalPoint) + UnitSuffix(unitCode);
+}
+
+QString NineRatioText(const std::optional<double>& ratio, QChar decimalPoint)
+{
+    return ratio ? ValueNumber(*ratio, 2, decimalPoint) : kNone;
+}
+
+QString NineContrastText(const std::optional<double>& contrast, QChar decimalPoint)
+{
+    if (!contrast) return kNone;
+    const QString ratio = std::isinf(*contrast) ? kInfinity : ValueNumber(*contrast, 1, decimalPoint);
+    return ratio + QStringLiteral(" : 1");
+}
+
+QString NineContrastWords(const std::optional<double>& contrast)
+{
+    if (!contrast || !std::isinf(*contrast)) return QString();
+    return Msg("tb9Infinite",
+               QString::fromUtf8("unendlich: die Mitte auf Schwarz hat 0 gemessen"));
+}
+
+QString NineClipboardText(const tNineResult& r, QChar decimalPoint)
+{
+    const QChar tab(u'\t');
+    QString text = Msg("tb9Title", QStringLiteral("Neun-Punkte-Messung")) + tab +
+                   UnitName(r.Unit) + u'\n';
+    for (const int percent : kPointPercents)
+        text += tab + PercentHead(percent);
+    text += u'\n';
+    for (int row = 0; row < 3; ++row) {
+        text += PercentHead(kPointPercents[size_t(row)]);
+        for (int column = 0; column < 3; ++column)
+            text += tab + ValueNumber(r.White[size_t(row * 3 + column)], 2, decimalPoint);
+        text += u'\n';
+    }
+    for (int figure = 0; figure < FigCount; ++figure) {
+        const tFigureText f = FigureText(r, figure, decimalPoint);
+        QString line = FigureName(figure) + tab + f.Number;
+        if (!f.Unit.isEmpty()) line += tab + f.Unit;
+        if (figure == FigContrast && !NineContrastWords(r.Contrast).isEmpty())
+            line += tab + NineContrastWords(r.Contrast);
+        text += line + u'\n';
+    }
+    return text;
+}
+
+// ---- the panel
+
+TNineResultPanel::TNineResultPanel(QWidget* parent) : QFrame(parent)
+{
+    setObjectName(QStringLiteral("NineResult"));
+    setFrameShape(QFrame::Box);
+    setAutoFillBackground(true);
+    QPalette p = palette();
+    p.setColor(QPalette::Window, QColor(192, 192, 192));
+    p.setColor(QPalette::WindowText, Qt::black);
+    setPalette(p);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(16, 12, 16, 12);
+    FTitle = AddLabel("NineTitle", 18, true);
+    layout->addWidget(FTitle);
+
+    auto* tables = new QHBoxLayout;
+    // The readings where their points lie, under the percentages of width and height.
+    auto* points = new QGridLayout;
+    points->setHorizontalSpacing(16);
+    points->setVerticalSpacing(6);
+    for (int i = 0; i < 3; ++i) {
+        QLabel* column = AddLabel("", 13, true);
+        column->setText(PercentHead(kPointPercents[size_t(i)]));
+        column->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        points->addWidget(column, 0, i + 1);
+        QLabel* row = AddLabel("", 13, true);
+        row->setText(PercentHead(kPointPercents[size_t(i)]));
+        points->addWidget(row, i + 1, 0);
+    }
+    for (int i = 0; i < kNinePoints; ++i) {
+        FPoints[i] = AddLabel(qPrintable(QStringLiteral("Point%1").arg(i + 1)));
+        FPoints[i]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        points->addWidget(FPoints[i], i / 3 + 1, i % 3 + 1);
+    }
+    points->setRowStretch(4, 1);
+    tables->addLayout(points);
+    tables->addSpacing(32);
+
+    auto* figures = new QGridLayout;
+    figures->setHorizontalSpacing(16);
+    figures->setVerticalSpacing(6);
+    static const char* const valueNames[FigCount] = {
+        "LminValue",       "LmaxValue",        "MeanValue",        "UniformityValue",
+        "NonUniformityValue", "CentreWhiteValue", "CentreBlackValue", "ContrastValue"};
+    for (int i = 0; i < FigCount; ++i) {
+        FNames[i] = AddLabel("");
+        FValues[i] = AddLabel(valueNames[i], 13, i == FigUniformity || i == FigContrast);
+        FValues[i]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        figures->addWidget(FNames[i], i, 0);
+        figures->addWidget(FValues[i], i, 1);
+    }
+    tables->addLayout(figures);
+    layout->addLayout(tables);
+
+    FWords = AddLabel("ContrastWords", 13, true);
+    FWords->setAlignment(Qt::AlignRight);
+    layout->addWidget(FWords);
+    FNote = AddLabel("NineNote");
+    layout->addWidget(FNote);
+
+    auto* buttons = new QHBoxLayout;
+    const auto button = [&](const char* name) {
+        auto* b = new TRoundButton(QString(), this, 13);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setMinimumHeight(30);
+        buttons->addWidget(b);
+        return b;
+    };
+    FCopyBtn = button("CopyBtn");
+    FSaveBtn = button("SaveBtn");
+    FRepeatBtn = button("RepeatBtn");
+    FCloseBtn = button("CloseBtn");
+    layout->addLayout(buttons);
+}
+
+QLabel* TNineResultPanel::AddLabel(const char* name, int pixelSize, bool bold)
+{
+    auto* label = new QLabel(this);
+    if (*name) label->setObjectName(QString::fromLatin1(name));
+    QFont f(QStringLiteral("Arial"));
+    f.setPixelSize(pixelSize);
+    f.setBold(bold);
+    label->setFont(f);
+    return label;
+}
+
+void TNineResultPanel::ShowResult(const tNineResult& r, QChar decimalPoint)
+{
+    FTitle->setText(Msg("tb9Title", QStringLiteral("Neun-Punkte-Messung")));
+    for (int i = 0; i < kNinePoints; ++i)
+        FPoints[i]->setText(NineValueText(r.White[size_t(i)], r.Unit, decimalPoint));
+    for (int i = 0; i < FigCount; ++i) {
+        FNames[i]->setText(FigureName(i));
+        const tFigureText f = FigureText(r, i, decimalPoint);
+        FValues[i]->setText(i == FigContrast ? NineContrastText(r.Contrast, decimalPoint)
+                            : f.Unit.isEmpty() ? f.Number
+                                               : f.Number + u' ' + f.Unit);
+    }
+    const QString words = NineContrastWords(r.Contrast);
+    FWords->setText(words);
+    FWords->setVisible(!words.isEmpty());
+    SetNote(QString());
+
+    FCopyBtn->setText(Msg("tb9CopyBtn", QStringLiteral("Kopieren")));
+    FCopyBtn->setToolTip(
+        Msg("tb9CopyHint", QStringLiteral("Ergebnis in die Zwischenablage kopieren")));
+    FSaveBtn->setText(Msg("tb9SaveBtn", QString::fromUtf8("Als CSV speichern …")));
+    FRepeatBtn->setText(Msg("tb9RepeatBtn", QStringLiteral("Wiederholen")));
+    FCloseBtn->setText(Msg("tb9CloseBtn", QString::fromUtf8("Schließen")));
+    FCloseBtn->setToolTip(Msg("tb9CloseHint", QStringLiteral("Zurück zum Testbild")));
+    adjustSize();
+}
+
+void TNineResultPanel::SetNote(const QString& text)
+{
+    FNote->setText(text);
+}

@@ -1,0 +1,55 @@
+// The result of a nine-point measurement on the test picture: the nine readings where their
+// points lie, the figures, and the buttons that copy, save and repeat it. Texts come from the
+// messages file at the moment they are shown; values carry the user's decimal separator.
+#pragma once
+
+#include "ui/ninepoint.h"
+
+#include <QFrame>
+#include <QString>
+
+class QLabel;
+class QPushButton;
+
+// "245.30 cd/m²" with the given separator: two decimals, as the test picture shows readings.
+QString NineValueText(float value, uint8_t unitCode, QChar decimalPoint);
+// Lmin / Lmax with two decimals; "–" without a meaning.
+QString NineRatioText(const std::optional<double>& ratio, QChar decimalPoint);
+// "790.3 : 1", "∞ : 1" against a black reading of 0, "–" when both centre readings are 0.
+QString NineContrastText(const std::optional<double>& contrast, QChar decimalPoint);
+// The infinite contrast said in words, for those who do not read "∞"; empty otherwise.
+QString NineContrastWords(const std::optional<double>& contrast);
+
+// The result as tab-separated lines that a spreadsheet takes as cells: a title line with the
+// unit, the 3 x 3 grid under its percentages, then one line per figure (name, value, unit).
+QString NineClipboardText(const tNineResult& result, QChar decimalPoint);
+
+class TNineResultPanel : public QFrame {
+    Q_OBJECT
+public:
+    explicit TNineResultPanel(QWidget* parent = nullptr);
+
+    // Looks up the texts anew and shows the result.
+    void ShowResult(const tNineResult& result, QChar decimalPoint);
+    // A line under the figures: what copying or saving did.
+    void SetNote(const QString& text);
+
+    QPushButton* CopyBtn() const { return FCopyBtn; }
+    QPushButton* SaveBtn() const { return FSaveBtn; }
+    QPushButton* RepeatBtn() const { return FRepeatBtn; }
+    QPushButton* CloseBtn() const { return FCloseBtn; }
+
+private:
+    QLabel* AddLabel(const char* name, int pixelSize = 13, bool bold = false);
+
+    QLabel* FTitle = nullptr;
+    QLabel* FPoints[kNinePoints] = {};
+    QLabel* FNames[8] = {};
+    QLabel* FValues[8] = {};
+    QLabel* FWords = nullptr;
+    QLabel* FNote = nullptr;
+    QPushButton* FCopyBtn = nullptr;
+    QPushButton* FSaveBtn = nullptr;
+    QPushButton* FRepeatBtn = nullptr;
+    QPushButton* FCloseBtn = nullptr;
+};

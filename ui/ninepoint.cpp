@@ -1,0 +1,228 @@
+// Nine-point measurement: point positions, the panel's place, the order of steps, the
+// figures and the CSV file.
+#include "ui/ninepoint.h"
+
+#include "common/unit.h"
+#include "meter/meter.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+int PointPercentX(int point)
+{
+    return kPointPercents[size_t(std::clamp(point, 0, kNinePoints - 1) % 3)];
+}
+
+int PointPercentY(int point)
+{
+    return kPointPercents[size_t(std::clamp(point, 0, kNinePoints - 1) / 3)];
+}
+
+QPoint NinePointPosition(int point, QSize area)
+{
+    // Integer rounding, so that the same screen gives the same pixels everywhere.
+    return QPoint((area.width() * PointPercentX(point) + 50) / 100,
+                  (area.height() * PointPercentY(point) + 50) / 100);
+}
+
+namespace {
+
+// How far the target lies outside the rectangle, in the larger of the two directions.
+int DistanceOutside(const QRect& r, QPoint p)
+{
+    const int dx = std::max({r.left() - p.x(), p.x() - r.right(), 0});
+    const int dy = std::max({r.top() - p.y(), p.y() - r.bottom(), 0});
+    return std::max(dx, dy);
+}
+
+} // namespace
+
+QRect PanelPlaceAwayFrom(QSize area, QSize panel, QPoint target, int clearance)
+{
+    const int w = area.width(), h = area.height();
+    const int pw = panel.width(), ph = panel.height();
+    const int cx = (w - pw) / 2, cy = (h - ph) / 2;
+    const QPoint places[] = {{cx, h - ph}, {cx, 0},       {0, cy},      {w - pw, cy},
+                             {0, h - ph},  {w - pw, h - ph}, {0, 0},    {w - pw, 0}};
+    QRect farthest;
+    int farthestDistance = -1;
+    for (const QPoint& place : places) {
+        const QRect r(place, panel);
+        const int distance = DistanceOutside(r, target);
+        if (distance > clearance) return r;
+        if (distance > farthestDistance) {
+            farthest = r;
+            farthestDistance = distance;
+        }
+    }
+    return farthest;
+}
+
+// ---- the run
+
+int tNinePointRun::Point() const
+{
+    if (FStep < kNinePoints) return FStep;
+    return OnBlack() ? kCentrePoint : -1;
+}
+
+tNineTake tNinePointRun::Take(float value, uint8_t unit, int64_t stampMs)
+{
+    if (Finished()) return tNineTake::Finished;
+    if (value == ReadingNone || !std::isfinite(value)) return tNineTake::NoReading;
+    if (value < 0) return tNineTake::Overload;
+    // Figures over readings in different units would mean nothing.
+    if (FStep > 0 && FReadings[0] && FReadings[0]->Unit != unit) return tNineTake::OtherUnit;
+    FReadings[size_t(FStep)] = tNineReading{value, unit, stampMs};
+    ++FStep;
+    return tNineTake::Taken;
+}
+
+bool tNinePointRun::Back()
+{
+    if (FStep == 0) return false;
+    --FStep;
+    FReadings[size_t(FStep)].reset();
+    return true;
+}
+
+void tNinePointRun::Restart()
+{
+    *this = tNinePointRun();
+}
+
+const std::optional<tNineReading>& tNinePointRun::Reading(int step) const
+{
+    static const std::optional<tNineReading> none;
+    return step >= 0 && step < kSteps ? FReadings[size_t(step)] : none;
+}
+
+tNineResult tNinePointRun::Result() const
+{
+    std::array<float, kNinePoints> white{};
+    for (int i = 0; i < kNinePoints; ++i)
+        if (FReadings[size_t(i)]) white[size_t(i)] = FReadings[size_t(i)]->Value;
+    const auto& black = FReadings[kBlackStep];
+    return NineResultOf(white, black ? black->Value : 0.0f,
+                        FReadings[0] ? FReadings[0]->Unit : uint8_t(0));
+}
+
+tNineResult NineResultOf(const std::array<float, kNinePoints>& white, float black, uint8_t unit)
+{
+    tNineResult r;
+    r.White = white;
+    r.Black = black;
+    r.Unit = unit;
+    r.Min = *std::min_element(white.begin(), white.end());
+    r.Max = *std::max_element(white.begin(), white.end());
+    double sum = 0;
+    for (const float v : white)
+        sum += v;
+    r.Mean = sum / kNinePoints;
+    if (r.Max > 0) {
+        r.Uniformity = double(r.Min) / r.Max;
+        r.NonUniformityPercent = (double(r.Max) - r.Min) / r.Max * 100.0;
+    }
+    if (black > 0) r.Contrast = double(r.CentreWhite()) / black;
+    else if (r.CentreWhite() > 0) r.Contrast = std::numeric_limits<double>::infinity();
+    return r;
+}
+
+// ---- CSV
+
+QByteArray ninecsv::Number(float value)
+{
+    char buffer[32];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return QByteArray(buffer, int(result.ptr - buffer));
+}
+
+QByteArray ninecsv::Time(int64_t msSinceEpoch)
+{
+    return Time(QDateTime::fromMSecsSinceEpoch(msSinceEpoch));
+}
+
+QByteArray ninecsv::Time(const QDateTime& time)
+{
+    // Qt writes an offset of 0 as "Z"; the offset is written here instead.
+    const int offset = time.offsetFromUtc();
+    const int minutes = std::abs(offset) / 60;
+    return (time.toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz")) +
+            (offset < 0 ? u'-' : u'+') +
+            QStringLiteral("%1:%2").arg(minutes / 60, 2, 10, QLatin1Char('0'))
+                .arg(minutes % 60, 2, 10, QLatin1Char('0')))
+        .toUtf8();
+}
+
+QByteArray ninecsv::Unit(uint8_t unitCode)
+{
+    switch (unitCode) {
+    case UnitLux:
+        return "lx";
+    case UnitFootcandle:
+        return "fc";
+    case UnitCandela:
+        return QByteArray("cd/m\xc2\xb2");
+    case UnitFootlambert:
+        return "fL";
+    default:
+        return QByteArray();
+    }
+}
+
+namespace {
+
+// item;point;x_percent;y_percent;field_percent;value;unit;time
+QByteArray Row(const QByteArray& item, const QByteArray& point, const QByteArray& x,
+               const QByteArray& y, const QByteArray& field, const QByteArray& value,
+               const QByteArray& unit, const QByteArray& time)
+{
+    return item + ';' + point + ';' + x + ';' + y + ';' + field + ';' + value + ';' + unit + ';' +
+           time + '\n';
+}
+
+QByteArray ReadingRow(const QByteArray& item, int point, int fieldPercent,
+                      const tNineReading& reading)
+{
+    return Row(item, QByteArray::number(point + 1), QByteArray::number(PointPercentX(point)),
+               QByteArray::number(PointPercentY(point)), QByteArray::number(fieldPercent),
+               ninecsv::Number(reading.Value), ninecsv::Unit(reading.Unit),
+               ninecsv::Time(reading.StampMs));
+}
+
+QByteArray FigureRow(const QByteArray& item, const std::optional<double>& value,
+                     const QByteArray& unit)
+{
+    return Row(item, {}, {}, {}, {}, value ? ninecsv::Number(float(*value)) : QByteArray(), unit,
+               {});
+}
+
+} // namespace
+
+QByteArray NinePointCsv(const tNinePointRun& run)
+{
+    QByteArray csv = "# Quirrel2 nine-point uniformity and contrast\n"
+                     "# format 1\n"
+                     "item;point;x_percent;y_percent;field_percent;value;unit;time\n";
+    for (int step = 0; step < tNinePointRun::kSteps; ++step) {
+        const auto& reading = run.Reading(step);
+        if (!reading) continue;
+        const bool black = step == tNinePointRun::kBlackStep;
+        csv += ReadingRow("reading", black ? kCentrePoint : step, black ? 0 : 100, *reading);
+    }
+    if (!run.Finished()) return csv;
+
+    const tNineResult r = run.Result();
+    const QByteArray unit = ninecsv::Unit(r.Unit);
+    csv += FigureRow("Lmin", r.Min, unit);
+    csv += FigureRow("Lmax", r.Max, unit);
+    csv += FigureRow("mean", r.Mean, unit);
+    csv += FigureRow("uniformity", r.Uniformity, {});
+    csv += FigureRow("non_uniformity", r.NonUniformityPercent, "%");
+    csv += ReadingRow("centre_white", kCentrePoint, 100, *run.Reading(kCentrePoint));
+    csv += ReadingRow("centre_black", kCentrePoint, 0, *run.Reading(tNinePointRun::kBlackStep));
+    csv += FigureRow("contrast", r.Contrast, {});
+    return csv;
+}
