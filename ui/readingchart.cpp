@@ -153,6 +153,7 @@ void TReadingChart::Redraw()
     FDrawnCount = FFeed->Count();
     FDrawnUnit = FFeed->Unit();
     FShown = FZoomed ? FView : AutoView();
+    FResetAction->setEnabled(FZoomed);
     FDivisor = XDivisor(FShown.X1 - FShown.X0);
 
     int columns = int(FChart->plotArea().width());
@@ -243,7 +244,7 @@ void TReadingChart::ZoomToRect(const QRect& viewportRect)
     const bool wide = rect.width() >= kDragStart, tall = rect.height() >= kDragStart;
     if (!wide && !tall) return;
     const QPointF topLeft = ViewAt(rect.topLeft());
-    const QPointF bottomRight = ViewAt(QPointF(rect.right() + 1, rect.bottom() + 1));
+    const QPointF bottomRight = ViewAt(QPointF(rect.right(), rect.bottom()));
     tChartView view = FShown;
     if (wide) view.X0 = topLeft.x(), view.X1 = bottomRight.x();
     if (tall) view.Y0 = bottomRight.y(), view.Y1 = topLeft.y();
@@ -429,7 +430,6 @@ void TReadingChart::ShowContextMenu(const QPoint& globalPos)
     FCopyAction->setText(Msg("chartCopyMsg", QStringLiteral("Grafik kopieren")));
     FSaveAction->setText(Msg("chartSaveMsg", QString::fromUtf8("Grafik speichern…")));
     FResetAction->setText(Msg("chartResetMsg", QString::fromUtf8("Ansicht zurücksetzen")));
-    FResetAction->setEnabled(FZoomed);
     QMenu menu(this);
     menu.addAction(FCopyAction);
     menu.addAction(FSaveAction);
