@@ -59,7 +59,7 @@ TReadingChart::TReadingChart(QWidget* parent)
     QPen pen = FSeries->pen();
     pen.setWidth(2);
     FSeries->setPen(pen);
-    FSeries->setMarkerSize(6);
+    FSeries->setMarkerSize(5);
     FChart->addSeries(FSeries);
     FXAxis = new QValueAxis(FChart);
     FXAxis->setLabelFormat(QStringLiteral("%d"));
@@ -293,8 +293,11 @@ void TReadingChart::ShowReadingAt(const QPointF& viewportPos)
                                .arg(at + 1)
                                .arg(ValueText(value, FList->UnitAt(at), 2), TimeOfDay(FList->StampMsAt(at))));
     FReadingLabel->adjustSize();
+    // Above the plot, where it hides no reading; inside only when the chart is too low.
     const QRectF plot = PlotRect();
-    FReadingLabel->move(int(plot.right()) - FReadingLabel->width() - 4, int(plot.top()) + 4);
+    const int above = int(plot.top()) - FReadingLabel->height() - 2;
+    FReadingLabel->move(int(plot.right()) - FReadingLabel->width(),
+                        above >= 0 ? above : int(plot.top()) + 2);
     FReadingLabel->show();
     FReadingLabel->raise();
     const QPointF mark =
