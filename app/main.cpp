@@ -6,6 +6,7 @@
 #include "i18n/language.h"
 #include "i18n/msgmanager.h"
 #include "meter/ftdi.h"
+#include "ui/journal.h"
 #include "ui/mainform.h"
 
 #include <QApplication>
@@ -38,6 +39,7 @@ int main(int argc, char* argv[])
         form.SetSplashCloser([splash] {
             if (splash) splash->CloseSoon();
         });
+        form.UseJournal(DefaultJournalFolder());
         form.show();
         CloseOnTerminationSignal(&form);
         result = app.exec();

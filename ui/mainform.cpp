@@ -8,14 +8,17 @@
 #include "i18n/dialogtool.h"
 #include "i18n/formcontrols.h"
 #include "i18n/language.h"
+#include "i18n/msgboxes.h"
 #include "i18n/msgmanager.h"
 #include "meter/meter.h"
 #include "meter/meterowner.h"
 #include "ui/chartscale.h"
 #include "ui/devicecatalogue.h"
+#include "ui/journal.h"
 #include "ui/meterstatus.h"
 #include "ui/readingchart.h"
 #include "ui/readings.h"
+#include "ui/statspanel.h"
 #include "ui/valtable.h"
 #include "ui/widgets.h"
 
@@ -39,6 +42,7 @@ namespace {
 const QColor kSilver(192, 192, 192);
 constexpr int kBarHeight = 74;
 constexpr int kPageWidth = 755; // the design width of the page area
+constexpr int kStatsHeight = 88; // the figures' header and up to four unit rows
 const QString kDesignCaption = QStringLiteral("KESTROM - Quirrel");
 const QString kTitle = QStringLiteral("Kestrom Quirrel  V 2.10");
 
@@ -131,6 +135,7 @@ TForm1::TForm1(tFtdi& ftdi, tClock& clock, QWidget* parent)
 {
     CreateControls();
     WatchHotKeys();
+    CreateShortcuts();
     FormCreate();
     connect(FMeter.get(), &tMeterOwner::Finished, this, &TForm1::UpdateMeterStatus);
 }
@@ -184,8 +189,9 @@ void TForm1::CreateControls()
     palette.setColor(QPalette::Window, kSilver);
     setPalette(palette);
     setAutoFillBackground(true);
-    resize(763, 476);
-    setMinimumSize(763, 476);
+    // The design's 763 × 476, and below the pages a strip for the list's figures.
+    resize(763, 476 + kStatsHeight);
+    setMinimumSize(763, 476 + kStatsHeight);
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->availableGeometry();
         move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
@@ -248,7 +254,7 @@ void TForm1::CreateStartPage(QWidget* page)
     // What the meter said, never read back from a forms file as if current.
     Label1->setProperty("tag", kRunTimeTextTag);
     ManualBtn = Button(page, "ManualBtn", QStringLiteral("Anleitung"), QRect(328, 88, 113, 33), 13,
-                       QStringLiteral("Anleitung anzeigen"));
+                       QStringLiteral("Anleitung anzeigen (F1)"));
     ConfigBtn = Button(page, "ConfigBtn", QStringLiteral("AutoConfig"), QRect(328, 184, 113, 33),
                        13, QStringLiteral("Werkseinstellungen setzen"));
 
@@ -309,7 +315,8 @@ void TForm1::CreateMeasuringPage(QWidget* page)
     FactorLabel->setProperty("tag", kRunTimeTextTag);
     FactorLabel->hide();
 
-    mBtn = Button(page, "mBtn", QStringLiteral("Meßwert anzeigen"), QRect(23, 176, 177, 33));
+    mBtn = Button(page, "mBtn", QStringLiteral("Meßwert anzeigen"), QRect(23, 176, 177, 33), 13,
+                  QStringLiteral("Einen Meßwert aufnehmen (F5, Eingabe)"));
     cbtn =
         Button(page, "cbtn", QStringLiteral("kontinuierlich messen ein"), QRect(23, 224, 177, 33));
     setupBtn = Button(page, "setupBtn", QStringLiteral("Einstellungen"), QRect(23, 288, 177, 33));
@@ -328,6 +335,10 @@ void TForm1::CreateMeasuringPage(QWidget* page)
     NBK2->addWidget(chartPage);
     CreateTablePage(tablePage);
     CreateChartPage(chartPage);
+
+    // Under the table and the chart alike: the figures of the whole list.
+    StatsPanel = Named(new TStatsPanel(page), "StatsPanel");
+    StatsPanel->setGeometry(16, 382, kPageWidth - 24, kStatsHeight - 4);
 }
 
 void TForm1::CreateTablePage(QWidget* page)
@@ -343,10 +354,11 @@ void TForm1::CreateTablePage(QWidget* page)
     MemBtn = Button(page, "MemBtn", QStringLiteral("Speicher auslesen"), QRect(312, 120, 177, 33));
     DelMemBtn =
         Button(page, "DelMemBtn", QStringLiteral("Speicher löschen"), QRect(312, 160, 177, 33));
-    SaveListBtn =
-        Button(page, "SaveListBtn", QStringLiteral("Liste speichern"), QRect(312, 272, 177, 33));
-    DelListBtn =
-        Button(page, "DelListBtn", QStringLiteral("Liste löschen"), QRect(312, 312, 177, 33));
+    SaveListBtn = Button(page, "SaveListBtn", QStringLiteral("Liste speichern"),
+                         QRect(312, 272, 177, 33), 13,
+                         QStringLiteral("Liste als Text oder CSV speichern (Strg+S)"));
+    DelListBtn = Button(page, "DelListBtn", QStringLiteral("Liste löschen"),
+                        QRect(312, 312, 177, 33), 13, QStringLiteral("Liste löschen (Strg+L)"));
 }
 
 void TForm1::CreateChartPage(QWidget* page)
@@ -356,7 +368,8 @@ void TForm1::CreateChartPage(QWidget* page)
     ValueAxis = Chart->ValueAxis();
     ValueAxis->setTitleText(AxisTitle(0, 0));
 
-    DelChartBtn = Button(page, "DelChartBtn", QStringLiteral("löschen"), QRect(64, 328, 121, 33));
+    DelChartBtn = Button(page, "DelChartBtn", QStringLiteral("löschen"), QRect(64, 328, 121, 33),
+                         13, QStringLiteral("Liste löschen (Strg+L)"));
     XAxisGrp = Framed(
         Named(new TRadioGroup(QStringLiteral(" X-Achse "),
                               {QStringLiteral("Nr."), QStringLiteral("Zeit")}, page, 2),
@@ -452,6 +465,16 @@ void TForm1::FormShow()
     }
     CreateReadings();
     if (FCloseSplash) FCloseSplash();
+    if (!FJournalFolder.isEmpty()) {
+        FJournal = std::make_unique<tJournal>(FJournalFolder, FClock);
+        connect(FJournal.get(), &tJournal::Failed, this, [this](const QString& reason) {
+            SetStatus(Msg("journalErrMsg", QString::fromUtf8(
+                                               "Meßwerte werden nicht mehr gesichert: %1"))
+                          .arg(reason));
+        });
+        // Asked once the window is on the screen.
+        QTimer::singleShot(0, this, &TForm1::OfferRecovery);
+    }
 }
 
 void TForm1::closeEvent(QCloseEvent* event)
@@ -523,6 +546,7 @@ void TForm1::LangGrpClick()
     UpdateMeterStatus();
     ShowFactor();
     UpdateChart();
+    StatsPanel->update();
     update();
 }
 

@@ -24,10 +24,12 @@ class TPanel;
 class TRadioGroup;
 class TReadingChart;
 class TRoundButton;
+class TStatsPanel;
 class TValTableView;
 class tChartFeed;
 class tClock;
 class tFtdi;
+class tJournal;
 class tMeasList;
 class tMeter;
 class tMeterOwner;
@@ -62,6 +64,13 @@ public:
     tReadings* ReadingsOwner() const { return Readings.get(); }
     bool IsContinuous() const { return Continuous; }
     float CurrentFactor() const { return Factor; }
+
+    // Journals every listed reading in this folder from the first showing on, and offers
+    // what a previous session left there (none: no journal; the program's start sets it).
+    void UseJournal(const QString& folder) { FJournalFolder = folder; }
+    tJournal* Journal() const { return FJournal.get(); }
+    // The question about a previous session's readings; run once after the first showing.
+    void OfferRecovery();
 
     // The desktop's file dialog and "open" action; tests put their own in place.
     void SetSaveFileChooser(tChooseFile choose) { FChooseSaveFile = std::move(choose); }
@@ -102,6 +111,7 @@ protected:
 private:
     void CreateControls();
     void WatchHotKeys();
+    void CreateShortcuts();
     void CreateStartPage(QWidget* page);
     void CreateMeasuringPage(QWidget* page);
     void CreateTablePage(QWidget* page);
@@ -164,6 +174,10 @@ private:
     bool MeasBusy = false;
     bool TimerBusy = false;
     std::unique_ptr<tReadings> Readings;
+    // After the list: it goes first and keeps its file.
+    std::unique_ptr<tJournal> FJournal;
+    QString FJournalFolder;
+    bool FReadingsDecided = false; // "Ende" was answered "Ja": the journal may go
     QImage DevicePicture;
     int32_t ModelIndex = 0;
     uint8_t UnitCode = 0;
@@ -208,4 +222,5 @@ private:
     TRoundButton* tbBtn = nullptr;
     TRoundButton* QuitBtn = nullptr;
     QLabel* StatusLine = nullptr;
+    TStatsPanel* StatsPanel = nullptr;
 };

@@ -2,6 +2,8 @@
 // focus is inside it.
 #include "ui/mainform.h"
 
+#include "ui/widgets.h"
+
 #include "ui/formeditor.h"
 #include "i18n/language.h"
 #include "ui/msgeditor.h"
@@ -9,6 +11,8 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QShortcut>
+#include <QStackedWidget>
 
 namespace {
 
@@ -36,6 +40,25 @@ void TForm1::WatchHotKeys()
     FOpenFormEditor = [this] { OpenFormEditor(this, FormsLanguageFile(), FormsLanguageFile()); };
     FOpenMsgEditor = [] { OpenMessageEditor(MessagesLanguageFile(), MessagesLanguageFile()); };
     qApp->installEventFilter(new tHotKeyFilter(this));
+}
+
+// The everyday keys, on key press as anywhere else: Ctrl+S saves the list, F1 opens the
+// manual, Ctrl+L clears the list (with its question), F5 or Return on the measuring page takes
+// a single reading, as "Meßwert anzeigen" would (not while measuring continuously).
+void TForm1::CreateShortcuts()
+{
+    auto onKey = [this](const QKeySequence& keys, auto handler) {
+        auto* shortcut = new QShortcut(keys, this);
+        connect(shortcut, &QShortcut::activated, this, handler);
+    };
+    onKey(QKeySequence(Qt::CTRL | Qt::Key_S), [this] { SaveListBtnclick(); });
+    onKey(QKeySequence(Qt::Key_F1), [this] { ManualBtnclick(); });
+    onKey(QKeySequence(Qt::CTRL | Qt::Key_L), [this] { DelListBtnclick(); });
+    auto single = [this] {
+        if (NBK->currentIndex() == 1 && mBtn->isEnabled()) mBtnclick();
+    };
+    for (int key : {int(Qt::Key_F5), int(Qt::Key_Return), int(Qt::Key_Enter)})
+        onKey(QKeySequence(key), single);
 }
 
 void TForm1::SetEditorOpeners(std::function<void()> formEditor, std::function<void()> msgEditor)

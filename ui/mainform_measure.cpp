@@ -11,10 +11,12 @@
 #include "meter/meterowner.h"
 #include "meter/readingrule.h"
 #include "ui/chartscale.h"
+#include "ui/journal.h"
 #include "ui/mdlg.h"
 #include "ui/readingchart.h"
 #include "ui/readings.h"
 #include "ui/settings.h"
+#include "ui/statspanel.h"
 #include "ui/valtable.h"
 #include "ui/widgets.h"
 
@@ -43,6 +45,7 @@ void TForm1::CreateReadings()
     ValTableModel->SetRowCount(2);
     connect(Readings.get(), &tReadings::Appended, this, &TForm1::ReadingsAppended);
     connect(Readings.get(), &tReadings::Cleared, this, &TForm1::ReadingsCleared);
+    StatsPanel->Follow(Readings.get());
 }
 
 void TForm1::ReadingsAppended()
@@ -221,6 +224,39 @@ void TForm1::setupBtnclick()
 }
 
 // ---------------------------------------------------------------------------------------
+// The journal of a previous session.
+
+void TForm1::OfferRecovery()
+{
+    if (!FJournal || !Readings || FJournal->Following()) return; // asked once
+    if (!FJournal->NewerLeft().isEmpty())
+        InfoBox(Msg("journalNewerMsg",
+                    QString::fromUtf8("Eine Sicherungsdatei einer neueren Programmversion "
+                                      "bleibt unverändert: %1"))
+                    .arg(FJournal->NewerLeft()));
+    const tJournalContents left = FJournal->Left();
+    bool restored = false;
+    if (left.Unsaved()) {
+        QString question = Msg("recoverMsg", QString::fromUtf8(
+                                                 "Meßwerte der letzten Sitzung wurden nicht "
+                                                 "gespeichert. %1 Meßwerte wiederherstellen?"))
+                               .arg(left.Readings.Count());
+        if (left.Unreadable > 0)
+            question += u'\n' + Msg("recoverBadMsg", QString::fromUtf8("%1 Zeilen unlesbar"))
+                                    .arg(left.Unreadable);
+        // Only a plain "Nein" lets the readings go; a box closed otherwise keeps them.
+        restored = YesNoCancelBox(question) != mrNo;
+    }
+    if (restored) {
+        Readings->Restore(left.Readings);
+        FJournal->Adopt(Readings->List());
+    } else {
+        FJournal->Discard(); // declined, saved before, or nothing sound in it
+    }
+    FJournal->Follow(*Readings);
+}
+
+// ---------------------------------------------------------------------------------------
 // Closing.
 
 void TForm1::QuitBtnclick()
@@ -228,7 +264,9 @@ void TForm1::QuitBtnclick()
     if (Readings && Readings->Count() > 0 &&
         YesNoCancelBox(Msg("relmsg", QString::fromUtf8("Meßwerte verwerfen ?"))) != mrYes)
         return;
+    FReadingsDecided = true;
     close();
+    FReadingsDecided = false; // the close may have been refused
 }
 
 void TForm1::TryHeldClose()
@@ -259,6 +297,9 @@ void TForm1::FormCloseQuery(bool& canClose)
         return;
     }
     Timer1->stop();
+    // Readings the user has not decided about (a close by the frame asks nothing) stay in
+    // the journal for the next start.
+    if (FJournal && (FReadingsDecided || !FJournal->Undecided())) FJournal->Discard();
     FMeter->Release();
     DevicePicture = QImage();
     canClose = true;

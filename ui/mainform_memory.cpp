@@ -8,6 +8,7 @@
 #include "meter/meter.h"
 #include "meter/meterowner.h"
 #include "ui/mdlg.h"
+#include "ui/journal.h"
 #include "ui/readings.h"
 #include "ui/memread.h"
 #include "ui/meterstatus.h"
@@ -107,7 +108,8 @@ void TForm1::DelMemBtnclick()
 void TForm1::SaveListBtnclick()
 {
     if (!Readings) return;
-    SaveListWithDialog(this, SavedReadingsOf(Readings->List()), FChooseSaveFile);
+    if (SaveListWithDialog(this, SavedReadingsOf(Readings->List()), FChooseSaveFile) && FJournal)
+        FJournal->MarkSaved();
 }
 
 void TForm1::tbBtnclick()

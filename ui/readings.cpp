@@ -24,6 +24,18 @@ void tReadings::AddStored(const tStoredReading* readings, int count, int bank)
     emit Appended(first, FList.Count() - 1);
 }
 
+void tReadings::Restore(const tMeasList& readings)
+{
+    if (readings.Count() == 0) return;
+    const int first = FList.Count();
+    for (int i = 0; i < readings.Count(); ++i) {
+        FList.Add(readings.ValueAt(i), readings.UnitAt(i), readings.StampMsAt(i),
+                  readings.SourceAt(i), readings.BankAt(i), readings.FactorAt(i));
+        FStats.Add(readings.ValueAt(i), readings.UnitAt(i));
+    }
+    emit Appended(first, FList.Count() - 1);
+}
+
 void tReadings::Clear()
 {
     FList.Clear();

@@ -30,6 +30,8 @@ public:
     // the read-out and the bank they came from (kNoMemoryBank: the whole memory); one signal
     // for all of them.
     void AddStored(const tStoredReading* readings, int count, int bank = kNoMemoryBank);
+    // Lists readings kept elsewhere (a journal) with every field they had; one signal.
+    void Restore(const tMeasList& readings);
     void Clear();
 
 signals:

@@ -22,6 +22,7 @@ struct tFormRig {
     tScriptedFtdi Ftdi{Clock};
     std::unique_ptr<TForm1> Form;
     int SplashCloses = 0;
+    QString JournalFolder; // the window journals its readings here; empty: no journal
 
     // "502" .. "508": a meter of that model; "none": no converter; anything else: a meter
     // whose identification names no model.
@@ -55,6 +56,7 @@ struct tFormRig {
     {
         Form = std::make_unique<TForm1>(Ftdi, Clock);
         Form->SetSplashCloser([this] { ++SplashCloses; });
+        if (!JournalFolder.isEmpty()) Form->UseJournal(JournalFolder);
         return *Form;
     }
 

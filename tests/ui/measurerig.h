@@ -88,14 +88,27 @@ struct tMeasureRig : tFormRig, tMemoryMeter {
     std::deque<QByteArray> Replies;  // to "MEASURE:PHOT?", in order; none left: silence
     tModalAnswers Answers;
 
-    // Started, on the measuring page, with clean records.
-    explicit tMeasureRig(const QByteArray& model = "502", int language = 0)
+    // Started, on the measuring page, with clean records; with a journal in the rig's
+    // folder when asked.
+    explicit tMeasureRig(const QByteArray& model = "502", int language = 0, bool journal = false)
         : tFormRig(model, language)
     {
+        if (journal) JournalFolder = Folder.filePath(QStringLiteral("journal"));
         Start();
+        if (journal) QCoreApplication::processEvents(); // the journal starts once shown
         Ftdi.Responder = [this, model](const QByteArray& line) { return Answer(model, line); };
         Press("MeaBtn");
         Forget();
+    }
+
+    // The window gone without its close path, as in a crash, and started anew on the same
+    // folder; the recovery question (if any) is answered from the queue.
+    void Restart()
+    {
+        Form.reset();
+        Start();
+        QCoreApplication::processEvents(); // the question comes once the window is shown
+        Press("MeaBtn");
     }
 
     const tMeasList& List() const { return *Form->CurrentReadings(); }
