@@ -196,7 +196,8 @@ void tChartFeed::PutCorners(const tBucket& k, tChartAxis axis, QList<QPointF>& p
               {k.MinAt, k.MinT, k.MinV},
               {k.MaxAt, k.MaxT, k.MaxV},
               {k.Last, k.LastT, k.LastV}};
-    std::sort(std::begin(c), std::end(c), [](const tCorner& a, const tCorner& b) { return a.At < b.At; });
+    std::sort(std::begin(c), std::end(c),
+              [](const tCorner& a, const tCorner& b) { return a.At < b.At; });
     for (int j = 0; j < 4; ++j)
         if (j == 0 || c[j].At != c[j - 1].At) points.append(PointAt(axis, c[j].At, c[j].T, c[j].V));
 }
@@ -256,7 +257,8 @@ public:
     }
     bool WithinOneColumn(const tBucket& k) const
     {
-        return ColumnOfFirst(k) == PixelColumn(PointAt(FAxis, k.Last, k.LastT, 0).x(), FX0, FX1, FCount);
+        return ColumnOfFirst(k) ==
+               PixelColumn(PointAt(FAxis, k.Last, k.LastT, 0).x(), FX0, FX1, FCount);
     }
     // k lies within one column, after everything put so far.
     void Put(const tBucket& k)

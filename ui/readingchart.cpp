@@ -13,6 +13,7 @@
 #include <QChart>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGraphicsEllipseItem>
@@ -289,9 +290,10 @@ void TReadingChart::ShowReadingAt(const QPointF& viewportPos)
     FReadingPos = viewportPos;
     const int at = FFeed->ListIndex(index);
     const float value = FList->ValueAt(at);
-    FReadingLabel->setText(Msg("chartReadingMsg", QStringLiteral("Nr. %1: %2, %3"))
-                               .arg(at + 1)
-                               .arg(ValueText(value, FList->UnitAt(at), 2), TimeOfDay(FList->StampMsAt(at))));
+    FReadingLabel->setText(
+        Msg("chartReadingMsg", QStringLiteral("Nr. %1: %2, %3"))
+            .arg(at + 1)
+            .arg(ValueText(value, FList->UnitAt(at), 2), TimeOfDay(FList->StampMsAt(at))));
     FReadingLabel->adjustSize();
     // Above the plot, where it hides no reading; inside only when the chart is too low.
     const QRectF plot = PlotRect();
@@ -423,8 +425,7 @@ void TReadingChart::keyPressEvent(QKeyEvent* event)
 void TReadingChart::contextMenuEvent(QContextMenuEvent* event)
 {
     // The mouse's right button pans; its click opens the menu on release.
-    if (event->reason() != QContextMenuEvent::Mouse)
-        ShowContextMenu(event->globalPos());
+    if (event->reason() != QContextMenuEvent::Mouse) ShowContextMenu(event->globalPos());
     event->accept();
 }
 
@@ -510,16 +511,29 @@ QString ChartPictureDialog(QWidget* parent)
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     // Only the names are translated: the patterns stay out of the translators' hands.
-    const QString png = Msg("pngFilterMsg", QStringLiteral("PNG-Bild")) + QStringLiteral(" (*.png)");
-    const QString svg = Msg("svgFilterMsg", QStringLiteral("SVG-Grafik")) + QStringLiteral(" (*.svg)");
+    const QString png =
+        Msg("pngFilterMsg", QStringLiteral("PNG-Bild")) + QStringLiteral(" (*.png)");
+    const QString svg =
+        Msg("svgFilterMsg", QStringLiteral("SVG-Grafik")) + QStringLiteral(" (*.svg)");
     dialog.setNameFilters({png, svg});
     const auto suffixFor = [svg](const QString& filter) {
         return filter == svg ? QStringLiteral("svg") : QStringLiteral("png");
     };
-    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
-                     [&dialog, suffixFor](const QString& filter) {
-                         dialog.setDefaultSuffix(suffixFor(filter));
-                     });
+    QObject::connect(
+        &dialog, &QFileDialog::filterSelected, &dialog,
+        [&dialog, suffixFor](const QString& filter) {
+            const QString suffix = suffixFor(filter);
+            dialog.setDefaultSuffix(suffix);
+            // A name with the other type's extension takes the chosen one.
+            const QStringList names = dialog.selectedFiles();
+            if (names.isEmpty()) return;
+            const QFileInfo name(names.first());
+            const QString other =
+                suffix == QLatin1String("svg") ? QStringLiteral("png") : QStringLiteral("svg");
+            if (name.suffix().compare(other, Qt::CaseInsensitive) == 0)
+                dialog.selectFile(
+                    QDir(name.path()).filePath(name.completeBaseName() + u'.' + suffix));
+        });
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
     dialog.setSizeGripEnabled(true);
     if (!lastName.isEmpty()) {

@@ -45,6 +45,7 @@ public:
     // Back to every reading and the chosen scaling, following new readings again.
     void ResetView();
     // Zoom by factor (below 1: in) around a point of the viewport, as the mouse wheel does.
+    // Zoomed out over every reading, the chart is no longer zoomed: it follows new readings.
     void ZoomAt(const QPointF& viewportPos, double factor);
     // Zoom to a rectangle of the viewport: both axes, or one where the rectangle is thin.
     void ZoomToRect(const QRect& viewportRect);
@@ -120,10 +121,10 @@ private:
     tChartView FView;  // the zoomed part
     tChartView FShown; // what is drawn
     double FDivisor = 1;
-    int FDrawnCount = 0;       // the feed's length at the last drawing
-    uint8_t FDrawnUnit = 0;    // and its unit
-    int FReadingIndex = -1;    // the plotted reading named, or -1
-    QPointF FReadingPos;       // where the mouse named it
+    int FDrawnCount = 0;    // the feed's length at the last drawing
+    uint8_t FDrawnUnit = 0; // and its unit
+    int FReadingIndex = -1; // the plotted reading named, or -1
+    QPointF FReadingPos;    // where the mouse named it
     // Mouse gestures: a rectangle with the left button, a drag with the right one.
     QPoint FPressPos;
     QPoint FLastPos;

@@ -96,10 +96,10 @@ QList<QPointF> VisibleByHand(const std::vector<double>& xs, const std::vector<fl
     while (to < xs.size() && xs[to] <= x1)
         ++to;
     if (from > 0) points.append(QPointF(xs[from - 1], values[from - 1]));
-    const std::vector<float> inside(values.begin() + qsizetype(from), values.begin() + qsizetype(to));
-    for (const QPointF& p : ReducedByHand(inside, [&](size_t i) {
-             return int64_t(PixelColumn(xs[from + i], x0, x1, columns));
-         }))
+    const std::vector<float> inside(values.begin() + qsizetype(from),
+                                    values.begin() + qsizetype(to));
+    for (const QPointF& p : ReducedByHand(
+             inside, [&](size_t i) { return int64_t(PixelColumn(xs[from + i], x0, x1, columns)); }))
         points.append(QPointF(xs[from + size_t(p.x())], p.y()));
     if (to < xs.size()) points.append(QPointF(xs[to], values[to]));
     return points;
@@ -317,9 +317,11 @@ private slots:
                 const char* a = axis ? "time" : "index";
                 const char* o = others ? ", other units between" : "";
                 QTest::addRow("%s, all%s", a, o) << axis << others << 4096 << 0.0 << 1.0;
-                QTest::addRow("%s, all, wide buckets%s", a, o) << axis << others << 64 << 0.0 << 1.0;
+                QTest::addRow("%s, all, wide buckets%s", a, o)
+                    << axis << others << 64 << 0.0 << 1.0;
                 QTest::addRow("%s, zoomed in%s", a, o) << axis << others << 4096 << 0.31 << 0.47;
-                QTest::addRow("%s, zoomed far in%s", a, o) << axis << others << 4096 << 0.5 << 0.5004;
+                QTest::addRow("%s, zoomed far in%s", a, o)
+                    << axis << others << 4096 << 0.5 << 0.5004;
                 QTest::addRow("%s, panned past the end%s", a, o)
                     << axis << others << 4096 << 0.93 << 1.2;
                 QTest::addRow("%s, panned before the start%s", a, o)
@@ -345,11 +347,13 @@ private slots:
         const QList<QPointF> points = feed.Visible(list, tChartAxis(axis), x0, x1, pixels);
         QCOMPARE(points, VisibleByHand(xs, plotted.Values, x0, x1, pixels));
 
-        // So the part's own extremes are there, and no column has more than four points.
+        // So the part's own extremes are there, in at most four points a column.
         double lo = 1e30, hi = -1e30, drawnLo = 1e30, drawnHi = -1e30;
         for (size_t i = 0; i < xs.size(); ++i)
-            if (xs[i] >= x0 && xs[i] <= x1)
-                lo = std::min(lo, double(plotted.Values[i])), hi = std::max(hi, double(plotted.Values[i]));
+            if (xs[i] >= x0 && xs[i] <= x1) {
+                lo = std::min(lo, double(plotted.Values[i]));
+                hi = std::max(hi, double(plotted.Values[i]));
+            }
         int inside = 0;
         for (const QPointF& p : points)
             if (p.x() >= x0 && p.x() <= x1)

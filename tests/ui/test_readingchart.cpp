@@ -41,8 +41,8 @@ void Wheel(TReadingChart* chart, const QPointF& at, int delta)
     QApplication::sendEvent(chart->viewport(), &event);
 }
 
-void Mouse(TReadingChart* chart, QEvent::Type type, Qt::MouseButton button,
-           Qt::MouseButtons held, const QPointF& at)
+void Mouse(TReadingChart* chart, QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons held,
+           const QPointF& at)
 {
     QMouseEvent event(type, at, chart->viewport()->mapToGlobal(at), button, held, Qt::NoModifier);
     QApplication::sendEvent(chart->viewport(), &event);
@@ -230,8 +230,8 @@ private slots:
               QPointF(plot.left() + 2.3 * perReading, plot.center().y()));
         const QString time = QDateTime::fromMSecsSinceEpoch(rig.List().StampMsAt(2))
                                  .toString(QStringLiteral("hh:mm:ss.zzz"));
-        QCOMPARE(chart->ReadingText(), QStringLiteral("Nr. 3: ") +
-                                           Local(QStringLiteral("30.00 lx, ")) + time);
+        QCOMPARE(chart->ReadingText(),
+                 QStringLiteral("Nr. 3: ") + Local(QStringLiteral("30.00 lx, ")) + time);
         Mouse(chart, QEvent::MouseMove, Qt::NoButton, Qt::NoButton, QPointF(2, 2));
         QCOMPARE(chart->ReadingText(), QString());
     }
