@@ -15,7 +15,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 # python3: a test reads a saved CSV file back with Python's csv module, as a script would.
-PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-charts-dev qt6-serialport-dev
+PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-charts-dev qt6-svg-dev qt6-serialport-dev
           libqt6opengl6-dev
           libgl-dev libjpeg-dev clang libclang-rt-14-dev libbenchmark-dev fonts-liberation
           locales python3)

@@ -12,6 +12,10 @@
 //   graph tick   one more timer tick in graph mode (median of 200)
 //   single       "Meßwert anzeigen" in graph mode (median of 50)
 //   scale        "min..max" and back (median of 20 switches)
+//   zoom         one notch of the mouse wheel over the chart, in and out by turns, two notches
+//                into the list (median of 20)
+//   pan          one step of the arrow keys, left and right by turns, ten notches into the
+//                list, where a pixel column holds about one bucket (median of 20)
 //   clear        the list deleted (answered "Ja")
 //   memory       resident bytes per listed reading after the growth
 #include "common/clock.h"
@@ -21,11 +25,13 @@
 #include "meter/simftdi.h"
 #include "ui/mainform.h"
 #include "ui/measlist.h"
+#include "ui/readingchart.h"
 #include "ui/widgets.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -100,6 +106,19 @@ void AnswerYes()
     });
 }
 
+void Wheel(TReadingChart* chart, const QPointF& at, int delta)
+{
+    QWheelEvent event(at, chart->viewport()->mapToGlobal(at), QPoint(), QPoint(0, delta),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(chart->viewport(), &event);
+}
+
+void Key(TReadingChart* chart, int key)
+{
+    QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(chart, &event);
+}
+
 void RunSize(int n)
 {
     tWindow w;
@@ -132,11 +151,22 @@ void RunSize(int n)
     const double single = MedianMs(w.Clock, 50, [&] { w.Form.mBtnclick(); });
     int mode = 0;
     const double scale = MedianMs(w.Clock, 20, [&] { w.Pick("ScaleGrp", mode ^= 1); });
+    auto* chart = w.Find<TReadingChart>("Chart");
+    const QPointF centre = chart->chart()->plotArea().center();
+    Wheel(chart, centre, 240);
+    int notch = -120;
+    const double zoom = MedianMs(w.Clock, 20, [&] { Wheel(chart, centre, notch = -notch); });
+    Wheel(chart, centre, 8 * 120); // ten notches in all
+    int key = Qt::Key_Left;
+    const double pan = MedianMs(w.Clock, 20, [&] {
+        Key(chart, key = key == Qt::Key_Left ? Qt::Key_Right : Qt::Key_Left);
+    });
+    Key(chart, Qt::Key_Home);
     AnswerYes();
     const double clear = TimeMs([&] { w.Form.DelListBtnclick(); });
 
-    std::printf("%9d  %8.1f  %8.3f  %8.2f  %8.3f  %8.3f  %8.3f  %8.2f  %8.1f\n", n, growUs,
-                tableTick, toChart, graphTick, single, scale, clear, bytes);
+    std::printf("%9d  %8.1f  %8.3f  %8.2f  %8.3f  %8.3f  %8.3f  %8.3f  %8.3f  %8.2f  %8.1f\n", n,
+                growUs, tableTick, toChart, graphTick, single, scale, zoom, pan, clear, bytes);
     std::fflush(stdout);
 }
 
@@ -153,8 +183,9 @@ int main(int argc, char* argv[])
 
     std::printf("The main window's handlers on the simulated meter, through to the repaint\n"
                 "(ms; grow: us per timer tick while the list grows in table mode, painted every 100)\n");
-    std::printf("%9s  %8s  %8s  %8s  %8s  %8s  %8s  %8s  %8s\n", "readings", "grow us",
-                "table", "to chart", "graph", "single", "scale", "clear", "B/reading");
+    std::printf("%9s  %8s  %8s  %8s  %8s  %8s  %8s  %8s  %8s  %8s  %8s\n", "readings", "grow us",
+                "table", "to chart", "graph", "single", "scale", "zoom", "pan", "clear",
+                "B/reading");
     for (int n = 1000; n <= largest; n *= 10)
         RunSize(n);
     FreeMsgManager();

@@ -2,16 +2,20 @@
 
 #include "ui/measlist.h"
 
-#include <QChart>
-#include <QLineSeries>
 #include <QValueAxis>
 #include <algorithm>
 #include <cmath>
 #include <utility>
 
 namespace {
-constexpr int kDefaultPlotWidth = 512;
+
+// One plotted reading as a point.
+QPointF PointAt(tChartAxis axis, int index, int64_t time, float value)
+{
+    return QPointF(axis == tChartAxis::Index ? double(index) : double(time), double(value));
 }
+
+} // namespace
 
 tAxisRange ChartValueRange(int scaleMode, double min, double max)
 {
@@ -77,6 +81,11 @@ void tChartFeed::Reset()
     FCount = 0;
     FSeen = 0;
     FOthers = 0;
+    FStart = 0;
+    std::vector<int>().swap(FListIndices);
+    FTimed = false;
+    FOrigin = 0;
+    FLastTime = 0;
     FMin = FMax = 0;
 }
 
@@ -93,21 +102,53 @@ void tChartFeed::Sync(const tMeasList& list)
         FUnit = newest;
     }
     for (int i = FSeen; i < list.Count(); ++i) {
-        if (list.UnitAt(i) == FUnit) Take(FCount, list.ValueAt(i));
-        else ++FOthers;
+        if (list.UnitAt(i) != FUnit) {
+            ++FOthers;
+            continue;
+        }
+        KeepListIndex(i);
+        const int64_t stamp = list.StampMsAt(i);
+        if (!FTimed && stamp != kNoStampMs) {
+            FTimed = true;
+            FOrigin = stamp;
+        }
+        FLastTime = NextTime(FLastTime, stamp);
+        Take(FCount, list.ValueAt(i), FLastTime);
     }
     FSeen = list.Count();
+}
+
+void tChartFeed::KeepListIndex(int listIndex)
+{
+    if (FCount == 0) {
+        FStart = listIndex;
+        return;
+    }
+    if (FListIndices.empty()) {
+        if (listIndex == FStart + FCount) return;
+        FListIndices.reserve(size_t(FCount) + 1);
+        for (int k = 0; k < FCount; ++k)
+            FListIndices.push_back(FStart + k);
+    }
+    FListIndices.push_back(listIndex);
+}
+
+int64_t tChartFeed::NextTime(int64_t previous, int64_t stampMs) const
+{
+    if (stampMs == kNoStampMs || !FTimed) return previous;
+    return std::max(previous, stampMs - FOrigin);
 }
 
 void tChartFeed::tBucket::Join(const tBucket& next)
 {
     Last = next.Last;
     LastV = next.LastV;
-    if (next.MinV < MinV) MinV = next.MinV, MinAt = next.MinAt;
-    if (next.MaxV > MaxV) MaxV = next.MaxV, MaxAt = next.MaxAt;
+    LastT = next.LastT;
+    if (next.MinV < MinV) MinV = next.MinV, MinAt = next.MinAt, MinT = next.MinT;
+    if (next.MaxV > MaxV) MaxV = next.MaxV, MaxAt = next.MaxAt, MaxT = next.MaxT;
 }
 
-void tChartFeed::Take(int index, float value)
+void tChartFeed::Take(int index, float value, int64_t time)
 {
     if (FCount == 0) {
         FMin = FMax = value;
@@ -121,13 +162,13 @@ void tChartFeed::Take(int index, float value)
     if (b == FBuckets.size()) {
         if (FBuckets.size() == size_t(FColumns)) {
             Widen();
-            Take(index, value);
+            Take(index, value, time);
             return;
         }
-        FBuckets.push_back({index, index, index, index, value, value, value, value});
+        FBuckets.push_back(Single(index, value, time));
         return;
     }
-    FBuckets.back().Join({index, index, index, index, value, value, value, value});
+    FBuckets.back().Join(Single(index, value, time));
 }
 
 // Doubles the bucket width by joining neighbours: the same buckets a fresh pass with the
@@ -145,19 +186,27 @@ void tChartFeed::Widen()
     FWidth *= 2;
 }
 
+void tChartFeed::PutCorners(const tBucket& k, tChartAxis axis, QList<QPointF>& points)
+{
+    struct tCorner {
+        int At;
+        int64_t T;
+        float V;
+    } c[4] = {{k.First, k.FirstT, k.FirstV},
+              {k.MinAt, k.MinT, k.MinV},
+              {k.MaxAt, k.MaxT, k.MaxV},
+              {k.Last, k.LastT, k.LastV}};
+    std::sort(std::begin(c), std::end(c),
+              [](const tCorner& a, const tCorner& b) { return a.At < b.At; });
+    for (int j = 0; j < 4; ++j)
+        if (j == 0 || c[j].At != c[j - 1].At) points.append(PointAt(axis, c[j].At, c[j].T, c[j].V));
+}
+
 QList<QPointF> tChartFeed::Points(int pixelColumns) const
 {
     QList<QPointF> points;
     points.reserve(qsizetype(std::min(FBuckets.size(), size_t(std::max(pixelColumns, 1)))) * 4);
-    auto put = [&points](const tBucket& k) {
-        std::pair<int, float> p[4] = {
-            {k.First, k.FirstV}, {k.MinAt, k.MinV}, {k.MaxAt, k.MaxV}, {k.Last, k.LastV}};
-        std::sort(std::begin(p), std::end(p),
-                  [](const auto& a, const auto& b) { return a.first < b.first; });
-        for (int j = 0; j < 4; ++j)
-            if (j == 0 || p[j].first != p[j - 1].first)
-                points.append(QPointF(p[j].first, double(p[j].second)));
-    };
+    auto put = [&points](const tBucket& k) { PutCorners(k, tChartAxis::Index, points); };
 
     if (pixelColumns <= 0 || FCount <= pixelColumns) {
         for (const tBucket& k : FBuckets)
@@ -187,22 +236,167 @@ QList<QPointF> tChartFeed::Points(int pixelColumns) const
     return points;
 }
 
-void UpdateChartSeries(tChartFeed& feed, const tMeasList& list, QLineSeries* series,
-                       QValueAxis* indexAxis, QValueAxis* valueAxis, int scaleMode,
-                       int pixelColumns)
+int PixelColumn(double x, double x0, double x1, int columns)
 {
-    feed.Sync(list);
-    if (pixelColumns <= 0 && series->chart())
-        pixelColumns = int(series->chart()->plotArea().width());
-    // A chart not laid out yet has no plot area; its design width is near this.
-    if (pixelColumns <= 0) pixelColumns = kDefaultPlotWidth;
-    // The chart works out the line's geometry again at every change of the series or of an
-    // axis; emptying the series first makes the axis changes cheap and leaves one full pass.
-    series->clear();
-    if (indexAxis) SetAxisWithRoundTicks(indexAxis, 0, std::max(feed.Count() - 1, 1), 1);
-    if (valueAxis) {
-        const tAxisRange r = ChartValueRange(scaleMode, feed.Min(), feed.Max());
-        SetAxisWithRoundTicks(valueAxis, r.Min, r.Max, 0);
+    if (columns <= 1 || !(x1 > x0) || !(x > x0)) return 0;
+    const double c = std::floor((x - x0) * columns / (x1 - x0));
+    return c >= columns - 1 ? columns - 1 : int(c);
+}
+
+// Joins what falls into one pixel column and puts out its corners when the next column
+// begins.
+class tChartFeed::tColumns {
+public:
+    tColumns(tChartAxis axis, double x0, double x1, int columns, QList<QPointF>& points)
+        : FAxis(axis), FX0(x0), FX1(x1), FCount(columns), FPoints(points)
+    {
     }
-    series->replace(feed.Points(pixelColumns));
+    int ColumnOfFirst(const tBucket& k) const
+    {
+        return PixelColumn(PointAt(FAxis, k.First, k.FirstT, 0).x(), FX0, FX1, FCount);
+    }
+    bool WithinOneColumn(const tBucket& k) const
+    {
+        return ColumnOfFirst(k) ==
+               PixelColumn(PointAt(FAxis, k.Last, k.LastT, 0).x(), FX0, FX1, FCount);
+    }
+    // k lies within one column, after everything put so far.
+    void Put(const tBucket& k)
+    {
+        const int column = ColumnOfFirst(k);
+        if (FAny && column == FAt) {
+            FJoined.Join(k);
+            return;
+        }
+        Flush();
+        FJoined = k;
+        FAt = column;
+        FAny = true;
+    }
+    void Flush()
+    {
+        if (FAny) PutCorners(FJoined, FAxis, FPoints);
+        FAny = false;
+    }
+
+private:
+    tChartAxis FAxis;
+    double FX0, FX1;
+    int FCount;
+    QList<QPointF>& FPoints;
+    bool FAny = false;
+    int FAt = 0;
+    tBucket FJoined{};
+};
+
+template <class F>
+void tChartFeed::ReadRange(const tMeasList& list, tChartAxis axis, int first, int last,
+                           F put) const
+{
+    if (first > last) return;
+    if (axis == tChartAxis::Index) {
+        for (int i = first; i <= last; ++i)
+            put(i, list.ValueAt(ListIndex(i)), int64_t(0));
+        return;
+    }
+    // Times run on from the start of the reading's bucket, the last time known.
+    const tBucket& k = FBuckets[size_t(first / FWidth)];
+    int64_t time = k.FirstT;
+    for (int i = k.First + 1; i <= first; ++i)
+        time = NextTime(time, list.StampMsAt(ListIndex(i)));
+    for (int i = first; i <= last; ++i) {
+        const int at = ListIndex(i);
+        if (i > first) time = NextTime(time, list.StampMsAt(at));
+        put(i, list.ValueAt(at), time);
+    }
+}
+
+double tChartFeed::XOf(const tMeasList& list, tChartAxis axis, int index) const
+{
+    if (axis == tChartAxis::Index) return index;
+    int64_t time = 0;
+    ReadRange(list, axis, index, index, [&time](int, float, int64_t t) { time = t; });
+    return double(time);
+}
+
+double tChartFeed::LastX(tChartAxis axis) const
+{
+    if (FCount == 0) return 0;
+    return axis == tChartAxis::Index ? FCount - 1 : double(FLastTime);
+}
+
+int tChartFeed::FirstFrom(const tMeasList& list, tChartAxis axis, double x, bool after) const
+{
+    if (axis == tChartAxis::Index) {
+        const double at = after ? std::floor(x) + 1 : std::ceil(x);
+        if (!(at > 0)) return 0;
+        return at >= FCount ? FCount : int(at);
+    }
+    const auto beyond = [x, after](int64_t time) {
+        return after ? double(time) > x : double(time) >= x;
+    };
+    // Buckets start in time order: the reading sought is the first of the first bucket
+    // that starts beyond x, or one in the bucket before it.
+    const auto next = std::partition_point(FBuckets.begin(), FBuckets.end(),
+                                           [&](const tBucket& k) { return !beyond(k.FirstT); });
+    if (next == FBuckets.begin()) return 0;
+    const tBucket& k = *(next - 1);
+    if (!beyond(k.LastT)) return next == FBuckets.end() ? FCount : next->First;
+    int found = k.Last;
+    ReadRange(list, axis, k.First, k.Last, [&](int i, float, int64_t time) {
+        if (beyond(time) && i < found) found = i;
+    });
+    return found;
+}
+
+int tChartFeed::Nearest(const tMeasList& list, tChartAxis axis, double x) const
+{
+    if (FCount == 0) return -1;
+    const int next = FirstFrom(list, axis, x, false);
+    if (next >= FCount) return FCount - 1;
+    if (next == 0) return 0;
+    return x - XOf(list, axis, next - 1) <= XOf(list, axis, next) - x ? next - 1 : next;
+}
+
+QList<QPointF> tChartFeed::Visible(const tMeasList& list, tChartAxis axis, double x0, double x1,
+                                   int pixelColumns) const
+{
+    QList<QPointF> points;
+    if (FCount == 0 || !(x1 >= x0)) return points;
+    pixelColumns = std::max(pixelColumns, 1);
+    const int first = FirstFrom(list, axis, x0, false);
+    const int last = FirstFrom(list, axis, x1, true) - 1;
+    const auto single = [&](int index) {
+        return PointAt(axis, index, int64_t(XOf(list, axis, index)),
+                       list.ValueAt(ListIndex(index)));
+    };
+    points.reserve(qsizetype(std::min(last - first + 1, 4 * pixelColumns)) + 2);
+    if (first > 0) points.append(single(first - 1));
+    if (first <= last) {
+        tColumns columns(axis, x0, x1, pixelColumns, points);
+        const auto read = [&](int from, int to) {
+            ReadRange(list, axis, from, to, [&columns](int i, float value, int64_t time) {
+                columns.Put(Single(i, value, time));
+            });
+        };
+        // The whole buckets: from the first that starts at `first` or later to the last that
+        // ends at `last` or earlier.
+        const int fromBucket = (first + FWidth - 1) / FWidth;
+        const int toBucket =
+            last == FCount - 1 ? int(FBuckets.size()) - 1 : (last + 1) / FWidth - 1;
+        if (fromBucket > toBucket) {
+            read(first, last);
+        } else {
+            read(first, FBuckets[size_t(fromBucket)].First - 1);
+            for (int b = fromBucket; b <= toBucket; ++b) {
+                const tBucket& k = FBuckets[size_t(b)];
+                if (columns.WithinOneColumn(k)) columns.Put(k);
+                else read(k.First, k.Last);
+            }
+            read(FBuckets[size_t(toBucket)].Last + 1, last);
+        }
+        columns.Flush();
+    }
+    if (last + 1 < FCount) points.append(single(last + 1));
+    return points;
 }

@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <vector>
 
-class QLineSeries;
 class QValueAxis;
 class tMeasList;
 
@@ -34,6 +33,15 @@ int TickDecimals(double step);
 // item per reading). The wider of the old and the new interval goes in first.
 void SetAxisWithRoundTicks(QValueAxis* axis, double min, double max, double minStep);
 
+// What the horizontal axis shows: the reading's number among the plotted ones (0, 1, 2...)
+// or its time, in milliseconds since the first plotted reading.
+enum class tChartAxis : uint8_t { Index = 0, Time = 1 };
+
+// The pixel column, 0 to columns - 1, that x falls into on a plot of `columns` columns over
+// x0 to x1; x1 itself and anything beyond fall into the last one, anything before x0 into the
+// first.
+int PixelColumn(double x, double x0, double x1, int columns);
+
 // Follows a reading list for the chart. Readings are gathered into at most `buckets`
 // buckets of equal width (a power of two), each knowing its first, smallest, largest and
 // last reading; a new reading costs the same however long the list is. For drawing, the
@@ -41,6 +49,11 @@ void SetAxisWithRoundTicks(QValueAxis* axis, double min, double max, double minS
 // points at their own indices: every extreme and every jump the full line would show is
 // kept, at most four points a column, and the axis range is that of all readings. While
 // there are no more readings than columns, every reading is a point of its own.
+//
+// On the time axis a reading stands at its stamp less that of the first plotted reading, so
+// pauses show as what they were. Time never runs backwards on the chart: a reading stamped
+// before the one ahead of it (the clock was set back), or listed without a stamp, stands at
+// the time of the one ahead of it.
 class tChartFeed {
 public:
     // Well above any plot width, so that a bucket never spans more than one pixel column.
@@ -67,31 +80,72 @@ public:
     // to Count() - 1; 0 gives the buckets' points without joining them.
     QList<QPointF> Points(int pixelColumns = 0) const;
 
+    // The queries below read the list the feed was last synced with (for the readings
+    // inside a bucket); it must not have changed since.
+
+    // The list index of plotted reading `index` (0 to Count() - 1).
+    int ListIndex(int index) const
+    {
+        return FListIndices.empty() ? FStart + index : FListIndices[size_t(index)];
+    }
+    // Where plotted reading `index` stands on the axis.
+    double XOf(const tMeasList& list, tChartAxis axis, int index) const;
+    // Where the last reading stands (0 without readings).
+    double LastX(tChartAxis axis) const;
+    // The plotted reading nearest to x on the axis; -1 without readings.
+    int Nearest(const tMeasList& list, tChartAxis axis, double x) const;
+
+    // The points to draw for the part x0 to x1 of the axis on a plot `pixelColumns` wide:
+    // for each pixel column the first, smallest, largest and last reading that falls into it
+    // (PixelColumn), in index order, at their places on the axis. So at most four points a
+    // column, and every extreme of the range and of each column is there. The readings just
+    // before and just after the range come as one point each, so that the line runs on to
+    // the plot's edges. Whole buckets serve where they lie within one column; the rest
+    // (narrow ranges, the range's ends) is read from the list, which is then a few buckets.
+    QList<QPointF> Visible(const tMeasList& list, tChartAxis axis, double x0, double x1,
+                           int pixelColumns) const;
+
 private:
     struct tBucket {
         int First, Last, MinAt, MaxAt;
         float FirstV, LastV, MinV, MaxV;
+        int64_t FirstT, LastT, MinT, MaxT; // on the time axis, ms
         void Join(const tBucket& next);
     };
+    static tBucket Single(int index, float value, int64_t time)
+    {
+        return {index, index, index, index, value, value, value, value, time, time, time, time};
+    }
+    class tColumns;
+    // The bucket's first, smallest, largest and last reading as points, in index order.
+    static void PutCorners(const tBucket& k, tChartAxis axis, QList<QPointF>& points);
     void Reset();
-    void Take(int index, float value);
+    void KeepListIndex(int listIndex);
+    void Take(int index, float value, int64_t time);
     void Widen();
+    // The time of a reading with that stamp after one at `previous`.
+    int64_t NextTime(int64_t previous, int64_t stampMs) const;
+    // The first plotted reading at x or beyond it (strictly beyond: `after`); Count() if none.
+    int FirstFrom(const tMeasList& list, tChartAxis axis, double x, bool after) const;
+    // Calls put(index, value, time) for the readings first to last, from the list; times
+    // only on the time axis (else 0).
+    template <class F>
+    void ReadRange(const tMeasList& list, tChartAxis axis, int first, int last, F put) const;
 
     int FColumns;
     int FWidth = 1;
     int FCount = 0;
     int FSeen = 0;   // list entries looked at
     int FOthers = 0;
+    int FStart = 0;  // list index of the first plotted reading
+    // The list index of every plotted reading, kept only once a reading of another unit lies
+    // between two plotted ones: until then they are FStart, FStart + 1...
+    std::vector<int> FListIndices;
+    bool FTimed = false;    // a reading with a stamp was taken: FOrigin holds
+    int64_t FOrigin = 0;    // the first stamp taken
+    int64_t FLastTime = 0;  // the time of the last reading taken
     uint8_t FUnit = 0;
     uint32_t FGeneration = 0;
     float FMin = 0, FMax = 0;
     std::vector<tBucket> FBuckets;
 };
-
-// The whole chart update: brings the feed up to date, sets the index axis to the feed's
-// length and the value axis by ChartValueRange (both with round ticks), and puts the feed's
-// points into the series in one go. pixelColumns 0 takes the width of the series' plot area (512 before the chart
-// is laid out).
-void UpdateChartSeries(tChartFeed& feed, const tMeasList& list, QLineSeries* series,
-                       QValueAxis* indexAxis, QValueAxis* valueAxis, int scaleMode,
-                       int pixelColumns = 0);

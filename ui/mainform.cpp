@@ -16,6 +16,7 @@
 #include "ui/devicecatalogue.h"
 #include "ui/journal.h"
 #include "ui/meterstatus.h"
+#include "ui/readingchart.h"
 #include "ui/readings.h"
 #include "ui/statspanel.h"
 #include "ui/valtable.h"
@@ -362,37 +363,20 @@ void TForm1::CreateTablePage(QWidget* page)
 
 void TForm1::CreateChartPage(QWidget* page)
 {
-    auto* chart = new QChart;
-    chart->legend()->hide();
-    chart->setBackgroundBrush(kSilver);
-    chart->setBackgroundRoundness(0);
-    ChartSeries = new QLineSeries(chart);
-    QPen pen = ChartSeries->pen();
-    pen.setWidth(2);
-    ChartSeries->setPen(pen);
-    chart->addSeries(ChartSeries);
-    IndexAxis = new QValueAxis(chart);
-    IndexAxis->setLabelFormat(QStringLiteral("%d"));
-    IndexAxis->setRange(0, 10);
-    IndexAxis->setTickCount(6);
-    ValueAxis = new QValueAxis(chart);
-    ValueAxis->setRange(0, 100);
-    ValueAxis->setTitleText(AxisTitle(0, 0));
-    for (QValueAxis* axis : {IndexAxis, ValueAxis}) {
-        axis->setLineVisible(false);
-        axis->setLabelsVisible(true);
-    }
-    chart->addAxis(IndexAxis, Qt::AlignBottom);
-    chart->addAxis(ValueAxis, Qt::AlignLeft);
-    ChartSeries->attachAxis(IndexAxis);
-    ChartSeries->attachAxis(ValueAxis);
-
-    Chart = Named(new QChartView(chart, page), "Chart");
+    Chart = Named(new TReadingChart(page), "Chart");
     Chart->setGeometry(8, 8, 529, 313);
-    Chart->setBackgroundBrush(kSilver);
+    ValueAxis = Chart->ValueAxis();
+    ValueAxis->setTitleText(AxisTitle(0, 0));
 
     DelChartBtn = Button(page, "DelChartBtn", QStringLiteral("löschen"), QRect(64, 328, 121, 33),
                          13, QStringLiteral("Liste löschen (Strg+L)"));
+    XAxisGrp = Framed(
+        Named(new TRadioGroup(QStringLiteral(" X-Achse "),
+                              {QStringLiteral("Nr."), QStringLiteral("Zeit")}, page, 2),
+              "XAxisGrp"));
+    XAxisGrp->setGeometry(194, 328, 134, 33);
+    XAxisGrp->SetItemIndex(0);
+    connect(XAxisGrp, &TRadioGroup::Click, this, &TForm1::XAxisGrpClick);
     ScaleGrp = Framed(
         Named(new TRadioGroup(QStringLiteral(" Skalierung "),
                               {QStringLiteral("0..max"), QStringLiteral("min..max")}, page, 2),

@@ -13,10 +13,8 @@
 #include <functional>
 #include <memory>
 
-class QChartView;
 class QComboBox;
 class QLabel;
-class QLineSeries;
 class QPushButton;
 class QStackedWidget;
 class QTimer;
@@ -24,6 +22,7 @@ class QValueAxis;
 class TDrwWin;
 class TPanel;
 class TRadioGroup;
+class TReadingChart;
 class TRoundButton;
 class TStatsPanel;
 class TValTableView;
@@ -87,6 +86,7 @@ public:
     void setupBtnclick();
     void UpdateChart();
     void ScaleGrpClick();
+    void XAxisGrpClick();
     void RadioGroup1Click();
     void NBK2PageChanged();
     void DelListBtnclick();
@@ -210,11 +210,10 @@ private:
     TRoundButton* DelMemBtn = nullptr;
     TRoundButton* SaveListBtn = nullptr;
     TRoundButton* DelListBtn = nullptr;
-    QChartView* Chart = nullptr;
-    QLineSeries* ChartSeries = nullptr;
-    QValueAxis* IndexAxis = nullptr;
-    QValueAxis* ValueAxis = nullptr;
+    TReadingChart* Chart = nullptr;
+    QValueAxis* ValueAxis = nullptr; // the chart's; its title names the unit
     TRoundButton* DelChartBtn = nullptr;
+    TRadioGroup* XAxisGrp = nullptr;
     TRadioGroup* ScaleGrp = nullptr;
     std::unique_ptr<tChartFeed> ChartFeed;
     QTimer* Timer1 = nullptr;

@@ -13,16 +13,15 @@
 #include "ui/chartscale.h"
 #include "ui/journal.h"
 #include "ui/mdlg.h"
+#include "ui/readingchart.h"
 #include "ui/readings.h"
 #include "ui/settings.h"
 #include "ui/statspanel.h"
 #include "ui/valtable.h"
 #include "ui/widgets.h"
 
-#include <QChartView>
 #include <QComboBox>
 #include <QLabel>
-#include <QLineSeries>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QValueAxis>
@@ -70,7 +69,7 @@ void TForm1::ReadingsCleared()
 void TForm1::UpdateChart()
 {
     if (!Readings) return;
-    UpdateChartSeries(*ChartFeed, Readings->List(), ChartSeries, IndexAxis, ValueAxis, ScaleMode);
+    Chart->Update(*ChartFeed, Readings->List(), ScaleMode);
     // Units are never mixed on one axis: the chart plots the newest reading's unit, names it,
     // and says how many readings it leaves out.
     if (!ChartFeed->Empty() && ChartFeed->Unit() != FAxisUnit) {
@@ -84,7 +83,6 @@ void TForm1::UpdateChart()
                   .arg(ChartFeed->Others())
             : QString();
     if (Chart->chart()->title() != note) Chart->chart()->setTitle(note);
-    Chart->viewport()->update();
 }
 
 // The newest row in view.
@@ -93,9 +91,16 @@ void TForm1::ShowNewestRow()
     if (Readings->Count() > 0) ValTable->ShowLastRow();
 }
 
+// A scaling chosen shows every reading again with it.
 void TForm1::ScaleGrpClick()
 {
     ScaleMode = ScaleGrp->ItemIndex();
+    UpdateChart();
+}
+
+void TForm1::XAxisGrpClick()
+{
+    Chart->SetAxisMode(XAxisGrp->ItemIndex() == 1 ? tChartAxis::Time : tChartAxis::Index);
     UpdateChart();
 }
 

@@ -5,8 +5,6 @@
 #include <limits>
 
 namespace {
-constexpr int64_t kNoStamp = std::numeric_limits<int64_t>::min();
-
 uint8_t Origin(tReadingSource source, int bank)
 {
     const int kept = bank >= 0 && bank <= 9 ? bank : 0x0F;
@@ -18,7 +16,7 @@ int tMeasList::Add(const tMeasRec& rec)
 {
     FValues.push_back(rec.Value);
     FUnits.push_back(rec.UnitCode);
-    FStamps.push_back(rec.Stamp.isValid() ? rec.Stamp.toMSecsSinceEpoch() : kNoStamp);
+    FStamps.push_back(rec.Stamp.isValid() ? rec.Stamp.toMSecsSinceEpoch() : kNoStampMs);
     FOrigins.push_back(Origin(rec.Source, rec.Bank));
     KeepFactor(rec.Factor);
     return Count() - 1;
@@ -52,7 +50,7 @@ tMeasRec tMeasList::Get(int index) const
     if (index < 0 || index >= Count()) return rec;
     rec.Value = FValues[size_t(index)];
     rec.UnitCode = FUnits[size_t(index)];
-    if (FStamps[size_t(index)] != kNoStamp)
+    if (FStamps[size_t(index)] != kNoStampMs)
         rec.Stamp = QDateTime::fromMSecsSinceEpoch(FStamps[size_t(index)]);
     rec.Source = SourceAt(index);
     rec.Bank = BankAt(index);

@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <cstdint>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -16,6 +17,9 @@ enum class tReadingSource : uint8_t {
 
 // A memory reading that came from the whole memory, not from one bank; also every live one.
 constexpr int kNoMemoryBank = -1;
+
+// The stamp of a reading listed without one.
+constexpr int64_t kNoStampMs = std::numeric_limits<int64_t>::min();
 
 struct tMeasRec {
     float Value = 0;      // in the unit of UnitCode
@@ -69,7 +73,7 @@ private:
 
     std::vector<float> FValues;
     std::vector<uint8_t> FUnits;
-    std::vector<int64_t> FStamps; // milliseconds since the epoch; INT64_MIN: no stamp
+    std::vector<int64_t> FStamps; // milliseconds since the epoch, or kNoStampMs
     std::vector<uint8_t> FOrigins; // source in the high nibble, bank (15: none) in the low
     // The factor changes seldom: one entry (first index, factor) per run of equal factors
     // instead of four bytes a reading.

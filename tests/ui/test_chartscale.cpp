@@ -2,6 +2,7 @@
 // keep every extreme and look the same however the readings came in.
 #include "ui/chartscale.h"
 #include "ui/measlist.h"
+#include "ui/readingchart.h"
 
 #include <QChart>
 #include <QLineSeries>
@@ -52,6 +53,55 @@ QList<QPointF> ReducedByHand(const std::vector<float>& values,
         for (size_t i : at)
             points.append(QPointF(double(i), values[i]));
     }
+    return points;
+}
+
+// A list with readings half a second apart, some later ones after pauses of ten minutes,
+// and, when asked, every seventh reading in another unit (the last one in the plotted unit).
+// The plotted readings' places on both axes and their values come back.
+struct tPlotted {
+    std::vector<double> Index, Time;
+    std::vector<float> Values;
+};
+tPlotted FillWithPauses(tMeasList& list, int readings, bool otherUnits, unsigned seed)
+{
+    const std::vector<float> values = RandomWalk(readings, seed);
+    std::mt19937 gen(seed);
+    std::uniform_int_distribution<int> jitter(0, 40);
+    int64_t stamp = 1780000000000, first = 0;
+    tPlotted plotted;
+    for (int i = 0; i < readings; ++i) {
+        stamp += 480 + jitter(gen) + (i % 7001 == 7000 ? 600000 : 0);
+        const bool other = otherUnits && i % 7 == 3 && i != readings - 1;
+        list.Add(values[size_t(i)], other ? 2 : 0, stamp);
+        if (other) continue;
+        if (plotted.Values.empty()) first = stamp;
+        plotted.Time.push_back(double(stamp - first));
+        plotted.Index.push_back(double(plotted.Values.size()));
+        plotted.Values.push_back(values[size_t(i)]);
+    }
+    return plotted;
+}
+
+// What the chart must draw of x0..x1: per pixel column the first, smallest, largest and last
+// reading, by hand, and the readings just outside.
+QList<QPointF> VisibleByHand(const std::vector<double>& xs, const std::vector<float>& values,
+                             double x0, double x1, int columns)
+{
+    QList<QPointF> points;
+    size_t from = 0;
+    while (from < xs.size() && xs[from] < x0)
+        ++from;
+    size_t to = from;
+    while (to < xs.size() && xs[to] <= x1)
+        ++to;
+    if (from > 0) points.append(QPointF(xs[from - 1], values[from - 1]));
+    const std::vector<float> inside(values.begin() + qsizetype(from),
+                                    values.begin() + qsizetype(to));
+    for (const QPointF& p : ReducedByHand(
+             inside, [&](size_t i) { return int64_t(PixelColumn(xs[from + i], x0, x1, columns)); }))
+        points.append(QPointF(xs[from + size_t(p.x())], p.y()));
+    if (to < xs.size()) points.append(QPointF(xs[to], values[to]));
     return points;
 }
 
@@ -252,7 +302,144 @@ private slots:
         QCOMPARE(feed.Points().size(), 100);
     }
 
-    void updatesSeriesAndAxes_data()
+    // Zoomed or panned anywhere, on either axis, the part drawn holds every extreme of every
+    // pixel column of it, and so of the whole part, at most four points a column; whole
+    // buckets serve where they fit into a column, the list the rest.
+    void visibleRange_data()
+    {
+        QTest::addColumn<int>("axis");
+        QTest::addColumn<bool>("otherUnits");
+        QTest::addColumn<int>("buckets");
+        QTest::addColumn<double>("from"); // parts of the whole axis
+        QTest::addColumn<double>("to");
+        for (int axis : {0, 1}) {
+            for (bool others : {false, true}) {
+                const char* a = axis ? "time" : "index";
+                const char* o = others ? ", other units between" : "";
+                QTest::addRow("%s, all%s", a, o) << axis << others << 4096 << 0.0 << 1.0;
+                QTest::addRow("%s, all, wide buckets%s", a, o)
+                    << axis << others << 64 << 0.0 << 1.0;
+                QTest::addRow("%s, zoomed in%s", a, o) << axis << others << 4096 << 0.31 << 0.47;
+                QTest::addRow("%s, zoomed far in%s", a, o)
+                    << axis << others << 4096 << 0.5 << 0.5004;
+                QTest::addRow("%s, panned past the end%s", a, o)
+                    << axis << others << 4096 << 0.93 << 1.2;
+                QTest::addRow("%s, panned before the start%s", a, o)
+                    << axis << others << 64 << -0.1 << 0.05;
+            }
+        }
+    }
+    void visibleRange()
+    {
+        QFETCH(int, axis);
+        QFETCH(bool, otherUnits);
+        QFETCH(int, buckets);
+        QFETCH(double, from);
+        QFETCH(double, to);
+        const int pixels = 450;
+        tMeasList list;
+        const tPlotted plotted = FillWithPauses(list, 100003, otherUnits, 9);
+        const std::vector<double>& xs = axis ? plotted.Time : plotted.Index;
+        tChartFeed feed(buckets);
+        feed.Sync(list);
+        QCOMPARE(feed.Count(), int(xs.size()));
+        const double x0 = xs.back() * from, x1 = xs.back() * to;
+        const QList<QPointF> points = feed.Visible(list, tChartAxis(axis), x0, x1, pixels);
+        QCOMPARE(points, VisibleByHand(xs, plotted.Values, x0, x1, pixels));
+
+        // So the part's own extremes are there, in at most four points a column.
+        double lo = 1e30, hi = -1e30, drawnLo = 1e30, drawnHi = -1e30;
+        for (size_t i = 0; i < xs.size(); ++i)
+            if (xs[i] >= x0 && xs[i] <= x1) {
+                lo = std::min(lo, double(plotted.Values[i]));
+                hi = std::max(hi, double(plotted.Values[i]));
+            }
+        int inside = 0;
+        for (const QPointF& p : points)
+            if (p.x() >= x0 && p.x() <= x1)
+                ++inside, drawnLo = std::min(drawnLo, p.y()), drawnHi = std::max(drawnHi, p.y());
+        QCOMPARE(drawnLo, lo);
+        QCOMPARE(drawnHi, hi);
+        QVERIFY(inside <= 4 * pixels);
+    }
+
+    // On the time axis a reading stands at its stamp less the first one's: a pause is a gap.
+    // Time never runs backwards, and a reading without a stamp stands with the one before.
+    void timeAxis_data()
+    {
+        QTest::addColumn<QList<qint64>>("stamps"); // ms; -1: none
+        QTest::addColumn<QList<double>>("places");
+        QTest::newRow("steady") << QList<qint64>{5000, 5500, 6000} << QList<double>{0, 500, 1000};
+        QTest::newRow("a pause of a minute")
+            << QList<qint64>{5000, 5500, 65500, 66000} << QList<double>{0, 500, 60500, 61000};
+        QTest::newRow("clock set back")
+            << QList<qint64>{5000, 9000, 7000, 9500} << QList<double>{0, 4000, 4000, 4500};
+        QTest::newRow("no stamp") << QList<qint64>{5000, -1, 6000} << QList<double>{0, 0, 1000};
+        QTest::newRow("first without stamp")
+            << QList<qint64>{-1, 5000, 5300} << QList<double>{0, 0, 300};
+    }
+    void timeAxis()
+    {
+        QFETCH(QList<qint64>, stamps);
+        QFETCH(QList<double>, places);
+        tMeasList list;
+        for (int i = 0; i < stamps.size(); ++i)
+            list.Add(float(10 + i), 0, stamps[i] < 0 ? kNoStampMs : stamps[i]);
+        tChartFeed feed(2); // buckets of two and more: times inside a bucket are read anew
+        feed.Sync(list);
+        QList<QPointF> expected;
+        for (int i = 0; i < places.size(); ++i) {
+            expected.append(QPointF(places[i], 10 + i));
+            QCOMPARE(feed.XOf(list, tChartAxis::Time, i), places[i]);
+        }
+        QCOMPARE(feed.Visible(list, tChartAxis::Time, 0, places.back(), 500), expected);
+        QCOMPARE(feed.LastX(tChartAxis::Time), places.back());
+    }
+
+    // The reading under the mouse is the one nearest on the axis.
+    void nearest_data()
+    {
+        QTest::addColumn<int>("axis");
+        QTest::addColumn<double>("x");
+        QTest::addColumn<int>("index");
+        QTest::newRow("index, between") << 0 << 1.4 << 1;
+        QTest::newRow("index, before all") << 0 << -3.0 << 0;
+        QTest::newRow("index, after all") << 0 << 9.0 << 3;
+        QTest::newRow("time, before the pause") << 1 << 20000.0 << 1;
+        QTest::newRow("time, after the pause") << 1 << 40000.0 << 2;
+        QTest::newRow("time, past the end") << 1 << 1e9 << 3;
+    }
+    void nearest()
+    {
+        QFETCH(int, axis);
+        QFETCH(double, x);
+        QFETCH(int, index);
+        tMeasList list;
+        for (qint64 stamp : {1000, 1500, 61500, 62000})
+            list.Add(1, 0, stamp);
+        tChartFeed feed;
+        feed.Sync(list);
+        QCOMPARE(feed.Nearest(list, tChartAxis(axis), x), index);
+    }
+
+    // Readings of another unit between the plotted ones: the feed still knows which list
+    // entry each point is.
+    void listIndexAcrossOtherUnits()
+    {
+        tMeasList list;
+        for (uint8_t unit : {1, 0, 0, 1, 0, 1, 1, 0})
+            list.Add(unit, unit, 0);
+        tChartFeed feed;
+        feed.Sync(list);
+        QCOMPARE(feed.Count(), 4);
+        const QList<int> expected = {1, 2, 4, 7};
+        for (int i = 0; i < 4; ++i)
+            QCOMPARE(feed.ListIndex(i), expected[i]);
+    }
+
+    // The chart widget without zoom: the axes span every reading, the value axis by the
+    // scaling, the series gets the points in one go; few points are marked.
+    void chartShowsEverything_data()
     {
         QTest::addColumn<int>("scaleMode");
         QTest::addColumn<double>("low");
@@ -260,34 +447,61 @@ private slots:
         QTest::newRow("0..max") << 0 << 0.0 << 212.0;
         QTest::newRow("min..max") << 1 << 19.0 << 210.0;
     }
-    void updatesSeriesAndAxes()
+    void chartShowsEverything()
     {
         QFETCH(int, scaleMode);
         QFETCH(double, low);
         QFETCH(double, high);
-        QChart chart;
-        auto* series = new QLineSeries;
-        chart.addSeries(series);
-        auto* indexAxis = new QValueAxis;
-        auto* valueAxis = new QValueAxis;
-        chart.addAxis(indexAxis, Qt::AlignBottom);
-        chart.addAxis(valueAxis, Qt::AlignLeft);
+        TReadingChart chart;
         tMeasList list;
         AddValues(list, {20, 200, 50});
         tChartFeed feed;
-        UpdateChartSeries(feed, list, series, indexAxis, valueAxis, scaleMode);
-        QCOMPARE(series->count(), 3);
-        QCOMPARE(series->at(1), QPointF(1, 200));
-        QCOMPARE(indexAxis->min(), 0.0);
-        QCOMPARE(indexAxis->max(), 2.0);
-        QVERIFY(qFuzzyCompare(valueAxis->min() + 1, low + 1));
-        QVERIFY(qFuzzyCompare(valueAxis->max(), high));
+        chart.Update(feed, list, scaleMode);
+        QCOMPARE(chart.Series()->count(), 3);
+        QCOMPARE(chart.Series()->at(1), QPointF(1, 200));
+        QVERIFY(chart.Series()->pointsVisible());
+        QCOMPARE(chart.XAxis()->min(), 0.0);
+        QCOMPARE(chart.XAxis()->max(), 2.0);
+        QCOMPARE(chart.XAxis()->titleText(), QString::fromUtf8("Meßwert Nr."));
+        QVERIFY(qFuzzyCompare(chart.ValueAxis()->min() + 1, low + 1));
+        QVERIFY(qFuzzyCompare(chart.ValueAxis()->max(), high));
+
+        AddValues(list, RandomWalk(300, 4));
+        chart.Update(feed, list, scaleMode);
+        QVERIFY(!chart.Series()->pointsVisible());
 
         list.Clear();
-        UpdateChartSeries(feed, list, series, indexAxis, valueAxis, scaleMode);
-        QCOMPARE(series->count(), 0);
-        QCOMPARE(valueAxis->min(), 0.0);
-        QCOMPARE(valueAxis->max(), 1.0);
+        chart.Update(feed, list, scaleMode);
+        QCOMPARE(chart.Series()->count(), 0);
+        QCOMPARE(chart.ValueAxis()->min(), 0.0);
+        QCOMPARE(chart.ValueAxis()->max(), 1.0);
+    }
+
+    // On the time axis the unit of the axis follows the span shown.
+    void timeAxisUnit_data()
+    {
+        QTest::addColumn<qint64>("span");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<double>("lastX");
+        QTest::newRow("two minutes") << qint64(120000) << "Zeit [s]" << 120.0;
+        QTest::newRow("an hour") << qint64(3600000) << "Zeit [min]" << 60.0;
+        QTest::newRow("a day") << qint64(86400000) << "Zeit [h]" << 24.0;
+    }
+    void timeAxisUnit()
+    {
+        QFETCH(qint64, span);
+        QFETCH(QString, title);
+        QFETCH(double, lastX);
+        TReadingChart chart;
+        tMeasList list;
+        list.Add(5, 0, 1000);
+        list.Add(6, 0, 1000 + span);
+        tChartFeed feed;
+        chart.SetAxisMode(tChartAxis::Time);
+        chart.Update(feed, list, 0);
+        QCOMPARE(chart.XAxis()->titleText(), title);
+        QCOMPARE(chart.Series()->at(1), QPointF(lastX, 6));
+        QCOMPARE(chart.XAxis()->max(), lastX);
     }
 
     // Qt Charts makes a tick item per interval step over the range at every change of

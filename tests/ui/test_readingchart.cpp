@@ -1,0 +1,323 @@
+// The reading chart in the main window: zooming and panning by mouse and keys and back to
+// every reading, readings that come while zoomed, the x axis choice, the reading under the
+// mouse, and the picture copied and saved.
+#include "measurerig.h"
+#include "ui/readingchart.h"
+#include "ui/widgets.h"
+
+#include <QClipboard>
+#include <QMenu>
+#include <QtTest>
+
+namespace {
+
+TRadioGroup* Group(const tMeasureRig& rig, const char* name)
+{
+    return rig.Find<TRadioGroup>(name);
+}
+
+// Readings 10, 20, 30... lx, then the chart page shown and laid out.
+TReadingChart* ChartWith(tMeasureRig& rig, int readings)
+{
+    for (int i = 1; i <= readings; ++i)
+        rig.Measure({QByteArray::number(i * 10) + " E0 LX"});
+    tFormRig::Pick(Group(rig, "RadioGroup1"), 1);
+    QApplication::processEvents();
+    auto* chart = rig.Find<TReadingChart>("Chart");
+    chart->ResetView(); // drawn once more for the laid out plot area
+    return chart;
+}
+
+// The plot area on the viewport (the chart fills the view).
+QRectF Plot(TReadingChart* chart)
+{
+    return chart->chart()->plotArea();
+}
+
+void Wheel(TReadingChart* chart, const QPointF& at, int delta)
+{
+    QWheelEvent event(at, chart->viewport()->mapToGlobal(at), QPoint(), QPoint(0, delta),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(chart->viewport(), &event);
+}
+
+void Mouse(TReadingChart* chart, QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons held,
+           const QPointF& at)
+{
+    QMouseEvent event(type, at, chart->viewport()->mapToGlobal(at), button, held, Qt::NoModifier);
+    QApplication::sendEvent(chart->viewport(), &event);
+}
+
+// A press, a move in steps, and the release.
+void Drag(TReadingChart* chart, Qt::MouseButton button, const QPointF& from, const QPointF& to)
+{
+    Mouse(chart, QEvent::MouseButtonPress, button, button, from);
+    for (int step = 1; step <= 4; ++step)
+        Mouse(chart, QEvent::MouseMove, Qt::NoButton, button, from + (to - from) * step / 4);
+    Mouse(chart, QEvent::MouseButtonRelease, button, Qt::NoButton, to);
+}
+
+void Key(TReadingChart* chart, int key)
+{
+    QTest::keyClick(chart, Qt::Key(key));
+}
+
+bool Near(double a, double b, double tolerance)
+{
+    return std::fabs(a - b) <= tolerance;
+}
+
+} // namespace
+
+class TestReadingChart : public QObject {
+    Q_OBJECT
+private slots:
+    // Each gesture zooms or moves the part shown as it should; each way back shows every
+    // reading with the chosen scaling again.
+    void zoomAndReset_data()
+    {
+        QTest::addColumn<QString>("gesture");
+        QTest::addColumn<QString>("reset");
+        QTest::newRow("wheel, double click") << "wheel" << "double click";
+        QTest::newRow("rectangle, Home") << "rectangle" << "Home";
+        QTest::newRow("right drag, menu") << "right drag" << "menu";
+        QTest::newRow("arrow key, double click") << "arrow key" << "double click";
+        QTest::newRow("plus key, Home") << "plus key" << "Home";
+    }
+    void zoomAndReset()
+    {
+        QFETCH(QString, gesture);
+        QFETCH(QString, reset);
+        tMeasureRig rig;
+        tFormRig::Pick(Group(rig, "ScaleGrp"), 1);
+        TReadingChart* chart = ChartWith(rig, 41);
+        const tChartView all = chart->Shown();
+        QCOMPARE(all.X0, 0.0);
+        QCOMPARE(all.X1, 40.0);
+        const QRectF plot = Plot(chart);
+        const double perPixel = 40 / plot.width();
+
+        const QPointF at(plot.left() + plot.width() / 4, plot.center().y());
+        if (gesture == "wheel") {
+            Wheel(chart, at, 120);
+            const tChartView v = chart->Shown();
+            QVERIFY(Near(v.X1 - v.X0, 40 * 0.8, 1e-9));
+            QVERIFY(Near(v.X0, 10 - 10 * 0.8, 2 * perPixel)); // around the mouse
+        } else if (gesture == "rectangle") {
+            Drag(chart, Qt::LeftButton, QPointF(plot.left() + plot.width() / 4, plot.top() + 10),
+                 QPointF(plot.left() + plot.width() / 2, plot.bottom() - 10));
+            const tChartView v = chart->Shown();
+            QVERIFY2(Near(v.X0, 10, 2 * perPixel), qPrintable(QString::number(v.X0)));
+            QVERIFY2(Near(v.X1, 20, 2 * perPixel), qPrintable(QString::number(v.X1)));
+            QVERIFY(v.Y1 < all.Y1 && v.Y0 > all.Y0);
+        } else if (gesture == "right drag") {
+            Drag(chart, Qt::RightButton, plot.center(), plot.center() - QPointF(100, 0));
+            const tChartView v = chart->Shown();
+            QVERIFY(Near(v.X0, 100 * perPixel, 1e-6));
+            QVERIFY(Near(v.X1 - v.X0, 40, 1e-9));
+            QCOMPARE(v.Y0, all.Y0);
+        } else if (gesture == "arrow key") {
+            Key(chart, Qt::Key_Right);
+            Key(chart, Qt::Key_Up);
+            const tChartView v = chart->Shown();
+            QVERIFY(Near(v.X0, 4, 1e-9));
+            QVERIFY(Near(v.Y0 - all.Y0, (all.Y1 - all.Y0) / 10, 1e-9));
+        } else {
+            Key(chart, Qt::Key_Plus);
+            QVERIFY(Near(chart->Shown().X1 - chart->Shown().X0, 40 * 0.8, 1e-9));
+        }
+        QVERIFY(chart->Zoomed());
+        QCOMPARE(chart->XAxis()->min(), chart->Shown().X0);
+        QCOMPARE(chart->XAxis()->max(), chart->Shown().X1);
+
+        if (reset == "double click") {
+            Mouse(chart, QEvent::MouseButtonDblClick, Qt::LeftButton, Qt::LeftButton, at);
+        } else if (reset == "Home") {
+            Key(chart, Qt::Key_Home);
+        } else {
+            QVERIFY(chart->ResetAction()->isEnabled());
+            chart->ResetAction()->trigger();
+        }
+        QVERIFY(!chart->Zoomed());
+        QCOMPARE(chart->XAxis()->min(), 0.0);
+        QCOMPARE(chart->XAxis()->max(), 40.0);
+        const tAxisRange values = ChartValueRange(1, 10, 410);
+        QCOMPARE(chart->ValueAxis()->min(), values.Min);
+        QCOMPARE(chart->ValueAxis()->max(), values.Max);
+    }
+
+    // New readings leave a zoomed part where it is, and come into it where they fall into
+    // it; back to every reading, the chart follows them again.
+    void readingsWhileZoomed()
+    {
+        tMeasureRig rig;
+        TReadingChart* chart = ChartWith(rig, 20);
+        const QRectF plot = Plot(chart);
+        // The part from reading 5 on, beyond the last one.
+        Drag(chart, Qt::RightButton, plot.center(), plot.center() - QPointF(plot.width() / 4, 0));
+        const tChartView zoomed = chart->Shown();
+        QVERIFY(zoomed.X0 > 4 && zoomed.X1 > 19);
+        rig.Measure({"500 E0 LX", "600 E0 LX"});
+        QVERIFY(chart->Zoomed());
+        QCOMPARE(chart->Shown().X0, zoomed.X0);
+        QCOMPARE(chart->Shown().X1, zoomed.X1);
+        QCOMPARE(chart->Shown().Y1, zoomed.Y1);
+        QCOMPARE(chart->Series()->at(chart->Series()->count() - 1), QPointF(21, 600));
+
+        Key(chart, Qt::Key_Home);
+        rig.Measure({"700 E0 LX"});
+        QCOMPARE(chart->XAxis()->max(), 22.0);
+        QVERIFY(chart->ValueAxis()->max() > 700);
+        // A cleared list takes the zoom with it.
+        Key(chart, Qt::Key_Plus);
+        QVERIFY(chart->Zoomed());
+        rig.Answers.Box(QStringLiteral("&Ja"));
+        rig.Press("DelChartBtn");
+        QVERIFY(!chart->Zoomed());
+    }
+
+    // "Zeit" places the readings at their time, a pause as a gap; a zoomed part keeps the
+    // same readings on either axis.
+    void xAxisChoice()
+    {
+        tMeasureRig rig;
+        // Two seconds apart, with a pause of a minute and a half after the second.
+        for (int i = 0; i < 10; ++i) {
+            rig.Clock.Advance(i == 2 ? 90000 : 2000);
+            rig.Measure({QByteArray::number(i % 2 ? 20 : 10) + " E0 LX"});
+        }
+        TReadingChart* chart = ChartWith(rig, 0);
+        const tMeasList& list = rig.List();
+        const auto seconds = [&list](int i) {
+            return double(list.StampMsAt(i) - list.StampMsAt(0)) / 1000;
+        };
+        QCOMPARE(chart->XAxis()->titleText(), QString::fromUtf8("Meßwert Nr."));
+        const QRectF plot = Plot(chart);
+        Drag(chart, Qt::LeftButton, QPointF(plot.left() + plot.width() * 0.2, plot.top()),
+             QPointF(plot.left() + plot.width() * 0.6, plot.top()));
+        const auto inView = [chart] {
+            QList<QPointF> points;
+            for (const QPointF& p : chart->Series()->points())
+                if (p.x() >= chart->XAxis()->min() && p.x() <= chart->XAxis()->max())
+                    points.append(QPointF(0, p.y()));
+            return points;
+        };
+        const QList<QPointF> readings = inView();
+        QVERIFY(readings.size() >= 2);
+
+        tFormRig::Pick(Group(rig, "XAxisGrp"), 1);
+        QCOMPARE(chart->XAxis()->titleText(), QStringLiteral("Zeit [s]"));
+        QVERIFY(chart->Zoomed());
+        QCOMPARE(inView(), readings);
+        Key(chart, Qt::Key_Home);
+        QCOMPARE(chart->Series()->count(), 10);
+        for (int i = 0; i < 10; ++i)
+            QCOMPARE(chart->Series()->at(i).x(), seconds(i));
+        QVERIFY(seconds(2) - seconds(1) >= 90);
+
+        tFormRig::Pick(Group(rig, "XAxisGrp"), 0);
+        QCOMPARE(chart->Series()->at(2), QPointF(2, 10));
+    }
+
+    // The reading nearest to the mouse on the axis is named with its number, value and time.
+    void readingUnderTheMouse()
+    {
+        tMeasureRig rig;
+        TReadingChart* chart = ChartWith(rig, 5);
+        const QRectF plot = Plot(chart);
+        const double perReading = plot.width() / 4;
+        Mouse(chart, QEvent::MouseMove, Qt::NoButton, Qt::NoButton,
+              QPointF(plot.left() + 2.3 * perReading, plot.center().y()));
+        const QString time = QDateTime::fromMSecsSinceEpoch(rig.List().StampMsAt(2))
+                                 .toString(QStringLiteral("hh:mm:ss.zzz"));
+        QCOMPARE(chart->ReadingText(),
+                 QStringLiteral("Nr. 3: ") + Local(QStringLiteral("30.00 lx, ")) + time);
+        Mouse(chart, QEvent::MouseMove, Qt::NoButton, Qt::NoButton, QPointF(2, 2));
+        QCOMPARE(chart->ReadingText(), QString());
+    }
+
+    // The picture goes to the chosen file through the safe save, as PNG or SVG by its
+    // extension; a file that cannot be written is reported and nothing is left behind.
+    void savePicture_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("start"); // of the file; empty: no file
+        QTest::addColumn<QString>("message");
+        QTest::newRow("png") << "chart.png" << QByteArray("\x89PNG") << QString();
+        QTest::newRow("svg") << "chart.SVG" << QByteArray("<?xml") << QString();
+        QTest::newRow("no such folder")
+            << "missing/chart.png" << QByteArray()
+            << QString::fromUtf8("Die Grafik konnte nicht gespeichert werden\nDen Ordner gibt "
+                                 "es nicht, oder der Name gehört zu einem Ordner.");
+        QTest::newRow("cancelled") << "" << QByteArray() << QString();
+    }
+    void savePicture()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, start);
+        QFETCH(QString, message);
+        tMeasureRig rig;
+        TReadingChart* chart = ChartWith(rig, 3);
+        QTemporaryDir folder;
+        const QString path = name.isEmpty() ? QString() : folder.filePath(name);
+        int asked = 0;
+        chart->SetPictureFileChooser([&](QWidget*) {
+            ++asked;
+            return path;
+        });
+        chart->SaveAction()->trigger();
+        QCOMPARE(asked, 1);
+        QFile file(path);
+        QCOMPARE(file.exists(), !start.isEmpty());
+        if (!start.isEmpty()) {
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            const QByteArray bytes = file.readAll();
+            QVERIFY(bytes.startsWith(start));
+            if (name.endsWith(QLatin1String("SVG"))) QVERIFY(bytes.contains("<svg"));
+        }
+        QCOMPARE(rig.Answers.Texts, message.isEmpty() ? QStringList() : QStringList{message});
+        // No temporary file is left behind.
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden),
+                 start.isEmpty() ? QStringList() : QStringList{name});
+    }
+
+    // "Grafik kopieren" puts the chart on the clipboard, without the reading's label.
+    void copyPicture()
+    {
+        tMeasureRig rig;
+        TReadingChart* chart = ChartWith(rig, 3);
+        QGuiApplication::clipboard()->clear();
+        chart->CopyAction()->trigger();
+        const QImage image = QGuiApplication::clipboard()->image();
+        QCOMPARE(image.size(), chart->size());
+    }
+
+    // A right click without a drag opens the menu with its three actions, in the language's
+    // words; "Ansicht zurücksetzen" only while zoomed.
+    void rightClickOpensTheMenu()
+    {
+        tMeasureRig rig;
+        TReadingChart* chart = ChartWith(rig, 3);
+        QStringList texts;
+        bool resetEnabled = true;
+        QTimer::singleShot(0, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu) return;
+            for (QAction* action : menu->actions())
+                if (!action->isSeparator()) texts << action->text();
+            resetEnabled = chart->ResetAction()->isEnabled();
+            menu->close();
+        });
+        const QPointF at = Plot(chart).center();
+        Mouse(chart, QEvent::MouseButtonPress, Qt::RightButton, Qt::RightButton, at);
+        Mouse(chart, QEvent::MouseButtonRelease, Qt::RightButton, Qt::NoButton, at);
+        QCOMPARE(texts, (QStringList{QStringLiteral("Grafik kopieren"),
+                                     QString::fromUtf8("Grafik speichern…"),
+                                     QString::fromUtf8("Ansicht zurücksetzen")}));
+        QVERIFY(!resetEnabled);
+        QVERIFY(!chart->Zoomed());
+    }
+};
+
+QTEST_MAIN(TestReadingChart)
+#include "test_readingchart.moc"

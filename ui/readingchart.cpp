@@ -1,0 +1,550 @@
+// The reading chart: drawing a part of the feed, the mouse and key gestures that choose the
+// part, the reading under the mouse, and the picture for the clipboard or a file.
+#include "ui/readingchart.h"
+
+#include "common/valuetext.h"
+#include "i18n/filesave.h"
+#include "i18n/msgboxes.h"
+#include "i18n/msgmanager.h"
+#include "ui/measlist.h"
+
+#include <QAction>
+#include <QBuffer>
+#include <QChart>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGraphicsEllipseItem>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineSeries>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QRubberBand>
+#include <QSvgGenerator>
+#include <QValueAxis>
+#include <QWheelEvent>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+const QColor kSilver(192, 192, 192);
+constexpr int kDefaultPlotWidth = 512; // a chart not laid out yet has no plot area
+// Fewer points than this are drawn with a mark each, so that two readings do not pass for a
+// trend.
+constexpr int kMarkedPoints = 200;
+constexpr double kWheelStep = 0.8; // the part's size after one notch of the wheel
+constexpr int kDragStart = 4;      // pixels a press moves before it is a gesture
+constexpr double kMsPerSecond = 1000, kMsPerMinute = 60000, kMsPerHour = 3600000;
+
+QString TimeOfDay(int64_t stampMs)
+{
+    if (stampMs == kNoStampMs) return QStringLiteral("--:--:--.---");
+    return QDateTime::fromMSecsSinceEpoch(stampMs).toString(QStringLiteral("hh:mm:ss.zzz"));
+}
+
+} // namespace
+
+TReadingChart::TReadingChart(QWidget* parent)
+    : QChartView(new QChart, parent), FChart(chart()), FChooseFile(ChartPictureDialog)
+{
+    FChart->legend()->hide();
+    FChart->setBackgroundBrush(kSilver);
+    FChart->setBackgroundRoundness(0);
+    FSeries = new QLineSeries(FChart);
+    QPen pen = FSeries->pen();
+    pen.setWidth(2);
+    FSeries->setPen(pen);
+    FSeries->setMarkerSize(5);
+    FChart->addSeries(FSeries);
+    FXAxis = new QValueAxis(FChart);
+    FXAxis->setLabelFormat(QStringLiteral("%d"));
+    FXAxis->setRange(0, 10);
+    FXAxis->setTickCount(6);
+    FValueAxis = new QValueAxis(FChart);
+    FValueAxis->setRange(0, 100);
+    for (QValueAxis* axis : {FXAxis, FValueAxis}) {
+        axis->setLineVisible(false);
+        axis->setLabelsVisible(true);
+    }
+    FChart->addAxis(FXAxis, Qt::AlignBottom);
+    FChart->addAxis(FValueAxis, Qt::AlignLeft);
+    FSeries->attachAxis(FXAxis);
+    FSeries->attachAxis(FValueAxis);
+    setBackgroundBrush(kSilver);
+    setFocusPolicy(Qt::StrongFocus);
+    viewport()->setMouseTracking(true);
+
+    FReadingLabel = new QLabel(this);
+    FReadingLabel->setStyleSheet(QStringLiteral(
+        "QLabel { font-family: Arial; font-size: 11px; background-color: rgba(255,255,224,220);"
+        " border: 1px solid rgb(150,150,150); padding: 1px 3px; }"));
+    FReadingLabel->setTextFormat(Qt::PlainText);
+    FReadingLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
+    FReadingLabel->hide();
+    FReadingMark = new QGraphicsEllipseItem(-5, -5, 10, 10, FChart);
+    FReadingMark->setPen(QPen(Qt::red, 2));
+    FReadingMark->setZValue(100);
+    FReadingMark->hide();
+    FRubberBand = new QRubberBand(QRubberBand::Rectangle, viewport());
+
+    FCopyAction = new QAction(this);
+    FCopyAction->setObjectName(QStringLiteral("ChartCopyAction"));
+    FSaveAction = new QAction(this);
+    FSaveAction->setObjectName(QStringLiteral("ChartSaveAction"));
+    FResetAction = new QAction(this);
+    FResetAction->setObjectName(QStringLiteral("ChartResetAction"));
+    connect(FCopyAction, &QAction::triggered, this, &TReadingChart::CopyPicture);
+    connect(FSaveAction, &QAction::triggered, this, &TReadingChart::SavePicture);
+    connect(FResetAction, &QAction::triggered, this, &TReadingChart::ResetView);
+}
+
+// ---------------------------------------------------------------------------------------
+// Drawing.
+
+void TReadingChart::Update(tChartFeed& feed, const tMeasList& list, int scaleMode)
+{
+    // A scaling chosen asks for the automatic view.
+    if (&feed != FFeed || scaleMode != FScaleMode) FZoomed = false;
+    FFeed = &feed;
+    FList = &list;
+    FScaleMode = scaleMode;
+    Redraw();
+}
+
+tChartView TReadingChart::AutoView() const
+{
+    tChartView view;
+    view.X0 = 0;
+    // At least two readings' or a second's width, so that one reading has an axis.
+    view.X1 = std::max(FFeed->LastX(FAxis), FAxis == tChartAxis::Index ? 1.0 : kMsPerSecond);
+    const tAxisRange values = ChartValueRange(FScaleMode, FFeed->Min(), FFeed->Max());
+    view.Y0 = values.Min;
+    view.Y1 = values.Max;
+    return view;
+}
+
+double TReadingChart::XDivisor(double span) const
+{
+    if (FAxis == tChartAxis::Index) return 1;
+    if (span <= 10 * kMsPerMinute) return kMsPerSecond;
+    if (span <= 10 * kMsPerHour) return kMsPerMinute;
+    return kMsPerHour;
+}
+
+QString TReadingChart::XTitle(double divisor) const
+{
+    if (FAxis == tChartAxis::Index) return Msg("chartIndexMsg", QString::fromUtf8("Meßwert Nr."));
+    if (divisor == kMsPerSecond) return Msg("chartSecondsMsg", QStringLiteral("Zeit [s]"));
+    if (divisor == kMsPerMinute) return Msg("chartMinutesMsg", QStringLiteral("Zeit [min]"));
+    return Msg("chartHoursMsg", QStringLiteral("Zeit [h]"));
+}
+
+void TReadingChart::Redraw()
+{
+    if (!FFeed) return;
+    FFeed->Sync(*FList);
+    // A part of readings that are gone, or of another unit, means nothing any more.
+    if (FFeed->Count() < FDrawnCount || FFeed->Unit() != FDrawnUnit) FZoomed = false;
+    FDrawnCount = FFeed->Count();
+    FDrawnUnit = FFeed->Unit();
+    FShown = FZoomed ? FView : AutoView();
+    FResetAction->setEnabled(FZoomed);
+    FDivisor = XDivisor(FShown.X1 - FShown.X0);
+
+    int columns = int(FChart->plotArea().width());
+    if (columns <= 0) columns = kDefaultPlotWidth;
+    QList<QPointF> points = FFeed->Visible(*FList, FAxis, FShown.X0, FShown.X1, columns);
+    if (FDivisor != 1)
+        for (QPointF& p : points)
+            p.rx() /= FDivisor;
+
+    // The chart works out the line's geometry again at every change of the series or of an
+    // axis; emptying the series first makes the axis changes cheap and leaves one full pass.
+    FSeries->clear();
+    SetAxisWithRoundTicks(FXAxis, FShown.X0 / FDivisor, FShown.X1 / FDivisor,
+                          FAxis == tChartAxis::Index ? 1 : 1 / FDivisor);
+    SetAxisWithRoundTicks(FValueAxis, FShown.Y0, FShown.Y1, 0);
+    const QString title = XTitle(FDivisor);
+    if (FXAxis->titleText() != title) FXAxis->setTitleText(title);
+    const bool marked = points.size() < kMarkedPoints;
+    if (FSeries->pointsVisible() != marked) FSeries->setPointsVisible(marked);
+    FSeries->replace(points);
+    if (FReadingIndex >= 0) ShowReadingAt(FReadingPos);
+    viewport()->update();
+}
+
+void TReadingChart::resizeEvent(QResizeEvent* event)
+{
+    QChartView::resizeEvent(event);
+    Redraw(); // another width: other pixel columns
+}
+
+// ---------------------------------------------------------------------------------------
+// The part shown.
+
+QRectF TReadingChart::PlotRect() const
+{
+    return viewportTransform().mapRect(FChart->mapRectToScene(FChart->plotArea()));
+}
+
+QPointF TReadingChart::ViewAt(const QPointF& viewportPos) const
+{
+    const QRectF plot = PlotRect();
+    if (plot.width() <= 0 || plot.height() <= 0) return {FShown.X0, FShown.Y0};
+    return {FShown.X0 + (viewportPos.x() - plot.left()) / plot.width() * (FShown.X1 - FShown.X0),
+            FShown.Y1 - (viewportPos.y() - plot.top()) / plot.height() * (FShown.Y1 - FShown.Y0)};
+}
+
+void TReadingChart::SetZoomed(const tChartView& wanted)
+{
+    if (!FFeed) return;
+    // No narrower than the axes can label: a few readings or milliseconds, a millionth of
+    // the values; a zoom beyond that keeps the axis as it is.
+    tChartView view = wanted;
+    const double narrowestX = FAxis == tChartAxis::Index ? 2 : 10;
+    const double narrowestY = 1e-6 * std::max({std::fabs(view.Y0), std::fabs(view.Y1), 1e-3});
+    if (!(view.X1 - view.X0 >= narrowestX)) view.X0 = FShown.X0, view.X1 = FShown.X1;
+    if (!(view.Y1 - view.Y0 >= narrowestY)) view.Y0 = FShown.Y0, view.Y1 = FShown.Y1;
+    // Zoomed out over everything: follow new readings again.
+    const tChartView all = AutoView();
+    if (view.X0 <= all.X0 && view.X1 >= all.X1 && view.Y0 <= all.Y0 && view.Y1 >= all.Y1) {
+        ResetView();
+        return;
+    }
+    FView = view;
+    FZoomed = true;
+    Redraw();
+}
+
+void TReadingChart::ResetView()
+{
+    FZoomed = false;
+    Redraw();
+}
+
+void TReadingChart::ZoomAt(const QPointF& viewportPos, double factor)
+{
+    const QPointF at = ViewAt(viewportPos);
+    tChartView view = FShown;
+    view.X0 = at.x() - (at.x() - view.X0) * factor;
+    view.X1 = at.x() + (view.X1 - at.x()) * factor;
+    view.Y0 = at.y() - (at.y() - view.Y0) * factor;
+    view.Y1 = at.y() + (view.Y1 - at.y()) * factor;
+    SetZoomed(view);
+}
+
+void TReadingChart::ZoomToRect(const QRect& viewportRect)
+{
+    const QRect rect = viewportRect.normalized() & PlotRect().toAlignedRect();
+    const bool wide = rect.width() >= kDragStart, tall = rect.height() >= kDragStart;
+    if (!wide && !tall) return;
+    const QPointF topLeft = ViewAt(rect.topLeft());
+    const QPointF bottomRight = ViewAt(QPointF(rect.right(), rect.bottom()));
+    tChartView view = FShown;
+    if (wide) view.X0 = topLeft.x(), view.X1 = bottomRight.x();
+    if (tall) view.Y0 = bottomRight.y(), view.Y1 = topLeft.y();
+    SetZoomed(view);
+}
+
+void TReadingChart::PanBy(const QPointF& pixels)
+{
+    const QRectF plot = PlotRect();
+    if (plot.width() <= 0 || plot.height() <= 0) return;
+    const double dx = -pixels.x() / plot.width() * (FShown.X1 - FShown.X0);
+    const double dy = pixels.y() / plot.height() * (FShown.Y1 - FShown.Y0);
+    SetZoomed({FShown.X0 + dx, FShown.X1 + dx, FShown.Y0 + dy, FShown.Y1 + dy});
+}
+
+void TReadingChart::SetAxisMode(tChartAxis axis)
+{
+    if (axis == FAxis) return;
+    // The same readings at the part's ends, placed on the other axis.
+    if (FZoomed && FFeed && !FFeed->Empty()) {
+        FFeed->Sync(*FList);
+        const int first = FFeed->Nearest(*FList, FAxis, FView.X0);
+        const int last = FFeed->Nearest(*FList, FAxis, FView.X1);
+        FView.X0 = FFeed->XOf(*FList, axis, first);
+        FView.X1 = FFeed->XOf(*FList, axis, last);
+        if (!(FView.X1 > FView.X0)) FZoomed = false;
+    }
+    FAxis = axis;
+    HideReading();
+}
+
+// ---------------------------------------------------------------------------------------
+// The reading under the mouse.
+
+void TReadingChart::ShowReadingAt(const QPointF& viewportPos)
+{
+    if (!FFeed || !PlotRect().contains(viewportPos)) return HideReading();
+    FFeed->Sync(*FList);
+    const int index = FFeed->Nearest(*FList, FAxis, ViewAt(viewportPos).x());
+    if (index < 0) return HideReading();
+    FReadingIndex = index;
+    FReadingPos = viewportPos;
+    const int at = FFeed->ListIndex(index);
+    const float value = FList->ValueAt(at);
+    FReadingLabel->setText(
+        Msg("chartReadingMsg", QStringLiteral("Nr. %1: %2, %3"))
+            .arg(at + 1)
+            .arg(ValueText(value, FList->UnitAt(at), 2), TimeOfDay(FList->StampMsAt(at))));
+    FReadingLabel->adjustSize();
+    // Above the plot, where it hides no reading; inside only when the chart is too low.
+    const QRectF plot = PlotRect();
+    const int above = int(plot.top()) - FReadingLabel->height() - 2;
+    FReadingLabel->move(int(plot.right()) - FReadingLabel->width(),
+                        above >= 0 ? above : int(plot.top()) + 2);
+    FReadingLabel->show();
+    FReadingLabel->raise();
+    const QPointF mark =
+        FChart->mapToPosition(QPointF(FFeed->XOf(*FList, FAxis, index) / FDivisor, value), FSeries);
+    FReadingMark->setPos(mark);
+    FReadingMark->setVisible(FChart->plotArea().adjusted(-1, -1, 1, 1).contains(mark));
+}
+
+void TReadingChart::HideReading()
+{
+    FReadingIndex = -1;
+    FReadingLabel->hide();
+    FReadingMark->hide();
+}
+
+QString TReadingChart::ReadingText() const
+{
+    return FReadingIndex >= 0 ? FReadingLabel->text() : QString();
+}
+
+void TReadingChart::leaveEvent(QEvent* event)
+{
+    QChartView::leaveEvent(event);
+    HideReading();
+}
+
+// ---------------------------------------------------------------------------------------
+// Mouse and keys.
+
+void TReadingChart::wheelEvent(QWheelEvent* event)
+{
+    const double notches = event->angleDelta().y() / 120.0;
+    if (notches == 0) return event->ignore();
+    ZoomAt(event->position(), std::pow(kWheelStep, notches));
+    event->accept();
+}
+
+void TReadingChart::mousePressEvent(QMouseEvent* event)
+{
+    setFocus(Qt::MouseFocusReason);
+    if (event->button() != Qt::LeftButton && event->button() != Qt::RightButton)
+        return event->ignore();
+    FPressButton = event->button();
+    FPressPos = FLastPos = event->position().toPoint();
+    FDragged = false;
+    event->accept();
+}
+
+void TReadingChart::mouseMoveEvent(QMouseEvent* event)
+{
+    const QPoint pos = event->position().toPoint();
+    if (FPressButton == Qt::NoButton) {
+        ShowReadingAt(pos);
+        return;
+    }
+    if (!FDragged && (pos - FPressPos).manhattanLength() < kDragStart) return;
+    if (!FDragged) HideReading();
+    FDragged = true;
+    if (FPressButton == Qt::LeftButton) {
+        FRubberBand->setGeometry(QRect(FPressPos, pos).normalized());
+        FRubberBand->show();
+    } else {
+        PanBy(pos - FLastPos);
+    }
+    FLastPos = pos;
+}
+
+void TReadingChart::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() != FPressButton) return event->ignore();
+    const bool dragged = FDragged;
+    FPressButton = Qt::NoButton;
+    FDragged = false;
+    FRubberBand->hide();
+    if (event->button() == Qt::LeftButton && dragged)
+        ZoomToRect(QRect(FPressPos, event->position().toPoint()));
+    // A right click that did not pan asks for the menu.
+    if (event->button() == Qt::RightButton && !dragged)
+        ShowContextMenu(event->globalPosition().toPoint());
+    event->accept();
+}
+
+void TReadingChart::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton) return event->ignore();
+    ResetView();
+    event->accept();
+}
+
+void TReadingChart::keyPressEvent(QKeyEvent* event)
+{
+    const QRectF plot = PlotRect();
+    const double stepX = plot.width() / 10, stepY = plot.height() / 10;
+    switch (event->key()) {
+    case Qt::Key_Left:
+        PanBy({stepX, 0});
+        break;
+    case Qt::Key_Right:
+        PanBy({-stepX, 0});
+        break;
+    case Qt::Key_Up:
+        PanBy({0, stepY});
+        break;
+    case Qt::Key_Down:
+        PanBy({0, -stepY});
+        break;
+    case Qt::Key_Plus:
+        ZoomAt(plot.center(), kWheelStep);
+        break;
+    case Qt::Key_Minus:
+        ZoomAt(plot.center(), 1 / kWheelStep);
+        break;
+    case Qt::Key_Home:
+        ResetView();
+        break;
+    default:
+        QChartView::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+}
+
+void TReadingChart::contextMenuEvent(QContextMenuEvent* event)
+{
+    // The mouse's right button pans; its click opens the menu on release.
+    if (event->reason() != QContextMenuEvent::Mouse) ShowContextMenu(event->globalPos());
+    event->accept();
+}
+
+void TReadingChart::ShowContextMenu(const QPoint& globalPos)
+{
+    FCopyAction->setText(Msg("chartCopyMsg", QStringLiteral("Grafik kopieren")));
+    FSaveAction->setText(Msg("chartSaveMsg", QString::fromUtf8("Grafik speichern…")));
+    FResetAction->setText(Msg("chartResetMsg", QString::fromUtf8("Ansicht zurücksetzen")));
+    QMenu menu(this);
+    menu.addAction(FCopyAction);
+    menu.addAction(FSaveAction);
+    menu.addSeparator();
+    menu.addAction(FResetAction);
+    menu.exec(globalPos);
+}
+
+// ---------------------------------------------------------------------------------------
+// The picture.
+
+QImage TReadingChart::Picture()
+{
+    const bool label = FReadingLabel->isVisible(), mark = FReadingMark->isVisible();
+    FReadingLabel->hide();
+    FReadingMark->hide();
+    const QImage image = grab().toImage();
+    FReadingLabel->setVisible(label);
+    FReadingMark->setVisible(mark);
+    return image;
+}
+
+QByteArray TReadingChart::SvgBytes()
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QSvgGenerator svg;
+    svg.setOutputDevice(&buffer);
+    svg.setSize(viewport()->size());
+    svg.setViewBox(QRect(QPoint(0, 0), viewport()->size()));
+    const bool mark = FReadingMark->isVisible();
+    FReadingMark->hide();
+    {
+        QPainter painter(&svg);
+        render(&painter);
+    }
+    FReadingMark->setVisible(mark);
+    return bytes;
+}
+
+void TReadingChart::CopyPicture()
+{
+    QGuiApplication::clipboard()->setImage(Picture());
+}
+
+bool TReadingChart::SavePicture()
+{
+    const QString path = FChooseFile ? FChooseFile(this) : QString();
+    if (path.isEmpty()) return false;
+    QByteArray bytes;
+    if (QFileInfo(path).suffix().compare(QLatin1String("svg"), Qt::CaseInsensitive) == 0) {
+        bytes = SvgBytes();
+    } else {
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        Picture().save(&buffer, "PNG");
+    }
+    const QString failed =
+        Msg("chartSaveErrMsg", QStringLiteral("Die Grafik konnte nicht gespeichert werden"));
+    if (bytes.isEmpty()) {
+        InfoBox(failed);
+        return false;
+    }
+    const tSaveOutcome saved = ReplaceFile(path, bytes);
+    if (saved) return true;
+    InfoBox(failed + u'\n' + SaveFailureReason(saved));
+    return false;
+}
+
+QString ChartPictureDialog(QWidget* parent)
+{
+    static QString lastName;
+    QFileDialog dialog(parent);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    // Only the names are translated: the patterns stay out of the translators' hands.
+    const QString png =
+        Msg("pngFilterMsg", QStringLiteral("PNG-Bild")) + QStringLiteral(" (*.png)");
+    const QString svg =
+        Msg("svgFilterMsg", QStringLiteral("SVG-Grafik")) + QStringLiteral(" (*.svg)");
+    dialog.setNameFilters({png, svg});
+    const auto suffixFor = [svg](const QString& filter) {
+        return filter == svg ? QStringLiteral("svg") : QStringLiteral("png");
+    };
+    QObject::connect(
+        &dialog, &QFileDialog::filterSelected, &dialog,
+        [&dialog, suffixFor](const QString& filter) {
+            const QString suffix = suffixFor(filter);
+            dialog.setDefaultSuffix(suffix);
+            // A name with the other type's extension takes the chosen one.
+            const QStringList names = dialog.selectedFiles();
+            if (names.isEmpty()) return;
+            const QFileInfo name(names.first());
+            const QString other =
+                suffix == QLatin1String("svg") ? QStringLiteral("png") : QStringLiteral("svg");
+            if (name.suffix().compare(other, Qt::CaseInsensitive) == 0)
+                dialog.selectFile(
+                    QDir(name.path()).filePath(name.completeBaseName() + u'.' + suffix));
+        });
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    dialog.setSizeGripEnabled(true);
+    if (!lastName.isEmpty()) {
+        dialog.selectFile(lastName);
+        if (QFileInfo(lastName).suffix().compare(QLatin1String("svg"), Qt::CaseInsensitive) == 0)
+            dialog.selectNameFilter(svg);
+    }
+    dialog.setDefaultSuffix(suffixFor(dialog.selectedNameFilter()));
+    if (dialog.exec() != QDialog::Accepted) return QString();
+    const QStringList chosen = dialog.selectedFiles();
+    if (chosen.isEmpty() || chosen.first().isEmpty()) return QString();
+    lastName = chosen.first();
+    return lastName;
+}

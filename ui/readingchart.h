@@ -1,0 +1,138 @@
+// The chart of the reading list: draws the readings the feed keeps over their number or
+// their time, lets the user zoom and pan with mouse and keys, names the reading under the
+// mouse, and copies or saves itself as a picture.
+#pragma once
+
+#include "ui/chartscale.h"
+#include "ui/savelist.h"
+
+#include <QChartView>
+
+class QAction;
+class QGraphicsEllipseItem;
+class QLabel;
+class QLineSeries;
+class QRubberBand;
+class QValueAxis;
+
+// A part of the chart on its axes: x as the feed places readings (their number, or
+// milliseconds since the first), y as values.
+struct tChartView {
+    double X0 = 0, X1 = 1, Y0 = 0, Y1 = 1;
+};
+
+class TReadingChart : public QChartView {
+    Q_OBJECT
+public:
+    explicit TReadingChart(QWidget* parent = nullptr);
+
+    // Brings the feed up to date with the list and draws it. Without zoom the chart shows
+    // every reading, the value axis by ChartValueRange(scaleMode); a zoomed chart keeps its
+    // part (new readings come in where they fall into it) until the view is reset, the list
+    // is cleared or its unit changes, or another scaling is chosen. The feed and the list
+    // are read again for zooming, panning and the reading under the mouse: both must live as
+    // long as the chart or until the next Update.
+    void Update(tChartFeed& feed, const tMeasList& list, int scaleMode);
+
+    // The horizontal axis; a zoomed part is carried over to the same readings. Drawn at the
+    // next Update.
+    void SetAxisMode(tChartAxis axis);
+    tChartAxis AxisMode() const { return FAxis; }
+
+    bool Zoomed() const { return FZoomed; }
+    // What is drawn now.
+    tChartView Shown() const { return FShown; }
+    // Back to every reading and the chosen scaling, following new readings again.
+    void ResetView();
+    // Zoom by factor (below 1: in) around a point of the viewport, as the mouse wheel does.
+    // Zoomed out over every reading, the chart is no longer zoomed: it follows new readings.
+    void ZoomAt(const QPointF& viewportPos, double factor);
+    // Zoom to a rectangle of the viewport: both axes, or one where the rectangle is thin.
+    void ZoomToRect(const QRect& viewportRect);
+    // Move the view by pixels of the viewport, as a drag with the right button does.
+    void PanBy(const QPointF& pixels);
+
+    // "Nr. 12: 123.46 lx, 14:05:09.250" for the reading nearest to the point's place on the
+    // horizontal axis, shown in the chart's corner; empty when none is shown.
+    QString ReadingText() const;
+    void ShowReadingAt(const QPointF& viewportPos);
+
+    QLineSeries* Series() const { return FSeries; }
+    QValueAxis* XAxis() const { return FXAxis; }
+    QValueAxis* ValueAxis() const { return FValueAxis; }
+
+    // The context menu's actions (also for tests): "Grafik kopieren", "Grafik speichern…",
+    // "Ansicht zurücksetzen".
+    QAction* CopyAction() const { return FCopyAction; }
+    QAction* SaveAction() const { return FSaveAction; }
+    QAction* ResetAction() const { return FResetAction; }
+
+    // The chart as a picture, without the marks of the reading under the mouse.
+    QImage Picture();
+    QByteArray SvgBytes();
+    void CopyPicture();
+    // Asks for a file (PNG or SVG by its extension) and writes the picture through the safe
+    // save; a failure is reported in a message box. True when a file was written.
+    bool SavePicture();
+    // The desktop's file dialog (the chosen path, or empty); tests put their own in place.
+    using tChoosePicture = std::function<QString(QWidget* parent)>;
+    void SetPictureFileChooser(tChoosePicture choose) { FChooseFile = std::move(choose); }
+
+protected:
+    void wheelEvent(QWheelEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+
+private:
+    void Redraw();
+    tChartView AutoView() const;
+    // The divisor from axis units to the view's x (1 for numbers, ms per s, min or h) and
+    // the axis title for it.
+    double XDivisor(double span) const;
+    QString XTitle(double divisor) const;
+    QRectF PlotRect() const; // the plot area in viewport coordinates
+    QPointF ViewAt(const QPointF& viewportPos) const;
+    void SetZoomed(const tChartView& view);
+    void HideReading();
+    void ShowContextMenu(const QPoint& globalPos);
+
+    QChart* FChart;
+    QLineSeries* FSeries;
+    QValueAxis* FXAxis;
+    QValueAxis* FValueAxis;
+    QLabel* FReadingLabel;
+    QGraphicsEllipseItem* FReadingMark;
+    QRubberBand* FRubberBand;
+    QAction* FCopyAction;
+    QAction* FSaveAction;
+    QAction* FResetAction;
+    tChoosePicture FChooseFile;
+
+    tChartFeed* FFeed = nullptr;
+    const tMeasList* FList = nullptr;
+    int FScaleMode = 0;
+    tChartAxis FAxis = tChartAxis::Index;
+    bool FZoomed = false;
+    tChartView FView;  // the zoomed part
+    tChartView FShown; // what is drawn
+    double FDivisor = 1;
+    int FDrawnCount = 0;    // the feed's length at the last drawing
+    uint8_t FDrawnUnit = 0; // and its unit
+    int FReadingIndex = -1; // the plotted reading named, or -1
+    QPointF FReadingPos;    // where the mouse named it
+    // Mouse gestures: a rectangle with the left button, a drag with the right one.
+    QPoint FPressPos;
+    QPoint FLastPos;
+    Qt::MouseButton FPressButton = Qt::NoButton;
+    bool FDragged = false;
+};
+
+// The save dialog for a chart picture: PNG and SVG, the extension of the chosen type added to
+// a name without one, proposing the name chosen last in this run. Empty when cancelled.
+QString ChartPictureDialog(QWidget* parent);
