@@ -134,6 +134,11 @@ QPushButton* TMsgBoxDialog::AddButton(QHBoxLayout* row, const QString& caption, 
 int ShowBox(tBoxKind kind, const QString& text)
 {
     TMsgBoxDialog box(kind, text);
+    // Asked from a window that stays on top (the full-screen test picture), a box without
+    // that flag would open behind it and hold the program with nothing to click.
+    const QWidget* active = QApplication::activeWindow();
+    if (active && active->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
+        box.setWindowFlag(Qt::WindowStaysOnTopHint);
     return box.exec();
 }
 
