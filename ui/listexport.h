@@ -2,6 +2,7 @@
 // rows for the clipboard. Plain functions on the list; the windows only hand it over.
 #pragma once
 
+#include "ui/csvfields.h"
 #include "ui/measlist.h"
 
 #include <QByteArray>
@@ -18,24 +19,6 @@ struct tCsvContext {
     float Factor = 1.0f;    // the weighting factor in force when the list was saved
     int IntervalMs = 0;     // the interval of continuous readings in force
 };
-
-// The shortest text that reads back as the same float, e.g. "123.456", "-999", "1e+20";
-// the decimal separator is a point unless another is given.
-QString ShortestNumber(float value);
-QString ShortestNumber(float value, QChar decimalPoint);
-
-// ISO 8601 local date and time with milliseconds and the UTC offset in force at that moment,
-// e.g. "2026-06-01T08:00:00.250+02:00": a reader elsewhere, or after the clocks changed,
-// still gets the moment right. Empty for an invalid stamp.
-QString IsoLocalDateTime(const QDateTime& stamp);
-
-// The field as it is, or in double quotes with inner quotes doubled when it holds ';', '"',
-// CR or LF.
-QString CsvField(const QString& field);
-
-// A text for a comment line: each run of line breaks becomes " / ", so that the comment stays
-// one line.
-QString OneLine(const QString& text);
 
 // "single", "continuous", "memory".
 QString CsvSourceName(tReadingSource source);

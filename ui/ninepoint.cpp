@@ -2,11 +2,12 @@
 // figures and the CSV file.
 #include "ui/ninepoint.h"
 
+#include "ui/csvfields.h"
+
 #include "common/unit.h"
 #include "meter/meter.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -132,46 +133,6 @@ tNineResult NineResultOf(const std::array<float, kNinePoints>& white, float blac
 
 // ---- CSV
 
-QByteArray ninecsv::Number(float value)
-{
-    char buffer[32];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return QByteArray(buffer, int(result.ptr - buffer));
-}
-
-QByteArray ninecsv::Time(int64_t msSinceEpoch)
-{
-    return Time(QDateTime::fromMSecsSinceEpoch(msSinceEpoch));
-}
-
-QByteArray ninecsv::Time(const QDateTime& time)
-{
-    // Qt writes an offset of 0 as "Z"; the offset is written here instead.
-    const int offset = time.offsetFromUtc();
-    const int minutes = std::abs(offset) / 60;
-    return (time.toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz")) +
-            (offset < 0 ? u'-' : u'+') +
-            QStringLiteral("%1:%2").arg(minutes / 60, 2, 10, QLatin1Char('0'))
-                .arg(minutes % 60, 2, 10, QLatin1Char('0')))
-        .toUtf8();
-}
-
-QByteArray ninecsv::Unit(uint8_t unitCode)
-{
-    switch (unitCode) {
-    case UnitLux:
-        return "lx";
-    case UnitFootcandle:
-        return "fc";
-    case UnitCandela:
-        return QByteArray("cd/m\xc2\xb2");
-    case UnitFootlambert:
-        return "fL";
-    default:
-        return QByteArray();
-    }
-}
-
 namespace {
 
 // item;point;x_percent;y_percent;field_percent;value;unit;time
@@ -188,14 +149,14 @@ QByteArray ReadingRow(const QByteArray& item, int point, int fieldPercent,
 {
     return Row(item, QByteArray::number(point + 1), QByteArray::number(PointPercentX(point)),
                QByteArray::number(PointPercentY(point)), QByteArray::number(fieldPercent),
-               ninecsv::Number(reading.Value), ninecsv::Unit(reading.Unit),
-               ninecsv::Time(reading.StampMs));
+               ShortestNumber(reading.Value).toUtf8(), UnitSymbol(reading.Unit).toUtf8(),
+               IsoLocalDateTime(reading.StampMs).toUtf8());
 }
 
 QByteArray FigureRow(const QByteArray& item, const std::optional<double>& value,
                      const QByteArray& unit)
 {
-    return Row(item, {}, {}, {}, {}, value ? ninecsv::Number(float(*value)) : QByteArray(), unit,
+    return Row(item, {}, {}, {}, {}, value ? ShortestNumber(float(*value)).toUtf8() : QByteArray(), unit,
                {});
 }
 
@@ -215,7 +176,7 @@ QByteArray NinePointCsv(const tNinePointRun& run)
     if (!run.Finished()) return csv;
 
     const tNineResult r = run.Result();
-    const QByteArray unit = ninecsv::Unit(r.Unit);
+    const QByteArray unit = UnitSymbol(r.Unit).toUtf8();
     csv += FigureRow("Lmin", r.Min, unit);
     csv += FigureRow("Lmax", r.Max, unit);
     csv += FigureRow("mean", r.Mean, unit);

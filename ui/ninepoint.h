@@ -99,15 +99,3 @@ private:
 // against a black reading of 0 is "inf"; a figure without meaning is an empty field.
 QByteArray NinePointCsv(const tNinePointRun& run);
 
-// Fields as every CSV file of the program writes them.
-namespace ninecsv {
-// The shortest text that reads back to the same float; "inf" for infinity.
-QByteArray Number(float value);
-// ISO 8601 local time with milliseconds and the UTC offset as +hh:mm or -hh:mm (also
-// "+00:00": never "Z", so that every time of a file reads the same way).
-QByteArray Time(int64_t msSinceEpoch);
-// The same in the time's own offset from UTC.
-QByteArray Time(const QDateTime& time);
-// "lx", "fc", "cd/m²", "fL"; empty for an unknown code.
-QByteArray Unit(uint8_t unitCode);
-} // namespace ninecsv

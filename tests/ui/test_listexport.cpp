@@ -11,6 +11,7 @@
 #include <charconv>
 #include <cstring>
 #include <ctime>
+#include <limits>
 
 Q_DECLARE_METATYPE(std::vector<int>)
 
@@ -120,6 +121,7 @@ private slots:
         QTest::newRow("tiny") << 1.5e-7f << dot << "1.5e-07";
         QTest::newRow("huge") << 1e20f << dot << "1e+20";
         QTest::newRow("decimal comma") << 123.456f << comma << "123,456";
+        QTest::newRow("infinite") << std::numeric_limits<float>::infinity() << dot << "inf";
     }
     // Shortest, in any locale, and read back as the same float.
     void shortestNumber()

@@ -3,6 +3,7 @@
 // the figures of the result with their texts, the CSV file and the clipboard text.
 #include "meter/meter.h"
 #include "ui/ninepanel.h"
+#include "ui/csvfields.h"
 #include "ui/ninepoint.h"
 
 #include <QDateTime>
@@ -240,52 +241,6 @@ private slots:
         QCOMPARE(Shown(run.Result()), shown);
     }
 
-    void csvNumbers_data()
-    {
-        QTest::addColumn<float>("value");
-        QTest::addColumn<QByteArray>("text");
-        QTest::newRow("integer") << 250.0f << QByteArray("250");
-        QTest::newRow("tenths") << 245.3f << QByteArray("245.3");
-        QTest::newRow("single precision, not double") << 0.1f << QByteArray("0.1");
-        QTest::newRow("small") << 0.00012f << QByteArray("0.00012");
-        QTest::newRow("zero") << 0.0f << QByteArray("0");
-        QTest::newRow("infinite") << std::numeric_limits<float>::infinity() << QByteArray("inf");
-    }
-    // The shortest text that reads back to the same float, whatever the locale.
-    void csvNumbers()
-    {
-        QFETCH(float, value);
-        QFETCH(QByteArray, text);
-        QCOMPARE(ninecsv::Number(value), text);
-        if (std::isfinite(value)) QCOMPARE(std::strtof(text.constData(), nullptr), value);
-    }
-
-    void csvTimes_data()
-    {
-        QTest::addColumn<QDateTime>("time");
-        QTest::addColumn<QByteArray>("text");
-        QTest::newRow("summer") << QDateTime(QDate(2026, 6, 1), QTime(8, 0, 0, 250))
-                                << QByteArray("2026-06-01T08:00:00.250+02:00");
-        QTest::newRow("winter") << QDateTime(QDate(2026, 1, 15), QTime(17, 5, 9, 7))
-                                << QByteArray("2026-01-15T17:05:09.007+01:00");
-        QTest::newRow("UTC: an offset, not Z")
-            << QDateTime(QDate(2026, 1, 15), QTime(16, 5, 9, 7), Qt::OffsetFromUTC, 0)
-            << QByteArray("2026-01-15T16:05:09.007+00:00");
-        QTest::newRow("west of UTC, half hours")
-            << QDateTime(QDate(2026, 1, 15), QTime(12, 35, 9, 7), Qt::OffsetFromUTC, -(3 * 3600 + 1800))
-            << QByteArray("2026-01-15T12:35:09.007-03:30");
-    }
-    // Local time with its offset (the tests run in Central European time), or the time's own.
-    void csvTimes()
-    {
-        QFETCH(QDateTime, time);
-        QFETCH(QByteArray, text);
-        if (time.timeSpec() == Qt::LocalTime)
-            QCOMPARE(ninecsv::Time(time.toMSecsSinceEpoch()), text);
-        else
-            QCOMPARE(ninecsv::Time(time), text);
-    }
-
     // The whole file of a run with a black reading of 0 and a footlambert run's unit.
     void csvFile_data()
     {
@@ -317,7 +272,7 @@ private slots:
             run.Take(white[i], uint8_t(unit), start + i * 1500);
         QCOMPARE(run.Take(-1, uint8_t(unit), start + 14000), tNineTake::Overload);
         run.Take(black, uint8_t(unit), start + 15250);
-        const QByteArray u = ninecsv::Unit(uint8_t(unit));
+        const QByteArray u = UnitSymbol(uint8_t(unit)).toUtf8();
         const QByteArray contrast = black == 0 ? "inf" : "220";
         QCOMPARE(NinePointCsv(run),
                  "# Quirrel2 nine-point uniformity and contrast\n"
@@ -332,11 +287,11 @@ private slots:
                  "reading;7;10;90;100;100;" + u + ";2026-06-01T08:00:09.000+02:00\n"
                  "reading;8;50;90;100;106;" + u + ";2026-06-01T08:00:10.500+02:00\n"
                  "reading;9;90;90;100;100;" + u + ";2026-06-01T08:00:12.000+02:00\n"
-                 "reading;5;50;50;0;" + ninecsv::Number(black) + ';' + u +
+                 "reading;5;50;50;0;" + ShortestNumber(black).toUtf8() + ';' + u +
                      ";2026-06-01T08:00:15.250+02:00\n" +
                      figures +
                      "centre_white;5;50;50;100;110;" + u + ";2026-06-01T08:00:06.000+02:00\n"
-                     "centre_black;5;50;50;0;" + ninecsv::Number(black) + ';' + u +
+                     "centre_black;5;50;50;0;" + ShortestNumber(black).toUtf8() + ';' + u +
                      ";2026-06-01T08:00:15.250+02:00\n"
                      "contrast;;;;;" + contrast + ";;\n");
     }
