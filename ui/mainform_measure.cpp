@@ -255,6 +255,10 @@ void TForm1::FormCloseQuery(bool& canClose)
         InfoBox(Msg("endmsg", QString::fromUtf8("Bitte zunächst Messung beenden")));
         return;
     }
+    if (!CloseSurveyWindow()) {
+        canClose = false;
+        return;
+    }
     Timer1->stop();
     FMeter->Release();
     DevicePicture = QImage();
