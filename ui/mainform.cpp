@@ -417,7 +417,9 @@ void TForm1::CreateBottomBar()
     InfoBtn = Button(Panel1, "InfoBtn", QStringLiteral("Info"), QRect(316, 24, 60, 33), 16);
     MeaBtn = Button(Panel1, "MeaBtn", QStringLiteral("Messen"), QRect(384, 24, 84, 33), 16);
     SurveyBtn = Button(Panel1, "SurveyBtn", QStringLiteral("Messraster"), QRect(476, 24, 104, 33),
-                       16, QStringLiteral("Beleuchtungsstärke in einem Raster messen"));
+                       16,
+                       QString::fromUtf8("Messwerte in einem Raster aufnehmen, mit Mittelwert, "
+                                         "Gleichmäßigkeit und Bericht"));
     tbBtn = Button(Panel1, "tbBtn", QStringLiteral("Testbild"), QRect(588, 24, 88, 33), 16);
     tbBtn->hide();
     QuitBtn = Button(Panel1, "QuitBtn", QStringLiteral("Ende"), QRect(684, 24, 64, 33), 16);

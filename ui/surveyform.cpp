@@ -255,7 +255,7 @@ void TSurveyForm::CreateControls()
     MeanEdit = Named(new QLineEdit(this), "MeanEdit");
     MeanEdit->setMaximumWidth(90);
     limits->addWidget(
-        AttachedLabel(this, "MeanEditLabel", QString::fromUtf8("Soll-Mittelwert Ē"), MeanEdit));
+        AttachedLabel(this, "MeanEditLabel", QStringLiteral("Soll-Mittelwert Em"), MeanEdit));
     limits->addWidget(MeanEdit);
     U0Edit = Named(new QLineEdit(this), "U0Edit");
     U0Edit->setMaximumWidth(70);

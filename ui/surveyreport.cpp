@@ -54,19 +54,19 @@ QList<tSurveyResultRow> SurveyResultRows(const tSurvey& survey, const tSurveyFig
                                  .arg(f.Measured)
                                  .arg(f.Total),
                              {}};
-    rows << tSurveyResultRow{Msg("surveyMeanMsg", QString::fromUtf8("Mittelwert Ē")),
+    rows << tSurveyResultRow{Msg("surveyMeanMsg", QStringLiteral("Mittelwert Em")),
                              any ? WithUnit(f.Mean, unit, point) : none, {}};
     rows << tSurveyResultRow{Msg("surveyMinMsg", QStringLiteral("Minimum Emin")),
                              any ? WithUnit(f.Min, unit, point) : none, {}};
     rows << tSurveyResultRow{Msg("surveyMaxMsg", QStringLiteral("Maximum Emax")),
                              any ? WithUnit(f.Max, unit, point) : none, {}};
-    rows << tSurveyResultRow{Msg("surveyU0Msg", QString::fromUtf8("Gleichmäßigkeit U0 = Emin / Ē")),
+    rows << tSurveyResultRow{Msg("surveyU0Msg", QString::fromUtf8("Gleichmäßigkeit U0 = Emin / Em")),
                              StatsRatioText(f.U0, point), {}};
     rows << tSurveyResultRow{Msg("surveyUdMsg", QString::fromUtf8("Gleichmäßigkeit Ud = Emin / Emax")),
                              StatsRatioText(f.Ud, point), {}};
     const tSurveySetup& s = survey.Setup();
     if (s.RequiredMean) {
-        const QString caption = Msg("surveyReqMeanMsg", QString::fromUtf8("Anforderung Ē ≥ %1"))
+        const QString caption = Msg("surveyReqMeanMsg", QStringLiteral("Anforderung Em mindestens %1"))
                                     .arg(WithUnit(*s.RequiredMean, unit, point));
         rows << (f.MeanMet ? tSurveyResultRow{caption,
                                               MetText(*f.MeanMet, WithUnit(f.Mean, unit, point)),
@@ -74,7 +74,7 @@ QList<tSurveyResultRow> SurveyResultRows(const tSurvey& survey, const tSurveyFig
                            : tSurveyResultRow{caption, none, {}});
     }
     if (s.RequiredU0) {
-        const QString caption = Msg("surveyReqU0Msg", QString::fromUtf8("Anforderung U0 ≥ %1"))
+        const QString caption = Msg("surveyReqU0Msg", QStringLiteral("Anforderung U0 mindestens %1"))
                                     .arg(StatsRatioText(s.RequiredU0, point));
         rows << (f.U0Met ? tSurveyResultRow{caption, MetText(*f.U0Met, StatsRatioText(f.U0, point)),
                                             f.U0Met}
