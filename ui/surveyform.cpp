@@ -55,25 +55,6 @@ template <class T> T* Named(T* widget, const char* name)
     return widget;
 }
 
-// Rows and columns: the arrows stay within 1 to 50, but a number typed outside stays in the
-// field, marked, so that the user sees it was refused rather than silently changed.
-class tCountBox : public QSpinBox {
-public:
-    explicit tCountBox(QWidget* parent) : QSpinBox(parent)
-    {
-        setRange(kSurveyMinCount, kSurveyMaxCount);
-        setKeyboardTracking(false); // "12" lays one grid, not a grid of 1 and then of 12
-    }
-    QValidator::State validate(QString& text, int& pos) const override
-    {
-        const QValidator::State state = QSpinBox::validate(text, pos);
-        static const QRegularExpression digits(QStringLiteral("^[0-9]{1,3}$"));
-        return state == QValidator::Invalid && digits.match(text).hasMatch()
-                   ? QValidator::Intermediate
-                   : state;
-    }
-};
-
 bool CountText(const QString& text)
 {
     bool ok = false;
@@ -107,6 +88,27 @@ void Mark(QWidget* field, bool bad)
     field->setPalette(palette);
     field->setProperty("bad", bad);
 }
+
+// Rows and columns: the arrows stay within 1 to 50, but a number typed outside stays in the
+// field, marked, so that the user sees it was refused rather than silently changed.
+class tCountBox : public QSpinBox {
+public:
+    explicit tCountBox(QWidget* parent) : QSpinBox(parent)
+    {
+        setRange(kSurveyMinCount, kSurveyMaxCount);
+        setKeyboardTracking(false); // "12" lays one grid, not a grid of 1 and then of 12
+        connect(lineEdit(), &QLineEdit::textChanged, this,
+                [this](const QString& text) { Mark(this, !CountText(text)); });
+    }
+    QValidator::State validate(QString& text, int& pos) const override
+    {
+        const QValidator::State state = QSpinBox::validate(text, pos);
+        static const QRegularExpression digits(QStringLiteral("^[0-9]{1,3}$"));
+        return state == QValidator::Invalid && digits.match(text).hasMatch()
+                   ? QValidator::Intermediate
+                   : state;
+    }
+};
 
 QLabel* AttachedLabel(QWidget* parent, const char* name, const QString& text, QWidget* buddy)
 {
@@ -319,13 +321,14 @@ void TSurveyForm::CreateControls()
     connect(PdfBtn, &QPushButton::clicked, this, &TSurveyForm::PdfBtnclick);
     connect(CloseBtn, &QPushButton::clicked, this, &QWidget::close);
     connect(Grid, &TSurveyGrid::CellClicked, this, &TSurveyForm::GridCellClick);
-    for (QSpinBox* box : {RowsBox, ColumnsBox}) {
+    for (QSpinBox* box : {RowsBox, ColumnsBox})
         connect(box, &QSpinBox::valueChanged, this, &TSurveyForm::CountBoxChange);
-        connect(box, &QSpinBox::textChanged, this,
-                [box](const QString& text) { Mark(box, !CountText(text)); });
+    // An entry is marked while it is typed and taken when it ends (Return, or the focus
+    // leaves), so that "1" on the way to "1,5" never becomes the requirement.
+    for (QLineEdit* field : {NameEdit, SpacingXEdit, SpacingYEdit, MeanEdit, U0Edit}) {
+        connect(field, &QLineEdit::textEdited, this, &TSurveyForm::MarkSetupFields);
+        connect(field, &QLineEdit::editingFinished, this, &TSurveyForm::SetupFieldEdit);
     }
-    for (QLineEdit* field : {NameEdit, SpacingXEdit, SpacingYEdit, MeanEdit, U0Edit})
-        connect(field, &QLineEdit::textEdited, this, &TSurveyForm::SetupFieldEdit);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -609,34 +612,42 @@ void TSurveyForm::CountBoxChange()
     Changed();
 }
 
-// Each field is taken as soon as it holds an entry the survey can use; a field that does not
-// keeps the survey's value and is marked.
+namespace {
+
+// A field's entry when the survey can use it: none for an empty optional field.
+struct tEntry {
+    bool Ok = false;
+    std::optional<double> Value;
+};
+
+tEntry EntryOf(const QLineEdit* field, bool optional, bool (*valid)(double))
+{
+    if (optional && field->text().trimmed().isEmpty()) return {true, std::nullopt};
+    const std::optional<double> v = FieldNumber(field);
+    return v && valid(*v) ? tEntry{true, v} : tEntry{};
+}
+
+} // namespace
+
+void TSurveyForm::MarkSetupFields()
+{
+    Mark(SpacingXEdit, !EntryOf(SpacingXEdit, false, ValidSpacing).Ok);
+    Mark(SpacingYEdit, !EntryOf(SpacingYEdit, false, ValidSpacing).Ok);
+    Mark(MeanEdit, !EntryOf(MeanEdit, true, ValidRequiredMean).Ok);
+    Mark(U0Edit, !EntryOf(U0Edit, true, ValidRequiredU0).Ok);
+}
+
+// The fields whose entries the survey can use are taken; the others keep the survey's value
+// and stay marked.
 void TSurveyForm::SetupFieldEdit()
 {
+    MarkSetupFields();
     tSurveySetup s = FSurvey.Setup();
     s.Name = NameEdit->text();
-    const auto take = [](QLineEdit* field, double& into, bool (*valid)(double)) {
-        const std::optional<double> v = FieldNumber(field);
-        const bool ok = v && valid(*v);
-        Mark(field, !ok);
-        if (ok) into = *v;
-    };
-    const auto takeOptional = [](QLineEdit* field, std::optional<double>& into,
-                                 bool (*valid)(double)) {
-        if (field->text().trimmed().isEmpty()) {
-            Mark(field, false);
-            into.reset();
-            return;
-        }
-        const std::optional<double> v = FieldNumber(field);
-        const bool ok = v && valid(*v);
-        Mark(field, !ok);
-        if (ok) into = *v;
-    };
-    take(SpacingXEdit, s.SpacingX, ValidSpacing);
-    take(SpacingYEdit, s.SpacingY, ValidSpacing);
-    takeOptional(MeanEdit, s.RequiredMean, ValidRequiredMean);
-    takeOptional(U0Edit, s.RequiredU0, ValidRequiredU0);
+    if (const tEntry e = EntryOf(SpacingXEdit, false, ValidSpacing); e.Ok) s.SpacingX = *e.Value;
+    if (const tEntry e = EntryOf(SpacingYEdit, false, ValidSpacing); e.Ok) s.SpacingY = *e.Value;
+    if (const tEntry e = EntryOf(MeanEdit, true, ValidRequiredMean); e.Ok) s.RequiredMean = e.Value;
+    if (const tEntry e = EntryOf(U0Edit, true, ValidRequiredU0); e.Ok) s.RequiredU0 = e.Value;
     if (s == FSurvey.Setup()) return;
     FSurvey.SetDetails(s);
     if (FSurvey.AnyValue()) FUnsaved = true;

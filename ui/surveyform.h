@@ -61,6 +61,7 @@ public:
     void GridCellClick(int index);
     void CountBoxChange();
     void SetupFieldEdit();
+    void MarkSetupFields();
 
     // The controls, named as in the forms file.
     QLineEdit* NameEdit = nullptr;
