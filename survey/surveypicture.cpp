@@ -6,9 +6,14 @@
 
 #include <QFont>
 #include <QFontMetricsF>
+#include <QImage>
+#include <QLinearGradient>
 #include <QLineF>
 #include <QPainter>
+#include <QPolygonF>
 #include <algorithm>
+#include <deque>
+#include <map>
 #include <cmath>
 
 namespace {
@@ -58,26 +63,39 @@ void DrawCells(QPainter& painter, const QRectF& grid, const tSurvey& survey,
                        px >= 4;
     painter.setFont(font);
     painter.setPen(Qt::NoPen);
+    if (style.CellsAsImage) {
+        QImage cells(survey.Columns(), survey.Rows(), QImage::Format_RGB32);
+        for (int i = 0; i < survey.CellCount(); ++i) {
+            const tSurveyCell& cell = survey.Cell(i);
+            const QColor colour = cell.HasValue() ? SurveyColour(Scaled(view, cell.Value))
+                                  : cell.State == tSurveyCell::tState::Overload ? kOverloadCell
+                                                                                : kEmptyCell;
+            cells.setPixel(survey.ColumnOf(i), survey.RowOf(i), colour.rgb());
+        }
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+        painter.drawImage(grid, cells);
+    }
     for (int i = 0; i < survey.CellCount(); ++i) {
         const tSurveyCell& cell = survey.Cell(i);
         const QRectF r(grid.left() + survey.ColumnOf(i) * w, grid.top() + survey.RowOf(i) * h,
                        w, h);
+        if (style.CellsAsImage && !texts) continue;
         if (cell.HasValue()) {
             const double t = Scaled(view, cell.Value);
-            painter.fillRect(r, SurveyColour(t));
+            if (!style.CellsAsImage) painter.fillRect(r, SurveyColour(t));
             if (texts) {
                 painter.setPen(SurveyTextColour(t));
                 painter.drawText(r, Qt::AlignCenter, SurveyValueText(cell.Value, style.DecimalPoint));
                 painter.setPen(Qt::NoPen);
             }
         } else if (cell.State == tSurveyCell::tState::Overload) {
-            painter.fillRect(r, kOverloadCell);
+            if (!style.CellsAsImage) painter.fillRect(r, kOverloadCell);
             if (texts) {
                 painter.setPen(Qt::white);
                 painter.drawText(r, Qt::AlignCenter, QStringLiteral("OVL"));
                 painter.setPen(Qt::NoPen);
             }
-        } else {
+        } else if (!style.CellsAsImage) {
             painter.fillRect(r, kEmptyCell);
         }
     }
@@ -115,47 +133,102 @@ void DrawNumbers(QPainter& painter, const QRectF& grid, const tSurvey& survey,
                          Qt::AlignRight | Qt::AlignVCenter, QString::number(r + 1));
 }
 
+// The segments of one level joined into lines where they share ends (neighbouring squares
+// work out a shared edge's crossing from the same two cells, so the ends are equal): far
+// fewer strokes to draw, and joined corners instead of caps.
+std::vector<std::vector<QPointF>> Chains(const std::vector<tIsoSegment>& segments, size_t first,
+                                         size_t end)
+{
+    using tKey = std::pair<double, double>;
+    std::map<tKey, std::vector<size_t>> ends;
+    for (size_t i = first; i < end; ++i) {
+        ends[{segments[i].X1, segments[i].Y1}].push_back(i);
+        ends[{segments[i].X2, segments[i].Y2}].push_back(i);
+    }
+    std::vector<bool> used(end - first, false);
+    // The unused segment at this end, and its other end.
+    const auto next = [&](const tKey& at, tKey& other) {
+        for (const size_t i : ends[at]) {
+            if (used[i - first]) continue;
+            used[i - first] = true;
+            const tIsoSegment& s = segments[i];
+            other = tKey(s.X1, s.Y1) == at ? tKey(s.X2, s.Y2) : tKey(s.X1, s.Y1);
+            return true;
+        }
+        return false;
+    };
+    std::vector<std::vector<QPointF>> chains;
+    for (size_t i = first; i < end; ++i) {
+        if (used[i - first]) continue;
+        used[i - first] = true;
+        std::deque<QPointF> chain{{segments[i].X1, segments[i].Y1}, {segments[i].X2, segments[i].Y2}};
+        tKey at(segments[i].X2, segments[i].Y2), other;
+        while (next(at, other)) chain.emplace_back(other.first, other.second), at = other;
+        at = tKey(segments[i].X1, segments[i].Y1);
+        while (next(at, other)) chain.emplace_front(other.first, other.second), at = other;
+        chains.emplace_back(chain.begin(), chain.end());
+    }
+    return chains;
+}
+
 void DrawIsolux(QPainter& painter, const QRectF& grid, const tSurvey& survey,
                 const tSurveyView& view, const tPictureStyle& style)
 {
     if (view.Segments.empty()) return;
-    std::vector<QLineF> lines;
-    lines.reserve(view.Segments.size());
-    for (const tIsoSegment& s : view.Segments)
-        lines.emplace_back(At(grid, survey, s.X1, s.Y1), At(grid, survey, s.X2, s.Y2));
-    // Dark under light: the lines stay visible on both ends of the colour map.
-    const double width = std::max(1.0, style.TextPx / 8);
-    QPen under(QColor(0, 0, 0, 170));
-    under.setWidthF(width * 2.6);
-    under.setCapStyle(Qt::RoundCap);
-    painter.setPen(under);
-    painter.drawLines(lines.data(), int(lines.size()));
-    QPen over(Qt::white);
-    over.setWidthF(width);
-    over.setCapStyle(Qt::RoundCap);
-    painter.setPen(over);
-    painter.drawLines(lines.data(), int(lines.size()));
-
-    // Each level labelled once, in the middle of its run of segments.
-    const QFont font = TextFont(style.TextPx * 0.85, true);
-    painter.setFont(font);
-    const QFontMetricsF metrics(font);
-    size_t first = 0;
-    while (first < view.Segments.size()) {
+    struct tLine {
+        double Level;
+        QPolygonF Points;
+    };
+    std::vector<tLine> lines;
+    for (size_t first = 0; first < view.Segments.size();) {
         size_t end = first;
         while (end < view.Segments.size() && view.Segments[end].Level == view.Segments[first].Level)
             ++end;
-        const QLineF& middle = lines[(first + end) / 2];
-        const QString text = SurveyValueText(view.Segments[first].Level, style.DecimalPoint);
+        for (const std::vector<QPointF>& chain : Chains(view.Segments, first, end)) {
+            QPolygonF points;
+            points.reserve(qsizetype(chain.size()));
+            for (const QPointF& p : chain) points << At(grid, survey, p.x(), p.y());
+            lines.push_back({view.Segments[first].Level, points});
+        }
+        first = end;
+    }
+    // Dark under light: the lines stay visible on both ends of the colour map.
+    const double width = std::max(1.0, style.TextPx / 8);
+    QPen under(QColor(40, 40, 40));
+    under.setWidthF(width * 2.2);
+    under.setCapStyle(Qt::RoundCap);
+    under.setJoinStyle(Qt::RoundJoin);
+    QPen over(Qt::white);
+    over.setWidthF(width);
+    over.setCapStyle(Qt::RoundCap);
+    over.setJoinStyle(Qt::RoundJoin);
+    for (const QPen& pen : {under, over}) {
+        painter.setPen(pen);
+        for (const tLine& line : lines) painter.drawPolyline(line.Points);
+    }
+
+    // Each level labelled once, in the middle of its longest line.
+    const QFont font = TextFont(style.TextPx * 0.85, true);
+    painter.setFont(font);
+    const QFontMetricsF metrics(font);
+    for (size_t i = 0; i < lines.size();) {
+        size_t longest = i, j = i;
+        for (; j < lines.size() && lines[j].Level == lines[i].Level; ++j)
+            if (lines[j].Points.size() > lines[longest].Points.size()) longest = j;
+        const QPolygonF& points = lines[longest].Points;
+        const QPointF middle = points.size() % 2 == 0
+                                   ? (points[points.size() / 2 - 1] + points[points.size() / 2]) / 2
+                                   : points[points.size() / 2];
+        const QString text = SurveyValueText(lines[i].Level, style.DecimalPoint);
         const double tw = metrics.horizontalAdvance(text) + style.TextPx * 0.4;
         const double th = metrics.height();
-        const QRectF box(middle.center() - QPointF(tw / 2, th / 2), QSizeF(tw, th));
+        const QRectF box(middle - QPointF(tw / 2, th / 2), QSizeF(tw, th));
         painter.setPen(Qt::NoPen);
         painter.setBrush(QColor(255, 255, 255, 215));
         painter.drawRoundedRect(box, th / 4, th / 4);
         painter.setPen(Qt::black);
         painter.drawText(box, Qt::AlignCenter, text);
-        first = end;
+        i = j;
     }
     painter.setBrush(Qt::NoBrush);
 }
@@ -165,13 +238,13 @@ void DrawLegend(QPainter& painter, const QRectF& grid, const tSurvey& survey,
 {
     const double px = style.TextPx;
     const QRectF bar(grid.right() + px * 1.2, grid.top(), px * 1.3, grid.height());
-    const int steps = std::max(2, int(bar.height() / 2));
-    painter.setPen(Qt::NoPen);
-    for (int i = 0; i < steps; ++i) {
-        const double t = 1.0 - (i + 0.5) / steps;
-        painter.fillRect(QRectF(bar.left(), bar.top() + bar.height() * i / steps, bar.width(),
-                                bar.height() / steps + 0.5),
-                         view.Figures.Measured > 0 ? SurveyColour(t) : kEmptyCell);
+    if (view.Figures.Measured > 0) {
+        // The map's own stops, so the gradient is the map itself.
+        QLinearGradient gradient(bar.bottomLeft(), bar.topLeft());
+        for (int i = 0; i <= 8; ++i) gradient.setColorAt(i / 8.0, SurveyColour(i / 8.0));
+        painter.fillRect(bar, gradient);
+    } else {
+        painter.fillRect(bar, kEmptyCell);
     }
     QPen frame(kGridLine);
     frame.setWidthF(std::max(1.0, px / 16));

@@ -28,6 +28,9 @@ struct tPictureStyle {
     double TextPx = 12;       // the legend's and the numbers' text height in device pixels
     QChar DecimalPoint = u'.';
     bool ShowCurrent = true;  // the report shows no current cell
+    // On screen the cells' colours go as one picture of a pixel per cell, stretched: one
+    // drawing call instead of 2500. A report keeps them as shapes, sharp at any zoom.
+    bool CellsAsImage = false;
 };
 
 // A value in a cell or on a line: about four digits.

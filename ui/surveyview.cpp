@@ -51,6 +51,7 @@ void TSurveyGrid::paintEvent(QPaintEvent*)
     style.TextPx = TextPx();
     style.DecimalPoint = LocaleDecimalPoint();
     style.ShowCurrent = true;
+    style.CellsAsImage = true;
     DrawSurvey(painter, QRectF(rect()), *FSurvey, *FView, style);
 }
 
