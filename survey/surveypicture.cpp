@@ -36,6 +36,12 @@ double Scaled(const tSurveyView& view, double value)
     return (value - f.Min) / (f.Max - f.Min);
 }
 
+QColor CellColour(const tSurveyCell& cell, const tSurveyView& view)
+{
+    if (cell.HasValue()) return SurveyColour(Scaled(view, cell.Value));
+    return cell.State == tSurveyCell::tState::Overload ? kOverloadCell : kEmptyCell;
+}
+
 QFont TextFont(double px, bool bold = false)
 {
     QFont font(QStringLiteral("Arial"));
@@ -51,53 +57,34 @@ QPointF At(const QRectF& grid, const tSurvey& survey, double x, double y)
     return {grid.left() + (x + 0.5) * w, grid.top() + (y + 0.5) * h};
 }
 
+// Whether the cells are large enough for their values, and the text size then.
+double CellTextPx(const QRectF& grid, const tSurvey& survey, const tPictureStyle& style)
+{
+    const double w = grid.width() / survey.Columns();
+    const double h = grid.height() / survey.Rows();
+    const double px = std::min(style.TextPx, h * 0.42);
+    const bool fits =
+        QFontMetricsF(TextFont(px)).horizontalAdvance(QStringLiteral("8888.8")) < w - 2 && px >= 4;
+    return fits ? px : 0;
+}
+
 void DrawCells(QPainter& painter, const QRectF& grid, const tSurvey& survey,
                const tSurveyView& view, const tPictureStyle& style)
 {
     const double w = grid.width() / survey.Columns();
     const double h = grid.height() / survey.Rows();
-    // One size for every cell's text, and none at all when the widest value does not fit.
-    const double px = std::min(style.TextPx, h * 0.42);
-    const QFont font = TextFont(px);
-    const bool texts = QFontMetricsF(font).horizontalAdvance(QStringLiteral("8888.8")) < w - 2 &&
-                       px >= 4;
-    painter.setFont(font);
     painter.setPen(Qt::NoPen);
     if (style.CellsAsImage) {
         QImage cells(survey.Columns(), survey.Rows(), QImage::Format_RGB32);
-        for (int i = 0; i < survey.CellCount(); ++i) {
-            const tSurveyCell& cell = survey.Cell(i);
-            const QColor colour = cell.HasValue() ? SurveyColour(Scaled(view, cell.Value))
-                                  : cell.State == tSurveyCell::tState::Overload ? kOverloadCell
-                                                                                : kEmptyCell;
-            cells.setPixel(survey.ColumnOf(i), survey.RowOf(i), colour.rgb());
-        }
+        for (int i = 0; i < survey.CellCount(); ++i)
+            cells.setPixel(survey.ColumnOf(i), survey.RowOf(i), CellColour(survey.Cell(i), view).rgb());
         painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
         painter.drawImage(grid, cells);
-    }
-    for (int i = 0; i < survey.CellCount(); ++i) {
-        const tSurveyCell& cell = survey.Cell(i);
-        const QRectF r(grid.left() + survey.ColumnOf(i) * w, grid.top() + survey.RowOf(i) * h,
-                       w, h);
-        if (style.CellsAsImage && !texts) continue;
-        if (cell.HasValue()) {
-            const double t = Scaled(view, cell.Value);
-            if (!style.CellsAsImage) painter.fillRect(r, SurveyColour(t));
-            if (texts) {
-                painter.setPen(SurveyTextColour(t));
-                painter.drawText(r, Qt::AlignCenter, SurveyValueText(cell.Value, style.DecimalPoint));
-                painter.setPen(Qt::NoPen);
-            }
-        } else if (cell.State == tSurveyCell::tState::Overload) {
-            if (!style.CellsAsImage) painter.fillRect(r, kOverloadCell);
-            if (texts) {
-                painter.setPen(Qt::white);
-                painter.drawText(r, Qt::AlignCenter, QStringLiteral("OVL"));
-                painter.setPen(Qt::NoPen);
-            }
-        } else if (!style.CellsAsImage) {
-            painter.fillRect(r, kEmptyCell);
-        }
+    } else {
+        for (int i = 0; i < survey.CellCount(); ++i)
+            painter.fillRect(QRectF(grid.left() + survey.ColumnOf(i) * w,
+                                    grid.top() + survey.RowOf(i) * h, w, h),
+                             CellColour(survey.Cell(i), view));
     }
     QPen line(kGridLine);
     line.setWidthF(std::max(1.0, style.TextPx / 16));
@@ -109,6 +96,34 @@ void DrawCells(QPainter& painter, const QRectF& grid, const tSurvey& survey,
     for (int r = 0; r <= survey.Rows(); ++r)
         lines.emplace_back(grid.left(), grid.top() + r * h, grid.right(), grid.top() + r * h);
     painter.drawLines(lines.data(), int(lines.size()));
+}
+
+// The values over the isolux lines, each on a patch of its cell's colour: a line through a
+// cell centre (a value right on a level) must not strike the value out.
+void DrawCellTexts(QPainter& painter, const QRectF& grid, const tSurvey& survey,
+                   const tSurveyView& view, const tPictureStyle& style)
+{
+    const double px = CellTextPx(grid, survey, style);
+    if (px <= 0) return;
+    const double w = grid.width() / survey.Columns();
+    const double h = grid.height() / survey.Rows();
+    const QFont font = TextFont(px);
+    const QFontMetricsF metrics(font);
+    painter.setFont(font);
+    for (int i = 0; i < survey.CellCount(); ++i) {
+        const tSurveyCell& cell = survey.Cell(i);
+        if (cell.State == tSurveyCell::tState::Empty) continue;
+        const QString text = cell.HasValue() ? SurveyValueText(cell.Value, style.DecimalPoint)
+                                             : QStringLiteral("OVL");
+        const QPointF centre(grid.left() + (survey.ColumnOf(i) + 0.5) * w,
+                             grid.top() + (survey.RowOf(i) + 0.5) * h);
+        const QSizeF size(metrics.horizontalAdvance(text) + px * 0.4, metrics.height());
+        const QRectF box(centre - QPointF(size.width() / 2, size.height() / 2), size);
+        painter.fillRect(box, CellColour(cell, view));
+        painter.setPen(cell.HasValue() ? SurveyTextColour(Scaled(view, cell.Value))
+                                       : QColor(Qt::white));
+        painter.drawText(box, Qt::AlignCenter, text);
+    }
 }
 
 void DrawNumbers(QPainter& painter, const QRectF& grid, const tSurvey& survey,
@@ -171,14 +186,13 @@ std::vector<std::vector<QPointF>> Chains(const std::vector<tIsoSegment>& segment
     return chains;
 }
 
-void DrawIsolux(QPainter& painter, const QRectF& grid, const tSurvey& survey,
-                const tSurveyView& view, const tPictureStyle& style)
+struct tLine {
+    double Level;
+    QPolygonF Points;
+};
+
+std::vector<tLine> Lines(const QRectF& grid, const tSurvey& survey, const tSurveyView& view)
 {
-    if (view.Segments.empty()) return;
-    struct tLine {
-        double Level;
-        QPolygonF Points;
-    };
     std::vector<tLine> lines;
     for (size_t first = 0; first < view.Segments.size();) {
         size_t end = first;
@@ -192,6 +206,13 @@ void DrawIsolux(QPainter& painter, const QRectF& grid, const tSurvey& survey,
         }
         first = end;
     }
+    return lines;
+}
+
+void DrawIsolux(QPainter& painter, const QRectF& grid, const tSurvey& survey,
+                const tSurveyView& view, const tPictureStyle& style)
+{
+    const std::vector<tLine> lines = Lines(grid, survey, view);
     // Dark under light: the lines stay visible on both ends of the colour map.
     const double width = std::max(1.0, style.TextPx / 8);
     QPen under(QColor(40, 40, 40));
@@ -206,8 +227,14 @@ void DrawIsolux(QPainter& painter, const QRectF& grid, const tSurvey& survey,
         painter.setPen(pen);
         for (const tLine& line : lines) painter.drawPolyline(line.Points);
     }
+}
 
-    // Each level labelled once, in the middle of its longest line.
+// Each level labelled once, half-way along the middle piece of its longest line: between
+// cell centres, where no value stands.
+void DrawLevelLabels(QPainter& painter, const QRectF& grid, const tSurvey& survey,
+                     const tSurveyView& view, const tPictureStyle& style)
+{
+    const std::vector<tLine> lines = Lines(grid, survey, view);
     const QFont font = TextFont(style.TextPx * 0.85, true);
     painter.setFont(font);
     const QFontMetricsF metrics(font);
@@ -216,9 +243,8 @@ void DrawIsolux(QPainter& painter, const QRectF& grid, const tSurvey& survey,
         for (; j < lines.size() && lines[j].Level == lines[i].Level; ++j)
             if (lines[j].Points.size() > lines[longest].Points.size()) longest = j;
         const QPolygonF& points = lines[longest].Points;
-        const QPointF middle = points.size() % 2 == 0
-                                   ? (points[points.size() / 2 - 1] + points[points.size() / 2]) / 2
-                                   : points[points.size() / 2];
+        const qsizetype k = (points.size() - 1) / 2;
+        const QPointF middle = (points[k] + points[k + 1]) / 2;
         const QString text = SurveyValueText(lines[i].Level, style.DecimalPoint);
         const double tw = metrics.horizontalAdvance(text) + style.TextPx * 0.4;
         const double th = metrics.height();
@@ -336,6 +362,8 @@ void DrawSurvey(QPainter& painter, const QRectF& area, const tSurvey& survey,
     DrawCells(painter, grid, survey, view, style);
     painter.setRenderHint(QPainter::Antialiasing, true);
     DrawIsolux(painter, grid, survey, view, style);
+    DrawCellTexts(painter, grid, survey, view, style);
+    DrawLevelLabels(painter, grid, survey, view, style);
     DrawNumbers(painter, grid, survey, style);
     DrawLegend(painter, grid, survey, view, style);
     if (style.ShowCurrent && survey.Current() >= 0) {
@@ -343,7 +371,7 @@ void DrawSurvey(QPainter& painter, const QRectF& area, const tSurvey& survey,
         const double h = grid.height() / survey.Rows();
         const int i = survey.Current();
         QPen pen(kCurrentFrame);
-        const double width = std::max(2.0, std::min(w, h) / 8);
+        const double width = std::clamp(std::min(w, h) / 14, 2.0, style.TextPx / 3);
         pen.setWidthF(width);
         pen.setJoinStyle(Qt::MiterJoin);
         painter.setPen(pen);
