@@ -2,7 +2,7 @@
 // rows for the clipboard. Plain functions on the list; the windows only hand it over.
 #pragma once
 
-#include "ui/csvfields.h"
+#include "common/csvfields.h"
 #include "ui/measlist.h"
 
 #include <QByteArray>

@@ -19,6 +19,7 @@
 #include "ui/readingchart.h"
 #include "ui/readings.h"
 #include "ui/statspanel.h"
+#include "ui/surveyform.h"
 #include "ui/valtable.h"
 #include "ui/widgets.h"
 
@@ -229,6 +230,7 @@ void TForm1::CreateControls()
     connect(DelMemBtn, &QPushButton::clicked, this, &TForm1::DelMemBtnclick);
     connect(SaveListBtn, &QPushButton::clicked, this, &TForm1::SaveListBtnclick);
     connect(tbBtn, &QPushButton::clicked, this, &TForm1::tbBtnclick);
+    connect(SurveyBtn, &QPushButton::clicked, this, &TForm1::SurveyBtnclick);
     connect(ManualBtn, &QPushButton::clicked, this, &TForm1::ManualBtnclick);
 
     Timer1 = new QTimer(this);
@@ -396,11 +398,17 @@ void TForm1::CreateBottomBar()
     picture->SetPicture(strip);
     BarImage = picture;
 
-    InfoBtn = Button(Panel1, "InfoBtn", QStringLiteral("Info"), QRect(328, 24, 89, 33), 16);
-    MeaBtn = Button(Panel1, "MeaBtn", QStringLiteral("Messen"), QRect(440, 24, 89, 33), 16);
-    tbBtn = Button(Panel1, "tbBtn", QStringLiteral("Testbild"), QRect(552, 24, 89, 33), 16);
+    // Five buttons beside the picture strip; the survey button, shown for every model, stands
+    // next to "Messen", so that the optional test picture leaves its gap further right.
+    InfoBtn = Button(Panel1, "InfoBtn", QStringLiteral("Info"), QRect(316, 24, 60, 33), 16);
+    MeaBtn = Button(Panel1, "MeaBtn", QStringLiteral("Messen"), QRect(384, 24, 84, 33), 16);
+    SurveyBtn = Button(Panel1, "SurveyBtn", QStringLiteral("Messraster"), QRect(476, 24, 104, 33),
+                       16,
+                       QString::fromUtf8("Messwerte in einem Raster aufnehmen, mit Mittelwert, "
+                                         "Gleichmäßigkeit und Bericht"));
+    tbBtn = Button(Panel1, "tbBtn", QStringLiteral("Testbild"), QRect(588, 24, 88, 33), 16);
     tbBtn->hide();
-    QuitBtn = Button(Panel1, "QuitBtn", QStringLiteral("Ende"), QRect(656, 24, 81, 33), 16);
+    QuitBtn = Button(Panel1, "QuitBtn", QStringLiteral("Ende"), QRect(684, 24, 64, 33), 16);
 
     // One line across the window, above the bar, on both pages: what the meter is doing.
     StatusLine = Named(new QLabel(this), "StatusLine");
@@ -613,4 +621,39 @@ void TForm1::SetAxisTitleFor(uint8_t unitCode)
 {
     FAxisUnit = unitCode;
     ValueAxis->setTitleText(AxisTitle(unitCode, LanguageIndex));
+}
+
+// ---------------------------------------------------------------------------------------
+// The survey window: it asks this window for the meter's owner, the factor, the quantity's
+// unit and the device each time it needs them, so that it never keeps anything that a
+// device choice or "AutoConfig" replaces.
+
+void TForm1::SurveyBtnclick()
+{
+    if (FSurvey) {
+        FSurvey->showNormal();
+        FSurvey->raise();
+        FSurvey->activateWindow();
+        return;
+    }
+    tSurveyHost host;
+    host.Owner = FMeter.get();
+    host.Clock = &FClock;
+    host.Factor = [this] { return Factor; };
+    host.Unit = [this] { return UnitCode; };
+    host.DeviceItem = [this] { return DeviceGrp->ItemIndex(); };
+    host.MeterText = [this] { return MeterVersionText(); };
+    FSurvey = new TSurveyForm(host, this);
+    FSurvey->setAttribute(Qt::WA_DeleteOnClose);
+    FSurvey->show();
+}
+
+TSurveyForm* TForm1::SurveyWindow() const
+{
+    return FSurvey;
+}
+
+bool TForm1::CloseSurveyWindow()
+{
+    return !FSurvey || FSurvey->close();
 }

@@ -8,6 +8,7 @@
 #include "ui/savelist.h"
 
 #include <QImage>
+#include <QPointer>
 #include <QWidget>
 #include <cstdint>
 #include <functional>
@@ -25,6 +26,7 @@ class TRadioGroup;
 class TReadingChart;
 class TRoundButton;
 class TStatsPanel;
+class TSurveyForm;
 class TValTableView;
 class tChartFeed;
 class tClock;
@@ -97,6 +99,9 @@ public:
     void SaveListBtnclick();
     void tbBtnclick();
     void ManualBtnclick();
+    // "Messraster": opens the survey window, or brings the open one to the front.
+    void SurveyBtnclick();
+    TSurveyForm* SurveyWindow() const;
 
     // The hot keys, on key release anywhere in the window: Ctrl+F2 the form editor,
     // Ctrl+Shift+F2 the message editor (then the messages are read anew), Alt+F4 close.
@@ -154,6 +159,8 @@ private:
     const tModelTraits* IdentifiedModel() const;
     void SetContinuousAxisTitle(uint8_t unitCode);
     void SetMeasuringControls();
+    // Closes the survey window through its own question; false when it stays open.
+    bool CloseSurveyWindow();
 
     std::function<void()> FOpenFormEditor, FOpenMsgEditor;
     tClock& FClock;
@@ -165,6 +172,7 @@ private:
     int FTimerPeriod = 5000; // ms; 0: no ticks
     tChooseFile FChooseSaveFile = SDlg;
     tOpenDocument FOpenDocument;
+    QPointer<TSurveyForm> FSurvey;
 
     // Window state.
     float Factor = 1.0f;
@@ -221,6 +229,7 @@ private:
     QWidget* BarImage = nullptr;
     TRoundButton* InfoBtn = nullptr;
     TRoundButton* MeaBtn = nullptr;
+    TRoundButton* SurveyBtn = nullptr;
     TRoundButton* tbBtn = nullptr;
     TRoundButton* QuitBtn = nullptr;
     QLabel* StatusLine = nullptr;

@@ -296,6 +296,10 @@ void TForm1::FormCloseQuery(bool& canClose)
         InfoBox(Msg("endmsg", QString::fromUtf8("Bitte zunächst Messung beenden")));
         return;
     }
+    if (!CloseSurveyWindow()) {
+        canClose = false;
+        return;
+    }
     Timer1->stop();
     // Readings the user has not decided about (a close by the frame asks nothing) stay in
     // the journal for the next start.

@@ -2,7 +2,7 @@
 // figures and the CSV file.
 #include "ui/ninepoint.h"
 
-#include "ui/csvfields.h"
+#include "common/csvfields.h"
 
 #include "common/unit.h"
 #include "meter/meter.h"

@@ -13,6 +13,7 @@
 #include "ui/memread.h"
 #include "ui/savelist.h"
 #include "ui/settings.h"
+#include "ui/surveyform.h"
 #include "ui/valtable.h"
 
 #include <QApplication>
@@ -248,9 +249,12 @@ private slots:
             WriteFormTexts(written, &settings);
             TmdlgForm question(nullptr, &rig.Clock);
             WriteFormTexts(written, &question);
+            TSurveyForm survey(tSurveyHost{nullptr, &rig.Clock, {}, {}, {}, {}});
+            WriteFormTexts(written, &survey);
         }
         const tEntries entries = EntriesOf(written);
-        QCOMPARE(entries.keys(), (QStringList{"TForm1", "TSettingsForm", "TmdlgForm"}));
+        QCOMPARE(entries.keys(),
+                 (QStringList{"TForm1", "TSettingsForm", "TSurveyForm", "TmdlgForm"}));
         QCOMPARE(entries[QStringLiteral("TForm1")][QStringLiteral("CAPTION")], kTitle);
         CheckCovered(entries, false);
         if (QTest::currentTestFailed()) return;
@@ -398,10 +402,12 @@ private slots:
         WriteFormTexts(written, &settings);
         TmdlgForm question(nullptr, &rig.Clock);
         WriteFormTexts(written, &question);
+        TSurveyForm survey(tSurveyHost{nullptr, &rig.Clock, {}, {}, {}, {}});
+        WriteFormTexts(written, &survey);
         const tEntries shown = EntriesOf(written);
         const tEntries shipped = EntriesOf(Shipped(language, false));
-        for (const QString& section :
-             {QStringLiteral("TSettingsForm"), QStringLiteral("TmdlgForm")})
+        for (const QString& section : {QStringLiteral("TSettingsForm"), QStringLiteral("TmdlgForm"),
+                                       QStringLiteral("TSurveyForm")})
             QCOMPARE(shown[section], shipped[section]);
     }
 };

@@ -3,7 +3,7 @@
 // the figures of the result with their texts, the CSV file and the clipboard text.
 #include "meter/meter.h"
 #include "ui/ninepanel.h"
-#include "ui/csvfields.h"
+#include "common/csvfields.h"
 #include "ui/ninepoint.h"
 
 #include <QDateTime>

@@ -12,6 +12,8 @@
 // the decimal separator is a point unless another is given.
 QString ShortestNumber(float value);
 QString ShortestNumber(float value, QChar decimalPoint);
+// The same for a figure worked out in double precision (a position, a mean).
+QString ShortestNumber(double value);
 
 // ISO 8601 local date and time with milliseconds and the UTC offset in force at that moment,
 // e.g. "2026-06-01T08:00:00.250+02:00": a reader elsewhere, or after the clocks changed,

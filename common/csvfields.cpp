@@ -1,4 +1,4 @@
-#include "ui/csvfields.h"
+#include "common/csvfields.h"
 
 #include "common/unit.h"
 
@@ -10,6 +10,13 @@ QString ShortestNumber(float value)
     char buf[32];
     // Without a format std::to_chars gives the shortest text that reads back exactly, in
     // the "C" locale whatever the user's.
+    const std::to_chars_result end = std::to_chars(buf, buf + sizeof buf, value);
+    return QString::fromLatin1(buf, int(end.ptr - buf));
+}
+
+QString ShortestNumber(double value)
+{
+    char buf[32];
     const std::to_chars_result end = std::to_chars(buf, buf + sizeof buf, value);
     return QString::fromLatin1(buf, int(end.ptr - buf));
 }

@@ -1,0 +1,33 @@
+#include "survey/colourmap.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// viridis at t = 0, 1/8, ..., 1.
+constexpr int kStops[][3] = {{68, 1, 84},    {71, 44, 122},  {59, 81, 139},
+                             {44, 113, 142}, {33, 144, 141}, {39, 173, 129},
+                             {92, 200, 99},  {170, 220, 50}, {253, 231, 37}};
+constexpr int kLast = int(sizeof kStops / sizeof kStops[0]) - 1;
+
+} // namespace
+
+QColor SurveyColour(double t)
+{
+    if (!std::isfinite(t)) t = 0;
+    const double at = std::clamp(t, 0.0, 1.0) * kLast;
+    const int i = std::min(int(at), kLast - 1);
+    const double f = at - i;
+    const auto mix = [&](int k) {
+        return int(std::lround(kStops[i][k] + f * (kStops[i + 1][k] - kStops[i][k])));
+    };
+    return QColor(mix(0), mix(1), mix(2));
+}
+
+QColor SurveyTextColour(double t)
+{
+    const QColor c = SurveyColour(t);
+    const double luma = 0.2126 * c.redF() + 0.7152 * c.greenF() + 0.0722 * c.blueF();
+    return luma < 0.45 ? QColor(Qt::white) : QColor(Qt::black);
+}

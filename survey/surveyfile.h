@@ -1,0 +1,49 @@
+// The survey's files: the ".q2survey" file (JSON, every field named, a format version) that
+// saves and opens a survey, and the CSV export of its values.
+//
+// The reader is a plain function on bytes: it takes nothing on trust (types, ranges, the
+// cells against the grid) and gives either a whole survey or the reason it refused one, so
+// that a window that opens a bad file changes nothing.
+#pragma once
+
+#include "survey/surveygrid.h"
+
+#include <QByteArray>
+#include <QString>
+#include <cstdint>
+#include <optional>
+
+constexpr int kSurveyFileVersion = 1;
+// A 50 × 50 survey takes about half a megabyte; anything far beyond is not one.
+constexpr qsizetype kMaxSurveyFileBytes = 4 * 1024 * 1024;
+
+enum class tSurveyFileError {
+    None,
+    TooLarge,     // more than kMaxSurveyFileBytes
+    NotJson,      // no JSON object at all
+    NotSurvey,    // JSON, but not marked as a survey
+    NewerVersion, // a format version this program does not know yet
+    MissingField,
+    WrongType,
+    BadValue,     // the right type, but outside what a survey can hold
+    GridMismatch  // a cell outside the grid, twice, or in another unit than the survey
+};
+
+struct tSurveyFileResult {
+    tSurveyFileError Error = tSurveyFileError::None;
+    QString Field;   // the field at fault, e.g. "cells[3].value"; the version for NewerVersion
+    tSurvey Survey;  // valid only without an error
+    bool Ok() const { return Error == tSurveyFileError::None; }
+};
+
+QByteArray SurveyFileBytes(const tSurvey& survey);
+tSurveyFileResult ReadSurveyFile(const QByteArray& bytes);
+
+// Unit names of the files: "lx", "fc", "cd/m²", "fL"; empty for an unknown code.
+QString SurveyUnitName(uint8_t unitCode);
+std::optional<uint8_t> SurveyUnitCode(const QString& name);
+
+// "row;col;x_m;y_m;value;unit;date_time": one line per cell holding a value, row by row,
+// rows and columns counted from 1, x and y the cell centre in metres from the grid's corner.
+// A comment line with the survey's name comes first when it has one.
+QByteArray SurveyCsvBytes(const tSurvey& survey);

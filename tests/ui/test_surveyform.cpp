@@ -1,0 +1,501 @@
+// The survey window on the main window's scripted meter: "Punkt messen" through the meter's
+// owner with the main window's factor, overload and failed readings, a busy meter, the memory
+// read into the empty cells, the set-up refusing bad entries, the files (the survey, a bad
+// one, the PDF report) and the questions before unsaved values are lost.
+#include "measurerig.h"
+#include "pdftext.h"
+#include "meter/meterowner.h"
+#include "survey/surveyfile.h"
+#include "ui/surveyform.h"
+#include "ui/surveyview.h"
+
+#include <QFile>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QtTest>
+
+namespace {
+
+const QString kCloseAsk =
+    QStringLiteral("Das Messraster hat ungespeicherte Messwerte. Trotzdem schließen?");
+const QString kDiscard = QStringLiteral("Meßwerte verwerfen ?");
+
+struct tSurveyRig : tMeasureRig {
+    TSurveyForm* Survey = nullptr;
+    QString ChosenPath;
+
+    explicit tSurveyRig(const QByteArray& model = "502") : tMeasureRig(model)
+    {
+        Press("SurveyBtn");
+        Survey = Form->SurveyWindow();
+        QVERIFY(Survey);
+        Survey->SetFileChooser([this](QWidget*, tSurveyFileKind, bool) { return ChosenPath; });
+    }
+
+    // "Punkt messen" with these replies of the meter.
+    void MeasurePoints(std::initializer_list<QByteArray> readings)
+    {
+        for (const QByteArray& r : readings) {
+            Replies.push_back(Phot(r));
+            Survey->MeasureBtn->click();
+        }
+    }
+    QString Cells() const
+    {
+        QStringList rows;
+        const tSurvey& s = Survey->Survey();
+        for (int r = 0; r < s.Rows(); ++r) {
+            QStringList cells;
+            for (int c = 0; c < s.Columns(); ++c) {
+                const tSurveyCell& cell = s.Cell(r, c);
+                cells << (cell.HasValue() ? QString::number(cell.Value)
+                          : cell.State == tSurveyCell::tState::Overload ? QStringLiteral("OVL")
+                                                                        : QStringLiteral("-"));
+            }
+            rows << cells.join(u' ');
+        }
+        return rows.join(QStringLiteral(" | "));
+    }
+    void Lay(int rows, int columns)
+    {
+        Survey->RowsBox->setValue(rows);
+        Survey->ColumnsBox->setValue(columns);
+    }
+    QString Current() const
+    {
+        const int i = Survey->Survey().Current();
+        return i < 0 ? QStringLiteral("none")
+                     : QStringLiteral("%1,%2").arg(Survey->Survey().RowOf(i)).arg(
+                           Survey->Survey().ColumnOf(i));
+    }
+};
+
+QByteArray Read(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+class TestSurveyForm : public QObject {
+    Q_OBJECT
+private slots:
+    // One window at a time, from the bottom bar, for every model.
+    void oneWindow_data()
+    {
+        QTest::addColumn<QByteArray>("model");
+        QTest::addColumn<QString>("unit");
+        QTest::newRow("illuminance meter") << QByteArray("502") << "Einheit: lx";
+        QTest::newRow("spot meter") << QByteArray("508") << "Einheit: cd/m²";
+    }
+    void oneWindow()
+    {
+        QFETCH(QByteArray, model);
+        tSurveyRig rig(model);
+        QVERIFY(rig.ButtonNamed("SurveyBtn")->isVisibleTo(rig.Form.get()));
+        QVERIFY(rig.Survey->isVisible());
+        QVERIFY(rig.Survey->isWindow());
+        rig.Press("SurveyBtn");
+        QCOMPARE(rig.Form->SurveyWindow(), rig.Survey);
+        QCOMPARE(rig.Form->findChildren<TSurveyForm*>().size(), 1);
+        QTEST(rig.Survey->UnitLabel->text(), "unit");
+    }
+
+    // The main window's factor, the single reading's rule, the cell that was current, then
+    // the walk goes on; the main window's list is not touched.
+    void measurePoint()
+    {
+        tSurveyRig rig;
+        rig.Settings(QStringLiteral("2"), 2);
+        rig.Lay(2, 2);
+        const int64_t before = rig.Clock.WallMs();
+        rig.MeasurePoints({"1234 E-1 LX", "100 E0 LX"});
+        QCOMPARE(rig.Sent("MEASURE:PHOT?"), 2);
+        QCOMPARE(rig.Cells(), QStringLiteral("246.8 200 | - -"));
+        QCOMPARE(rig.Current(), QStringLiteral("1,1"));
+        const tSurveyCell& first = rig.Survey->Survey().Cell(0, 0);
+        QCOMPARE(first.Factor, 2.0f);
+        QVERIFY(first.StampMs > before && first.StampMs < rig.Survey->Survey().Cell(0, 1).StampMs);
+        QCOMPARE(rig.Survey->StatusText(), Local(QStringLiteral("Reihe 1, Spalte 2: 200.00 lx")));
+        QCOMPARE(rig.List().Count(), 0);
+        QVERIFY(rig.Survey->Unsaved());
+        QCOMPARE(rig.Survey->Survey().MeterModel, QStringLiteral("ORBITEL 7718 C / USB"));
+        QCOMPARE(rig.Survey->Survey().MeterVersion, QStringLiteral("KESTROM METER,502 VER 1.07"));
+    }
+
+    void readingOutcomes_data()
+    {
+        QTest::addColumn<QByteArray>("reply"); // empty: the meter stays silent
+        QTest::addColumn<QString>("cells");
+        QTest::addColumn<QString>("current");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<bool>("unsaved");
+        QTest::newRow("reading") << Phot("5 E2 LX") << "7 500" << "none"
+                                 << "Reihe 1, Spalte 2: " + Local("500.00 lx") << true;
+        QTest::newRow("overload: OVL, not measured, stays current")
+            << Phot("OVL LX") << "7 OVL" << "0,1"
+            << "Reihe 1, Spalte 2: Überlauf (OVL) – Messbereich ändern und den Punkt noch "
+               "einmal messen."
+            << false;
+        QTest::newRow("error reply: the cell as it was")
+            << QByteArray("ERR\r\n") << "7 -" << "0,1"
+            << "Reihe 1, Spalte 2: kein Messwert erhalten, die Zelle bleibt, wie sie war."
+            << false;
+        QTest::newRow("silence: the cell as it was")
+            << QByteArray() << "7 -" << "0,1"
+            << "Reihe 1, Spalte 2: kein Messwert erhalten, die Zelle bleibt, wie sie war."
+            << false;
+        QTest::newRow("another unit than the survey's")
+            << Phot("5 E0 FC") << "7 -" << "0,1"
+            << "Messwert in fc passt nicht zum Messraster in lx – nicht übernommen." << false;
+    }
+    void readingOutcomes()
+    {
+        QFETCH(QByteArray, reply);
+        tSurveyRig rig;
+        rig.Lay(1, 2);
+        rig.MeasurePoints({"7 E0 LX"});
+        rig.Survey->SetFileChooser(
+            [&rig](QWidget*, tSurveyFileKind, bool) { return rig.Folder.filePath("s.q2survey"); });
+        rig.Survey->SaveBtn->click();
+        QVERIFY(!rig.Survey->Unsaved());
+        rig.Replies = {reply};
+        rig.Survey->MeasureBtn->click();
+        QTEST(rig.Cells(), "cells");
+        QTEST(rig.Current(), "current");
+        QTEST(rig.Survey->StatusText(), "status");
+        QTEST(rig.Survey->Unsaved(), "unsaved");
+    }
+
+    // While another operation holds the meter, "Punkt messen" sends nothing and says so; a
+    // second press while the meter answers the first takes no second reading.
+    void busyMeterRefused()
+    {
+        tSurveyRig rig;
+        const QString busy =
+            QStringLiteral("Das Messgerät ist beschäftigt – bitte gleich noch einmal.");
+        rig.Replies = {Phot("1 E0 LX")};
+        rig.Form->MeterOwner().Run([&](tMeter&) { rig.Survey->MeasureBtn->click(); });
+        QCOMPARE(rig.Sent("MEASURE:PHOT?"), 0);
+        QCOMPARE(rig.Survey->StatusText(), busy);
+        QCOMPARE(rig.Survey->Survey().MeasuredCount(), 0);
+
+        int pressed = 0;
+        QString statusInside;
+        rig.Clock.OnProcessEvents = [&] {
+            if (pressed++ > 0) return;
+            QTest::keyClick(rig.Survey->Grid, Qt::Key_Space);
+            statusInside = rig.Survey->StatusText();
+        };
+        rig.Survey->Grid->setFocus();
+        rig.Survey->MeasureBtn->click();
+        rig.Clock.OnProcessEvents = nullptr;
+        QCOMPARE(rig.Sent("MEASURE:PHOT?"), 1);
+        QCOMPARE(statusInside, busy);
+        QCOMPARE(rig.Survey->Survey().MeasuredCount(), 1);
+    }
+
+    // Space and Return measure, except in a field, where they belong to the entry.
+    void keys()
+    {
+        tSurveyRig rig;
+        rig.Replies = {Phot("1 E0 LX"), Phot("2 E0 LX"), Phot("3 E0 LX")};
+        rig.Survey->Grid->setFocus();
+        QTest::keyClick(rig.Survey, Qt::Key_Space);
+        QTest::keyClick(rig.Survey, Qt::Key_Return);
+        QCOMPARE(rig.Sent("MEASURE:PHOT?"), 2);
+        rig.Survey->NameEdit->setFocus();
+        QTest::keyClick(rig.Survey->NameEdit, Qt::Key_Return);
+        QTest::keyClick(rig.Survey->NameEdit, Qt::Key_Space);
+        rig.Survey->RowsBox->setFocus();
+        QTest::keyClick(rig.Survey->RowsBox, Qt::Key_Return);
+        QCOMPARE(rig.Sent("MEASURE:PHOT?"), 2);
+    }
+
+    // A clicked cell is measured again.
+    void clickRemeasures()
+    {
+        tSurveyRig rig;
+        rig.Lay(1, 3);
+        rig.MeasurePoints({"1 E0 LX", "2 E0 LX", "3 E0 LX"});
+        QCOMPARE(rig.Current(), QStringLiteral("none"));
+        QTest::mouseClick(rig.Survey->Grid, Qt::LeftButton, {},
+                          rig.Survey->Grid->CellRect(1).center());
+        QCOMPARE(rig.Current(), QStringLiteral("0,1"));
+        rig.MeasurePoints({"9 E0 LX"});
+        QCOMPARE(rig.Cells(), QStringLiteral("1 9 3"));
+        rig.Survey->SkipBtn->click();
+        QCOMPARE(rig.Current(), QStringLiteral("none"));
+    }
+
+    void memoryImport_data()
+    {
+        QTest::addColumn<QByteArray>("model");
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QString>("question");
+        QTest::addColumn<QString>("cells");
+        QTest::addColumn<QString>("status");
+        QTest::newRow("spot meter, banks in order, placed")
+            << QByteArray("508") << "&Ja"
+            << "5 von 6 Messwerten aus dem Speicher in die leeren Zellen ab Reihe 1, Spalte 2 "
+               "übernehmen?"
+            << "5 1 2 | 11 10 3" << "5 Messwerte aus dem Speicher übernommen.";
+        QTest::newRow("spot meter, not placed")
+            << QByteArray("508") << "&Nein"
+            << "5 von 6 Messwerten aus dem Speicher in die leeren Zellen ab Reihe 1, Spalte 2 "
+               "übernehmen?"
+            << "5 - - | - - -" << "Reihe 1, Spalte 1: " + Local("5.00 cd/m²");
+        QTest::newRow("whole memory, other units left out")
+            << QByteArray("502") << "&Ja"
+            << "3 von 4 Messwerten aus dem Speicher in die leeren Zellen ab Reihe 1, Spalte 2 "
+               "übernehmen?"
+            << "5 1 2 | - - 3" << "3 Messwerte aus dem Speicher übernommen.";
+    }
+    void memoryImport()
+    {
+        QFETCH(QByteArray, model);
+        QFETCH(QString, answer);
+        tSurveyRig rig(model);
+        const bool spot = model == "508";
+        const QByteArray unit = spot ? "CD/M2" : "LX";
+        rig.Lay(2, 3);
+        rig.MeasurePoints({"5 E0 " + unit});
+        if (spot) {
+            rig.Banks[0] = Records(3, 1, unit);
+            rig.Banks[4] = Records(3, 10, unit);
+        } else {
+            rig.Banks[-1] = Records(2, 1, unit) + Records(1, 7, "FC") + Records(1, 3, unit);
+        }
+        rig.Answers.Box(answer);
+        rig.Survey->MemoryBtn->click();
+        QTEST(rig.Answers.Texts.value(0), "question");
+        QTEST(rig.Cells(), "cells");
+        QTEST(rig.Survey->StatusText(), "status");
+        QCOMPARE(rig.Survey->Survey().Cell(0, 1).Factor, 1.0f);
+    }
+
+    // A refused entry is marked and changes nothing; a good one takes effect and is unmarked.
+    void setupEntries_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("bad");
+        QTest::addColumn<QString>("setup"); // rows columns x y mean u0 after the entry
+        QTest::newRow("rows 60") << "RowsBox" << "60" << true << "4 5 1 1 - -";
+        QTest::newRow("rows 0") << "RowsBox" << "0" << true << "4 5 1 1 - -";
+        QTest::newRow("columns 51") << "ColumnsBox" << "51" << true << "4 5 1 1 - -";
+        QTest::newRow("columns 7") << "ColumnsBox" << "7" << false << "4 7 1 1 - -";
+        QTest::newRow("spacing 0") << "SpacingXEdit" << "0" << true << "4 5 1 1 - -";
+        QTest::newRow("spacing negative") << "SpacingYEdit" << "-2" << true << "4 5 1 1 - -";
+        QTest::newRow("spacing no number") << "SpacingXEdit" << "zwei" << true << "4 5 1 1 - -";
+        QTest::newRow("spacing empty") << "SpacingXEdit" << "" << true << "4 5 1 1 - -";
+        QTest::newRow("spacing with comma") << "SpacingXEdit" << "1,25" << false
+                                            << "4 5 1.25 1 - -";
+        QTest::newRow("average no number") << "MeanEdit" << "viel" << true << "4 5 1 1 - -";
+        QTest::newRow("average 0") << "MeanEdit" << "0" << true << "4 5 1 1 - -";
+        QTest::newRow("average 500") << "MeanEdit" << "500" << false << "4 5 1 1 500 -";
+        QTest::newRow("U0 above 1") << "U0Edit" << "1,5" << true << "4 5 1 1 - -";
+        QTest::newRow("U0 0.6") << "U0Edit" << "0.6" << false << "4 5 1 1 - 0.6";
+    }
+    void setupEntries()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        tSurveyRig rig;
+        QWidget* w = rig.Survey->findChild<QWidget*>(field);
+        QVERIFY(w);
+        w->setFocus();
+        QTest::keyClick(w, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(w, Qt::Key_Delete);
+        QTest::keyClicks(w, typed);
+        QTEST(w->property("bad").toBool(), "bad");
+        QTest::keyClick(w, Qt::Key_Return); // an entry is taken when it ends
+        const tSurveySetup& s = rig.Survey->Survey().Setup();
+        const auto optional = [](const std::optional<double>& v) {
+            return v ? QString::number(*v) : QStringLiteral("-");
+        };
+        QTEST(QStringLiteral("%1 %2 %3 %4 %5 %6")
+                  .arg(s.Rows)
+                  .arg(s.Columns)
+                  .arg(s.SpacingX)
+                  .arg(s.SpacingY)
+                  .arg(optional(s.RequiredMean), optional(s.RequiredU0)),
+              "setup");
+        // A refused count goes back to the grid's; other fields keep the refused entry, marked.
+        if (!qobject_cast<QSpinBox*>(w)) QTEST(w->property("bad").toBool(), "bad");
+        QCOMPARE(rig.Survey->Survey().CellCount(), s.Rows * s.Columns);
+    }
+
+    // A new size with values in the grid asks first.
+    void relayAsks_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("measured");
+        QTest::newRow("Ja") << "&Ja" << 3 << 0;
+        QTest::newRow("Nein") << "&Nein" << 4 << 1;
+        QTest::newRow("Abbrechen") << "Abbrechen" << 4 << 1;
+    }
+    void relayAsks()
+    {
+        QFETCH(QString, answer);
+        tSurveyRig rig;
+        rig.MeasurePoints({"1 E0 LX"});
+        rig.Answers.Box(answer);
+        rig.Survey->RowsBox->setValue(3);
+        QCOMPARE(rig.Answers.Texts,
+                 QStringList{QStringLiteral(
+                     "Das Raster neu anlegen? Die 1 gemessenen Punkte werden verworfen.")});
+        QTEST(rig.Survey->Survey().Rows(), "rows");
+        QTEST(rig.Survey->RowsBox->value(), "rows");
+        QTEST(rig.Survey->Survey().MeasuredCount(), "measured");
+    }
+
+    // Saved and opened again: the same survey; a bad file is refused with its reason and the
+    // window keeps what it had.
+    void saveAndOpen()
+    {
+        tSurveyRig rig;
+        rig.Lay(2, 2);
+        rig.MeasurePoints({"1 E0 LX", "2 E0 LX"});
+        rig.ChosenPath = rig.Folder.filePath("room.q2survey");
+        rig.Survey->SaveBtn->click();
+        QVERIFY(!rig.Survey->Unsaved());
+        const tSurvey saved = rig.Survey->Survey();
+        QVERIFY(ReadSurveyFile(Read(rig.ChosenPath)).Survey == saved);
+
+        rig.MeasurePoints({"3 E0 LX"});
+        rig.Answers.Box(QStringLiteral("&Ja")); // give up the unsaved value
+        rig.Survey->OpenBtn->click();
+        QVERIFY(rig.Survey->Survey() == saved);
+        QVERIFY(!rig.Survey->Unsaved());
+
+        const QString bad = rig.Folder.filePath("bad.q2survey");
+        QFile f(bad);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(R"({"format": "quirrel2-survey", "version": 1, "name": "x", "rows": "vier"})");
+        f.close();
+        rig.ChosenPath = bad;
+        rig.Answers.Box(QStringLiteral("&Ja")); // a new grid in place of the opened one
+        rig.Lay(3, 3);
+        const tSurvey before = rig.Survey->Survey();
+        rig.Answers.Box(QStringLiteral("OK"));
+        rig.Survey->OpenBtn->click();
+        QCOMPARE(rig.Answers.Texts.last(),
+                 QString::fromUtf8("Messraster nicht geöffnet\nDie Datei ist beschädigt: das Feld "
+                                   "„rows“ hat den falschen Typ."));
+        QVERIFY(rig.Survey->Survey() == before);
+        QCOMPARE(rig.Survey->RowsBox->value(), 3);
+    }
+
+    void failedSaveReported()
+    {
+        tSurveyRig rig;
+        rig.MeasurePoints({"1 E0 LX"});
+        rig.ChosenPath = rig.Folder.filePath("no such folder/room.q2survey");
+        rig.Answers.Box(QStringLiteral("OK"));
+        rig.Survey->SaveBtn->click();
+        QCOMPARE(rig.Answers.Texts,
+                 QStringList{QStringLiteral("Die Datei konnte nicht gespeichert werden\n") +
+                             SaveFailureReason({tSaveFailure::NoFolder, 0})});
+        QVERIFY(rig.Survey->Unsaved());
+    }
+
+    // The report: a PDF with the figures and the verdicts in its text.
+    void pdfReport()
+    {
+        tSurveyRig rig;
+        rig.Survey->MeanEdit->setText(QStringLiteral("500"));
+        rig.Survey->U0Edit->setText(QStringLiteral("0.8"));
+        emit rig.Survey->U0Edit->editingFinished();
+        rig.Lay(2, 2);
+        rig.MeasurePoints({"400 E0 LX", "600 E0 LX", "700 E0 LX", "500 E0 LX"});
+        rig.ChosenPath = rig.Folder.filePath("report.pdf");
+        rig.Survey->PdfBtn->click();
+        const QByteArray pdf = Read(rig.ChosenPath);
+        QVERIFY(pdf.startsWith("%PDF-"));
+        QVERIFY(pdf.size() > 2000);
+        const QString text = PdfText(pdf);
+        for (const QString& expected :
+             {QStringLiteral("Messraster-Bericht"), QStringLiteral("ORBITEL 7718 C / USB, KESTROM METER,502 VER 1.07"),
+              QStringLiteral("Bewertungsfaktor: ") + Local(QStringLiteral("1.00")),
+              QStringLiteral("4 von 4"), Local(QStringLiteral("550.00 lx")),
+              Local(QStringLiteral("400.00 lx")), Local(QStringLiteral("700.00 lx")),
+              QStringLiteral("erfüllt (") + Local(QStringLiteral("550.00 lx)")),
+              QStringLiteral("nicht erfüllt (") + Local(QStringLiteral("0.73)")),
+              QStringLiteral("600")})
+            QVERIFY2(text.contains(expected), qPrintable(expected + QStringLiteral(" not in:\n") + text));
+        QVERIFY(rig.Survey->Unsaved()); // a report is no saved survey
+    }
+
+    void closeAsks_data()
+    {
+        QTest::addColumn<bool>("measured");
+        QTest::addColumn<QString>("answer"); // empty: no question expected
+        QTest::addColumn<bool>("closed");
+        QTest::newRow("nothing measured") << false << "" << true;
+        QTest::newRow("unsaved, Ja") << true << "&Ja" << true;
+        QTest::newRow("unsaved, Nein") << true << "&Nein" << false;
+        QTest::newRow("unsaved, Abbrechen") << true << "Abbrechen" << false;
+    }
+    void closeAsks()
+    {
+        QFETCH(bool, measured);
+        QFETCH(QString, answer);
+        tSurveyRig rig;
+        if (measured) rig.MeasurePoints({"1 E0 LX"});
+        if (!answer.isEmpty()) rig.Answers.Box(answer);
+        rig.Survey->CloseBtn->click();
+        QCOMPARE(rig.Answers.Texts, answer.isEmpty() ? QStringList() : QStringList{kCloseAsk});
+        QTEST(!rig.Survey->isVisible(), "closed");
+    }
+
+    // Closing the main window closes the survey window through its question; kept open there,
+    // the main window stays open with its meter.
+    void mainWindowCloseAsksSurvey_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("closed");
+        QTest::newRow("Ja") << "&Ja" << true;
+        QTest::newRow("Abbrechen") << "Abbrechen" << false;
+    }
+    void mainWindowCloseAsksSurvey()
+    {
+        QFETCH(QString, answer);
+        QFETCH(bool, closed);
+        tSurveyRig rig;
+        rig.MeasurePoints({"1 E0 LX"});
+        rig.Answers.Box(answer);
+        QCOMPARE(rig.Form->close(), closed);
+        QCOMPARE(rig.Answers.Texts, QStringList{kCloseAsk});
+        QCOMPARE(rig.Form->isVisible(), !closed);
+        QCOMPARE(rig.Form->CurrentMeter() != nullptr, !closed);
+        QCOMPARE(rig.Survey->isVisible(), !closed);
+    }
+
+    // The main window's own rules come first: readings in its list are asked about by "Ende",
+    // and continuous measuring refuses the close before the survey is asked anything.
+    void mainWindowRulesFirst()
+    {
+        tSurveyRig rig;
+        rig.MeasurePoints({"1 E0 LX"});
+        rig.Replies = {Phot("1 E0 LX")};
+        rig.Press("cbtn");
+        rig.Answers.Box(QStringLiteral("OK"));
+        QVERIFY(!rig.Form->close());
+        QCOMPARE(rig.Answers.Texts, QStringList{QStringLiteral("Bitte zunächst Messung beenden")});
+        QVERIFY(rig.Survey->isVisible());
+        rig.Press("cbtn");
+
+        rig.Answers.Texts.clear();
+        rig.Answers.Box(QStringLiteral("&Ja"));
+        rig.Answers.Box(QStringLiteral("&Ja"));
+        rig.Press("QuitBtn");
+        QCOMPARE(rig.Answers.Texts, (QStringList{kDiscard, kCloseAsk}));
+        QVERIFY(!rig.Form->isVisible());
+    }
+};
+
+QTEST_MAIN(TestSurveyForm)
+#include "test_surveyform.moc"

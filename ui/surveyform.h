@@ -1,0 +1,119 @@
+// TSurveyForm: "Messraster", the survey window. A grid laid over a room is measured cell by
+// cell with the main window's meter and weighting factor, or filled from the meter's memory;
+// the window shows the cells coloured by value with isolux lines, the figures Ē, Emin, Emax,
+// U0 and Ud with the requirements met or not, and saves the survey, a CSV file and a PDF
+// report. Not modal, one at a time; the main window owns the meter, and the window borrows it
+// through the meter's owner for each operation only.
+#pragma once
+
+#include "survey/surveygrid.h"
+#include "survey/surveypicture.h"
+
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+
+class QLabel;
+class QLineEdit;
+class QSpinBox;
+class TRoundButton;
+class TSurveyGrid;
+class tClock;
+class tMeterOwner;
+
+// What the window takes from the main window, asked at the moment it is needed.
+struct tSurveyHost {
+    tMeterOwner* Owner = nullptr;      // none: no meter operation is possible
+    tClock* Clock = nullptr;           // time stamps and translation steps; none: the real clock
+    std::function<float()> Factor;     // the weighting factor
+    std::function<uint8_t()> Unit;     // the unit code of the chosen quantity
+    std::function<int()> DeviceItem;   // the chosen device item (-1 none)
+    std::function<QString()> MeterText; // the meter's version text as shown
+};
+
+enum class tSurveyFileKind { Survey, Csv, Pdf };
+// The file dialog: the chosen path, or empty when cancelled. Tests put their own in place.
+using tSurveyFileChooser =
+    std::function<QString(QWidget* parent, tSurveyFileKind kind, bool save)>;
+QString ChooseSurveyFile(QWidget* parent, tSurveyFileKind kind, bool save);
+
+class TSurveyForm : public QWidget {
+    Q_OBJECT
+public:
+    explicit TSurveyForm(const tSurveyHost& host, QWidget* parent = nullptr);
+    ~TSurveyForm() override;
+
+    const tSurvey& Survey() const { return FSurvey; }
+    const tSurveyView& View() const { return FView; }
+    // Measurements that no survey file holds yet.
+    bool Unsaved() const { return FUnsaved; }
+    QString StatusText() const;
+    void SetFileChooser(tSurveyFileChooser choose) { FChoose = std::move(choose); }
+
+    // Handlers of the controls.
+    void MeasureBtnclick();
+    void SkipBtnclick();
+    void MemoryBtnclick();
+    void OpenBtnclick();
+    void SaveBtnclick();
+    void CsvBtnclick();
+    void PdfBtnclick();
+    void GridCellClick(int index);
+    void CountBoxChange();
+    void SetupFieldEdit();
+    void MarkSetupFields();
+
+    // The controls, named as in the forms file.
+    QLineEdit* NameEdit = nullptr;
+    QSpinBox* RowsBox = nullptr;
+    QSpinBox* ColumnsBox = nullptr;
+    QLineEdit* SpacingXEdit = nullptr;
+    QLineEdit* SpacingYEdit = nullptr;
+    QLineEdit* MeanEdit = nullptr;
+    QLineEdit* U0Edit = nullptr;
+    QLabel* UnitLabel = nullptr;
+    TSurveyGrid* Grid = nullptr;
+    TRoundButton* MeasureBtn = nullptr;
+    TRoundButton* SkipBtn = nullptr;
+    TRoundButton* MemoryBtn = nullptr;
+    TRoundButton* OpenBtn = nullptr;
+    TRoundButton* SaveBtn = nullptr;
+    TRoundButton* CsvBtn = nullptr;
+    TRoundButton* PdfBtn = nullptr;
+    TRoundButton* CloseBtn = nullptr;
+    QLabel* ResultsLabel = nullptr;
+    QLabel* StatusLine = nullptr;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void CreateControls();
+    // After any change of the survey: the picture's view, the picture and the results.
+    void Changed();
+    void ShowSetup();
+    void ShowUnit();
+    void ShowResults();
+    void FollowHostUnit();
+    void SetStatus(const QString& text);
+    // Refuses (and says so) while the meter is busy or gone; true when refused.
+    bool MeterRefused();
+    void TakeResult(int cell, float result, uint8_t unit);
+    // A meter operation of this window has ended: a close asked for meanwhile goes ahead.
+    void EndMeterWork();
+    void RememberMeter();
+    bool SaveBytes(const QString& path, const QByteArray& bytes);
+    int64_t NowMs() const;
+    tClock& Clock() const;
+
+    tSurveyHost FHost;
+    QPointer<tMeterOwner> FOwner;
+    tSurveyFileChooser FChoose = ChooseSurveyFile;
+    tSurvey FSurvey;
+    tSurveyView FView;
+    bool FUnsaved = false;
+    bool FMeasuring = false; // a reading's exchange runs and lets events in
+    bool FCloseHeld = false; // a close asked for meanwhile
+};

@@ -1,0 +1,38 @@
+// TSurveyGrid: the survey window's grid picture. It draws what the window worked out after
+// the last change (tSurveyView), so that a repaint costs only the drawing, and makes a
+// clicked cell the current one.
+#pragma once
+
+#include <QWidget>
+
+class tSurvey;
+struct tSurveyView;
+
+class TSurveyGrid : public QWidget {
+    Q_OBJECT
+public:
+    explicit TSurveyGrid(QWidget* parent = nullptr);
+
+    // The survey and its view, owned by the window; both must outlive the grid or be replaced.
+    void Show(const tSurvey* survey, const tSurveyView* view);
+    // The cell under a point of the widget, or -1.
+    int CellAt(QPoint point) const;
+    // The rectangle of a cell in widget coordinates (tests click it).
+    QRect CellRect(int index) const;
+
+    QSize sizeHint() const override { return {560, 420}; }
+    QSize minimumSizeHint() const override { return {240, 180}; }
+
+signals:
+    void CellClicked(int index);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    double TextPx() const;
+
+    const tSurvey* FSurvey = nullptr;
+    const tSurveyView* FView = nullptr;
+};
