@@ -47,14 +47,6 @@ constexpr int kStatsHeight = 88; // the figures' header and up to four unit rows
 const QString kDesignCaption = QStringLiteral("KESTROM - Quirrel");
 const QString kTitle = QStringLiteral("Kestrom Quirrel  V 2.10");
 
-QFont ArialFont(int pixelSize, bool bold = false)
-{
-    QFont font(QStringLiteral("Arial"));
-    font.setPixelSize(pixelSize);
-    font.setBold(bold);
-    return font;
-}
-
 // A fixed picture stretched over its whole area.
 class tPictureBox : public QWidget {
 public:
@@ -103,12 +95,6 @@ TRadioGroup* Framed(TRadioGroup* group)
         "TRadioGroup::title { subcontrol-origin: margin; subcontrol-position: top left;"
         " left: 7px; padding: 0px 2px; background-color: rgb(192,192,192); }"));
     return group;
-}
-
-template <class T> T* Named(T* widget, const char* name)
-{
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
 }
 
 TRoundButton* Button(QWidget* parent, const char* name, const QString& caption, const QRect& at,

@@ -23,14 +23,6 @@ constexpr double kMinFactor = 0.01;
 constexpr double kMaxFactor = 9999;
 const QColor kSilver(192, 192, 192);
 
-QFont ArialFont(int pixelSize, bool bold = false)
-{
-    QFont font(QStringLiteral("Arial"));
-    font.setPixelSize(pixelSize);
-    font.setBold(bold);
-    return font;
-}
-
 template <class T> T* Placed(T* widget, const char* name, const QRect& at)
 {
     widget->setObjectName(QString::fromLatin1(name));

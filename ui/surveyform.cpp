@@ -41,20 +41,6 @@ namespace {
 
 const QColor kSilver(192, 192, 192);
 
-QFont ArialFont(int pixelSize, bool bold = false)
-{
-    QFont font(QStringLiteral("Arial"));
-    font.setPixelSize(pixelSize);
-    font.setBold(bold);
-    return font;
-}
-
-template <class T> T* Named(T* widget, const char* name)
-{
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
-
 bool CountText(const QString& text)
 {
     bool ok = false;

@@ -110,3 +110,11 @@ TPanel::TPanel(QWidget* parent) : QLabel(parent)
     setAlignment(Qt::AlignCenter);
     setFrameShape(QFrame::NoFrame);
 }
+
+QFont ArialFont(int pixelSize, bool bold)
+{
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(pixelSize);
+    font.setBold(bold);
+    return font;
+}

@@ -4,12 +4,23 @@
 #pragma once
 
 #include <QButtonGroup>
+#include <QFont>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QStringList>
 
 class QGridLayout;
+
+// The windows' font: Arial at a size in pixels, so that the layouts hold on any screen.
+QFont ArialFont(int pixelSize, bool bold = false);
+
+// The widget with its object name, which form translation and the tests find it by.
+template <class T> T* Named(T* widget, const char* name)
+{
+    widget->setObjectName(QString::fromLatin1(name));
+    return widget;
+}
 
 // Flat, light grey (202), bold caption, blue while the mouse is over it, rounded corners.
 class TRoundButton : public QPushButton {
