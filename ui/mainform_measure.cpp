@@ -302,8 +302,10 @@ void TForm1::FormCloseQuery(bool& canClose)
     }
     Timer1->stop();
     // Readings the user has not decided about (a close by the frame asks nothing) stay in
-    // the journal for the next start.
-    if (FJournal && (FReadingsDecided || !FJournal->Undecided())) FJournal->Discard();
+    // the journal for the next start; so does a previous session's journal that was not yet
+    // offered (a close right at the start).
+    if (FJournal && FJournal->Following() && (FReadingsDecided || !FJournal->Undecided()))
+        FJournal->Discard();
     FMeter->Release();
     DevicePicture = QImage();
     canClose = true;

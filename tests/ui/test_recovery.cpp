@@ -91,6 +91,21 @@ private slots:
         QCOMPARE(rig.List().Count(), 4);
     }
 
+    // A window closed before it could ask keeps the previous session's readings for the next.
+    void closedBeforeTheQuestion()
+    {
+        tMeasureRig rig("502", 0, true);
+        rig.Measure({"1 E0 LX", "2 E0 LX"});
+        rig.Form.reset();
+        rig.Start();
+        QVERIFY(rig.Form->close()); // before the question's turn came
+        QCOMPARE(JournalFiles(rig), 1);
+        rig.Answers.Box(QStringLiteral("&Ja"));
+        rig.Restart();
+        QCOMPARE(rig.Answers.Texts, QStringList{kRecover.arg(2)});
+        QCOMPARE(rig.List().Count(), 2);
+    }
+
     // A torn last line: what is sound comes back, the rest is counted in the question.
     void tornJournal()
     {
