@@ -492,16 +492,14 @@ bool TReadingChart::SavePicture()
         buffer.open(QIODevice::WriteOnly);
         Picture().save(&buffer, "PNG");
     }
-    const QString failed =
-        Msg("chartSaveErrMsg", QStringLiteral("Die Grafik konnte nicht gespeichert werden"));
+    const auto failed = [] {
+        return Msg("chartSaveErrMsg", QStringLiteral("Die Grafik konnte nicht gespeichert werden"));
+    };
     if (bytes.isEmpty()) {
-        InfoBox(failed);
+        InfoBox(failed());
         return false;
     }
-    const tSaveOutcome saved = ReplaceFile(path, bytes);
-    if (saved) return true;
-    InfoBox(failed + u'\n' + SaveFailureReason(saved));
-    return false;
+    return SaveFileOrReport(path, bytes, failed);
 }
 
 QString ChartPictureDialog(QWidget* parent)

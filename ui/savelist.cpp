@@ -171,8 +171,14 @@ bool SaveListWithDialog(QWidget* parent, const tMeasList& list, const tCsvContex
     const QByteArray bytes = ListFormatFor(chosen.Path, chosen.Filter) == tListFormat::Csv
                                  ? ReadingListCsv(snapshot, context)
                                  : ReadingListBytes(snapshot, LocaleDecimalPoint());
-    const tSaveOutcome saved = SaveReadingList(chosen.Path, bytes);
+    return SaveFileOrReport(chosen.Path, bytes, SaveErrorText);
+}
+
+bool SaveFileOrReport(const QString& path, const QByteArray& bytes,
+                      const std::function<QString()>& failedText)
+{
+    const tSaveOutcome saved = ReplaceFile(path, bytes);
     if (saved) return true;
-    InfoBox(SaveErrorText() + u'\n' + SaveFailureReason(saved));
+    InfoBox(failedText() + u'\n' + SaveFailureReason(saved));
     return false;
 }

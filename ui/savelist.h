@@ -78,6 +78,13 @@ QString SaveErrorText();
 // own words for anything else.
 QString SaveFailureReason(const tSaveOutcome& outcome);
 
+// Writes a file through the safe save; when that fails, an information box says failedText()
+// and why. The text is asked for only then: a message lookup may write the messages file,
+// which must not come before the user's file. The one way every window saves what the user
+// asked for. True when written.
+bool SaveFileOrReport(const QString& path, const QByteArray& bytes,
+                      const std::function<QString()>& failedText);
+
 // The whole of "Liste speichern": nothing for an empty list; otherwise the dialog, the file
 // in the format the chosen name and filter give, and the information box with the reason when
 // the file could not be written. The file holds the list as it was when this was called,

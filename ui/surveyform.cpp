@@ -645,14 +645,13 @@ void TSurveyForm::SetupFieldEdit()
 
 bool TSurveyForm::SaveBytes(const QString& path, const QByteArray& bytes)
 {
-    const tSaveOutcome saved = ReplaceFile(path, bytes);
-    if (saved) {
-        SetStatus(Msg("surveySavedMsg", QStringLiteral("Gespeichert: %1")).arg(path));
-        return true;
-    }
-    InfoBox(Msg("surveySaveErrMsg", QStringLiteral("Die Datei konnte nicht gespeichert werden")) +
-            u'\n' + SaveFailureReason(saved));
-    return false;
+    if (!SaveFileOrReport(path, bytes, [] {
+            return Msg("surveySaveErrMsg",
+                       QStringLiteral("Die Datei konnte nicht gespeichert werden"));
+        }))
+        return false;
+    SetStatus(Msg("surveySavedMsg", QStringLiteral("Gespeichert: %1")).arg(path));
+    return true;
 }
 
 void TSurveyForm::SaveBtnclick()

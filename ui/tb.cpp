@@ -510,13 +510,10 @@ void TtbForm::SaveBtnclick()
     const QByteArray bytes = NinePointCsv(FRun);
     const QString path = FChooseCsv ? FChooseCsv(this) : ChooseCsvFile(this);
     if (path.isEmpty()) return;
-    const tSaveOutcome saved = ReplaceFile(path, bytes);
-    if (!saved) {
-        InfoBox(Msg("tb9SaveErr",
-                    QStringLiteral("Die Messung konnte nicht gespeichert werden")) +
-                u'\n' + SaveFailureReason(saved));
+    if (!SaveFileOrReport(path, bytes, [] {
+            return Msg("tb9SaveErr", QStringLiteral("Die Messung konnte nicht gespeichert werden"));
+        }))
         return;
-    }
     NineResult->SetNote(Msg("tb9Saved", QStringLiteral("Gespeichert: %1")).arg(path));
 }
 
