@@ -1,17 +1,21 @@
 // Quirrel2: entry point. The language and the message lookup come first, then the splash,
-// then the main window, which connects the meter at its first showing.
+// then the measuring session and the main window, which connects the meter at its first
+// showing.
 #include "app/sigclose.h"
 #include "app/splash.h"
 #include "common/clock.h"
 #include "i18n/language.h"
 #include "i18n/msgmanager.h"
+#include "measuring/journal.h"
+#include "measuring/session.h"
 #include "meter/ftdi.h"
-#include "ui/journal.h"
 #include "ui/mainform.h"
 
 #include <QApplication>
 #include <QPointer>
+#include <QTimer>
 #include <cstdio>
+#include <memory>
 
 int main(int argc, char* argv[])
 {
@@ -31,20 +35,31 @@ int main(int argc, char* argv[])
 
     QPointer<tSplash> splash = new tSplash;
     splash->show();
-    app.processEvents();
 
     int result = 0;
     {
-        TForm1 form(*ftdi, RealClock());
-        form.SetSplashCloser([splash] {
-            if (splash) splash->CloseSoon();
+        tMeasuringSession session(*ftdi, RealClock());
+        session.UseJournal(DefaultJournalFolder());
+        std::unique_ptr<TForm1> form;
+        // The window is made once the event loop runs, so that the splash is on the screen
+        // meanwhile.
+        QTimer::singleShot(0, &app, [&] {
+            form = std::make_unique<TForm1>(session);
+            form->SetSplashCloser([splash] {
+                if (splash) splash->CloseSoon();
+            });
+            form->show();
+            TForm1* window = form.get();
+            // Ends at once, also from inside a question that is open.
+            OnTerminationSignal(window, [window] {
+                window->EndForTermination();
+                QCoreApplication::exit(0);
+            });
         });
-        form.UseJournal(DefaultJournalFolder());
-        form.show();
-        CloseOnTerminationSignal(&form);
         result = app.exec();
 
         WriteLanguageIndex();
+        form.reset();
         FreeMsgManager();
     }
     delete splash; // only when the window never asked for it

@@ -1,10 +1,8 @@
-// Signal to close request: the handler only writes a byte into a pipe, which the event loop
+// Signal to event: the handler only writes a byte into a pipe, which the event loop
 // reads, because nothing else is safe inside a signal handler.
 #include "app/sigclose.h"
 
-#include <QPointer>
 #include <QSocketNotifier>
-#include <QWidget>
 
 #include <csignal>
 #include <fcntl.h>
@@ -34,16 +32,15 @@ void CatchTerminationSignals()
     sigaction(SIGINT, &action, nullptr);
 }
 
-void CloseOnTerminationSignal(QWidget* window)
+void OnTerminationSignal(QObject* context, std::function<void()> end)
 {
     if (gPipe[0] < 0) return;
     // A byte already in the pipe makes the notifier fire as soon as the event loop runs.
-    auto* notifier = new QSocketNotifier(gPipe[0], QSocketNotifier::Read, window);
-    QObject::connect(notifier, &QSocketNotifier::activated, window,
-                     [target = QPointer<QWidget>(window)] {
-                         char bytes[16];
-                         while (read(gPipe[0], bytes, sizeof bytes) > 0) {
-                         }
-                         if (target) target->close();
-                     });
+    auto* notifier = new QSocketNotifier(gPipe[0], QSocketNotifier::Read, context);
+    QObject::connect(notifier, &QSocketNotifier::activated, context, [end = std::move(end)] {
+        char bytes[16];
+        while (read(gPipe[0], bytes, sizeof bytes) > 0) {
+        }
+        end();
+    });
 }

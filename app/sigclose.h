@@ -1,12 +1,15 @@
 // A termination signal (SIGTERM from a session logout or `kill`, SIGINT from Ctrl+C in a
-// terminal) becomes a close request of the main window, so the program ends through its
-// close rules and keeps its settings, instead of dying with them unwritten.
+// terminal) is handled on the event loop, so the program ends at once but keeps its readings
+// and settings, instead of dying with them unwritten. It asks nothing: nobody may be there
+// to answer.
 #pragma once
 
-class QWidget;
+#include <functional>
+
+class QObject;
 
 // Catches the signals from now on; one that comes before the window is there is kept and
-// closes the window as soon as it is. Call first thing in main.
+// handled as soon as the handler is set. Call first thing in main.
 void CatchTerminationSignals();
-// The window that a caught signal closes.
-void CloseOnTerminationSignal(QWidget* window);
+// What a caught signal does, on the event loop, while context lives.
+void OnTerminationSignal(QObject* context, std::function<void()> end);

@@ -5,8 +5,8 @@
 //
 //   bench_journal [largest size, default 1000000]
 #include "common/clock.h"
-#include "ui/journal.h"
-#include "ui/readings.h"
+#include "measuring/journal.h"
+#include "measuring/readings.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -24,7 +24,7 @@
 #include "i18n/msgmanager.h"
 #include "meter/simftdi.h"
 #include "ui/mainform.h"
-#include "ui/measlist.h"
+#include "measuring/measlist.h"
 #include "ui/readingchart.h"
 #include "ui/widgets.h"
 

@@ -1,9 +1,10 @@
 #include "common/clock.h"
 
-#include <QCoreApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QThread>
+#include <condition_variable>
+#include <mutex>
 
 int64_t tClock::WallMs()
 {
@@ -13,11 +14,6 @@ int64_t tClock::WallMs()
 void tRealClock::Sleep(uint32_t ms)
 {
     if (ms > 0) QThread::msleep(ms);
-}
-
-void tRealClock::ProcessEvents()
-{
-    if (QCoreApplication::instance()) QCoreApplication::processEvents();
 }
 
 int64_t tRealClock::NowMs()
@@ -30,16 +26,52 @@ int64_t tRealClock::NowMs()
     return timer.elapsed();
 }
 
+struct tVirtualClock::tGate {
+    std::mutex Lock;
+    std::condition_variable Changed;
+    bool Holding = false;
+    bool Held = false;
+    uint32_t HeldMs = 0;
+};
+
 void tVirtualClock::Sleep(uint32_t ms)
 {
+    if (FGate) {
+        std::unique_lock<std::mutex> lock(FGate->Lock);
+        if (FGate->Holding) {
+            FGate->Held = true;
+            FGate->HeldMs = ms;
+            FGate->Changed.notify_all();
+            FGate->Changed.wait(lock, [this] { return !FGate->Holding; });
+            FGate->Held = false;
+        }
+    }
     Pauses.push_back(ms);
     Now += ms;
+    if (DuringPause) DuringPause(ms);
 }
 
-void tVirtualClock::ProcessEvents()
+void tVirtualClock::Hold()
 {
-    ++EventSteps;
-    if (OnProcessEvents) OnProcessEvents();
+    if (!FGate) FGate = std::make_shared<tGate>();
+    std::lock_guard<std::mutex> lock(FGate->Lock);
+    FGate->Holding = true;
+}
+
+uint32_t tVirtualClock::WaitForHeldPause()
+{
+    if (!FGate) return 0;
+    std::unique_lock<std::mutex> lock(FGate->Lock);
+    FGate->Changed.wait(lock, [this] { return FGate->Held || !FGate->Holding; });
+    return FGate->HeldMs;
+}
+
+void tVirtualClock::Release()
+{
+    if (!FGate) return;
+    std::lock_guard<std::mutex> lock(FGate->Lock);
+    FGate->Holding = false;
+    FGate->Changed.notify_all();
 }
 
 int64_t tVirtualClock::DefaultWallStart()

@@ -1,6 +1,6 @@
 // Any journal must read without a crash into sound readings: each finite with a known unit,
 // source and bank, a saved mark within the readings, and nothing read from a newer format.
-#include "ui/journal.h"
+#include "measuring/journal.h"
 
 #include <cmath>
 #include <cstdlib>

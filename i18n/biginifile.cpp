@@ -2,7 +2,7 @@
 #include "i18n/biginifile.h"
 
 #include "i18n/cp1252.h"
-#include "i18n/filesave.h"
+#include "common/filesave.h"
 
 #include <QCollator>
 #include <QFile>

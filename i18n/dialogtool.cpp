@@ -114,7 +114,7 @@ void TDialogTool::Translate(QWidget* form, int mode, tClock* clock)
 {
     Q_UNUSED(mode);
     if (!form) return;
-    tClock& events = clock ? *clock : RealClock();
+    Q_UNUSED(clock);
     const QPointer<QWidget> window(form);
     const QString section = FormSection(form);
 
@@ -140,7 +140,6 @@ void TDialogTool::Translate(QWidget* form, int mode, tClock* clock)
             SetItems(w, kind, old, items);
             w->update();
         }
-        events.ProcessEvents();
     }
 }
 

@@ -2,7 +2,7 @@
 #include "i18n/language.h"
 
 #include "common/progfolder.h"
-#include "i18n/filesave.h"
+#include "common/filesave.h"
 #include "i18n/memini.h"
 
 int LanguageIndex = 0;

@@ -3,7 +3,7 @@
 
 #include "common/textutil.h"
 #include "i18n/cp1252.h"
-#include "i18n/filesave.h"
+#include "common/filesave.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -107,7 +107,6 @@ FT_STATUS tMeter::ConfigureLine()
 
 bool tMeter::OpenChannel()
 {
-    if (Nested()) return false;
     if (Handle > 0) CloseChannel();
     Handle = -1;
     if (FFtdi.FT_Open(0, &Handle) == FT_OK) Ready = ConfigureLine() == FT_OK;
@@ -119,7 +118,6 @@ bool tMeter::OpenChannel()
 
 void tMeter::CloseChannel()
 {
-    if (Nested()) return;
     if (Handle > 0) {
         FFtdi.FT_Close(Handle);
         Handle = -1;
@@ -129,7 +127,6 @@ void tMeter::CloseChannel()
 bool tMeter::Transact(const QString& command, QString& reply, uint16_t wait)
 {
     reply.clear();
-    if (Nested()) return false;
     FReplyComplete = false;
     if (!Ready) return false;
 
@@ -142,10 +139,6 @@ bool tMeter::Transact(const QString& command, QString& reply, uint16_t wait)
         BytePause();
     }
     FClock.Sleep(wait);
-
-    ++FEventDepth;
-    FClock.ProcessEvents();
-    --FEventDepth;
 
     QByteArray text;
     bool complete = false;
@@ -192,7 +185,6 @@ void tMeter::GetVersionText(QString& text)
 
 int tMeter::Identify()
 {
-    if (Nested()) return -1;
     QString text;
     GetVersionText(text);
     // The first code found wins here, over the whole version text.
@@ -304,7 +296,6 @@ void tMeter::ReadMemory(tStoredReadings& readings, int32_t& count, uint32_t bank
 
 bool tMeter::ClearMemory(uint32_t bank)
 {
-    if (Nested()) return false;
     OpenChannel(); // not examined: without a channel the exchange below fails
     QString reply;
     const bool ok = Transact(WithBank(QStringLiteral("MEM:CLE"), bank), reply, 100);

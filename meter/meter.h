@@ -65,10 +65,6 @@ public:
     void ReadMemory(tStoredReadings& readings, int32_t& count, uint32_t bank);
     bool ClearMemory(uint32_t bank);
 
-    // True while an exchange lets the window process its events: a handler that runs then
-    // must not start another operation (it would fail at once) nor free this object.
-    bool InExchange() const { return FEventDepth > 0; }
-
     // Whether the last operation reached the converter, and if not, why (None when the
     // backend cannot tell); the port it reached or tried. For telling the user.
     bool ConverterReached() const { return FReached; }
@@ -90,13 +86,11 @@ public:
 
 private:
     float ReadValue(const QString& command, uint16_t wait, int wordPos, uint8_t& unitCode);
-    bool Nested() const { return FEventDepth > 0; }
     uint16_t Wait(uint16_t tModelTraits::*pause) const;
     FT_STATUS ConfigureLine();
 
     tFtdi& FFtdi;
     tClock& FClock;
-    int FEventDepth = 0;
     bool FReached = false;
     tOpenFailure FFailure = tOpenFailure::None;
     bool FReplyComplete = false;

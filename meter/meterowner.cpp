@@ -12,7 +12,7 @@ tMeterOwner::~tMeterOwner()
 
 bool tMeterOwner::Busy() const
 {
-    return FReplacing || FWork > 0 || (FMeter && FMeter->InExchange());
+    return FReplacing || FWork > 0;
 }
 
 void tMeterOwner::Replace(std::unique_ptr<tMeter> next, bool connect, tConnectMode mode)
@@ -20,7 +20,7 @@ void tMeterOwner::Replace(std::unique_ptr<tMeter> next, bool connect, tConnectMo
     FReplacing = true;
     if (FMeter) emit AboutToRelease(FMeter.get());
     FMeter.reset();
-    // The new meter connects while no meter object exists; its exchanges let events run.
+    // The new meter connects while no meter object exists.
     if (!connect) FMeter = std::move(next);
     else if (mode == StopWhenSilent)
         FMeter = std::make_unique<tMeter>(FFtdi, FClock, tMeter::tStopWhenSilent());

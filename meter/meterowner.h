@@ -26,8 +26,7 @@ public:
     // The clock the meter pauses on; borrowers stamp its readings by it.
     tClock& Clock() const { return FClock; }
 
-    // True while an operation runs (its exchange lets events in), work given to Run() goes
-    // on between its exchanges, or the meter is being replaced.
+    // True while work given to Run() goes on, or the meter is being replaced.
     bool Busy() const;
 
     // Makes a new meter object, which connects (replacing and freeing any present one).

@@ -14,6 +14,13 @@ bool IsOverload(float value)
 
 } // namespace
 
+tReadingState ReadingStateOf(float result)
+{
+    if (IsOverload(result)) return tReadingState::Overload;
+    return std::lround(result) < 0 || result < 0 ? tReadingState::NoReading
+                                                 : tReadingState::Reading;
+}
+
 bool MeasureAgain(float result, tReadingMode mode)
 {
     return mode == tReadingMode::Continuous && IsOverload(result);
@@ -31,13 +38,14 @@ tReadingOutcome ApplyReadingRule(float result, uint8_t unitCode, float factor, i
                                  tReadingMode mode)
 {
     tReadingOutcome out;
+    out.State = ReadingStateOf(result);
     if (mode == tReadingMode::Single) {
-        if (IsOverload(result)) {
+        if (out.State == tReadingState::Overload) {
             out.Display = QStringLiteral("OVL");
             return out;
         }
         // No reading (no converter, no reply, an error reply): nothing to weight or keep.
-        if (result < 0) {
+        if (out.State == tReadingState::NoReading) {
             out.Display = QStringLiteral("ERR");
             return out;
         }
@@ -45,6 +53,7 @@ tReadingOutcome ApplyReadingRule(float result, uint8_t unitCode, float factor, i
         return out;
     }
 
+    out.State = tReadingState::Reading;
     out.Listed = true;
     out.Value = result * factor;
     out.Unit = unitCode;

@@ -7,7 +7,15 @@
 
 enum class tReadingMode : uint8_t { Single, Continuous };
 
+// What a result of the meter is: a reading, an overload, or no reading at all (no converter,
+// no reply, an error reply). Callers decide by this, never by the display text.
+enum class tReadingState : uint8_t { Reading, Overload, NoReading };
+
+// The state of a result as the meter link's Measure() gives it.
+tReadingState ReadingStateOf(float result);
+
 struct tReadingOutcome {
+    tReadingState State = tReadingState::NoReading;
     QString Display;      // value text, "OVL" or "ERR"; empty: the display keeps its text
     bool Listed = false;  // Value goes into the reading list
     float Value = 0;      // weighted by the factor

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "common/csvfields.h"
-#include "ui/measlist.h"
+#include "measuring/measlist.h"
 
 #include <QByteArray>
 #include <QChar>

@@ -4,20 +4,18 @@
 
 #include "ui/devicepicture.h"
 #include "ui/graphscrollbox.h"
-#include "common/clock.h"
 #include "i18n/dialogtool.h"
 #include "i18n/formcontrols.h"
 #include "i18n/language.h"
 #include "i18n/msgboxes.h"
 #include "i18n/msgmanager.h"
-#include "meter/meter.h"
-#include "meter/meterowner.h"
-#include "ui/chartscale.h"
-#include "ui/devicecatalogue.h"
-#include "ui/journal.h"
+#include "meter/model.h"
+#include "measuring/chartscale.h"
+#include "measuring/devicecatalogue.h"
+#include "measuring/journal.h"
 #include "ui/meterstatus.h"
 #include "ui/readingchart.h"
-#include "ui/readings.h"
+#include "measuring/readings.h"
 #include "ui/statspanel.h"
 #include "ui/surveyform.h"
 #include "ui/valtable.h"
@@ -69,14 +67,6 @@ private:
     QImage FPicture;
 };
 
-// The busy cursor for as long as it lives.
-struct tBusyCursor {
-    tBusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~tBusyCursor() { QApplication::restoreOverrideCursor(); }
-    tBusyCursor(const tBusyCursor&) = delete;
-    tBusyCursor& operator=(const tBusyCursor&) = delete;
-};
-
 // The meter ends each line with CR LF; a label breaks its lines at LF.
 QString ShownLines(QString text)
 {
@@ -117,23 +107,42 @@ QStringList ComboItems(const QComboBox* combo)
 }
 } // namespace
 
-TForm1::TForm1(tFtdi& ftdi, tClock& clock, QWidget* parent)
-    : QWidget(parent), FClock(clock), FMeter(std::make_unique<tMeterOwner>(ftdi, clock))
+TForm1::TForm1(tMeasuringSession& session, QWidget* parent) : QWidget(parent), FSession(session)
 {
     CreateControls();
     WatchHotKeys();
     CreateShortcuts();
     FormCreate();
-    connect(FMeter.get(), &tMeterOwner::Finished, this, &TForm1::UpdateMeterStatus);
+    CreateReadings();
+    connect(&FSession, &tMeasuringSession::ConditionChanged, this, &TForm1::UpdateMeterStatus);
+    connect(&FSession, &tMeasuringSession::Identified, this, &TForm1::Identified);
+    connect(&FSession, &tMeasuringSession::VersionRead, this, &TForm1::ShowVersion);
+    connect(&FSession, &tMeasuringSession::ReadingTaken, this, &TForm1::ReadingTaken);
+    connect(&FSession, &tMeasuringSession::ContinuousChanged, this,
+            &TForm1::SetMeasuringControls);
+    connect(&FSession, &tMeasuringSession::QuantityApplied, this, &TForm1::QuantityApplied);
+    connect(&FSession, &tMeasuringSession::MemoryReadDone, this, &TForm1::MemoryReadDone);
+    connect(&FSession, &tMeasuringSession::MemoryCleared, this, &TForm1::MemoryCleared);
+    connect(&FSession, &tMeasuringSession::JournalFailed, this, [this](const QString& reason) {
+        SetStatus(Msg("journalErrMsg", QString::fromUtf8("Meßwerte werden nicht mehr gesichert: %1"))
+                      .arg(reason));
+    });
+    connect(&FSession, &tMeasuringSession::Started, this, [this] {
+        if (FCloseSplash) FCloseSplash();
+        // Asked once the window is on the screen.
+        QTimer::singleShot(0, this, &TForm1::OfferRecovery);
+    });
+    // Queued: the close goes ahead after the operation's end has been shown.
+    connect(&FSession, &tMeasuringSession::CloseDue, this, [this] { close(); },
+            Qt::QueuedConnection);
 }
 
 void TForm1::UpdateMeterStatus()
 {
-    const tMeter* meter = CurrentMeter();
-    if (!meter) return;
-    SetStatus(MeterStatusText(IdentifiedModel(), meter->ConverterReached(),
-                              meter->LastReplyComplete(), meter->OpenFailure(),
-                              meter->PortName()));
+    const tMeterCondition& meter = FSession.Condition();
+    if (!meter.Exists) return;
+    SetStatus(MeterStatusText(IdentifiedModel(), meter.Reached, meter.Answered, meter.Failure,
+                              meter.Port));
 }
 
 void TForm1::SetStatus(const QString& text)
@@ -141,7 +150,6 @@ void TForm1::SetStatus(const QString& text)
     if (StatusLine->text() != text) StatusLine->setText(text);
 }
 
-// The meter owner goes first and tells the windows that borrow the meter.
 TForm1::~TForm1() = default;
 
 void TForm1::SetSplashCloser(std::function<void()> closeSplash)
@@ -149,19 +157,34 @@ void TForm1::SetSplashCloser(std::function<void()> closeSplash)
     FCloseSplash = std::move(closeSplash);
 }
 
-bool TForm1::MeterInUse() const
+int TForm1::CurrentModelIndex() const
 {
-    return FMeter->Busy();
+    return FSession.ModelIndex();
 }
 
-tMeter* TForm1::CurrentMeter() const
+uint8_t TForm1::CurrentUnitCode() const
 {
-    return FMeter->Meter();
+    return FSession.UnitCode();
+}
+
+bool TForm1::IsContinuous() const
+{
+    return FSession.Continuous();
+}
+
+float TForm1::CurrentFactor() const
+{
+    return FSession.Factor();
+}
+
+tJournal* TForm1::Journal() const
+{
+    return FSession.Journal();
 }
 
 const tModelTraits* TForm1::IdentifiedModel() const
 {
-    return ModelAtIndex(ModelIndex);
+    return FSession.Model();
 }
 
 // ---------------------------------------------------------------------------------------
@@ -219,9 +242,6 @@ void TForm1::CreateControls()
     connect(SurveyBtn, &QPushButton::clicked, this, &TForm1::SurveyBtnclick);
     connect(ManualBtn, &QPushButton::clicked, this, &TForm1::ManualBtnclick);
 
-    Timer1 = new QTimer(this);
-    Timer1->setObjectName(QStringLiteral("Timer1"));
-    connect(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
 }
 
 void TForm1::CreateStartPage(QWidget* page)
@@ -422,12 +442,13 @@ void TForm1::FormCreate()
     // The design state has no language chosen, so this is a change and switches the
     // language once: the window is translated before the pass below.
     LangGrp->SetItemIndex(LanguageIndex);
-    TranslateForm(1, FormsLanguageFile(), this, &FClock);
+    TranslateForm(1, FormsLanguageFile(), this);
     WriteFormTexts(FormsLanguageFile(), this);
     setWindowTitle(kTitle);
     LoadDevicePicture(1, DevicePicture);
     qCombo->setCurrentIndex(0);
-    Factor = 1.0f;
+    FSession.SetFactor(1.0f);
+    FSession.SetDeviceItem(DeviceGrp->ItemIndex());
     NBK->setCurrentIndex(0);
     NBK2->setCurrentIndex(0);
     mbCombo->setCurrentIndex(0);
@@ -444,31 +465,9 @@ void TForm1::showEvent(QShowEvent* event)
 
 void TForm1::FormShow()
 {
-    // A meter that does not answer its identification is not asked the rest of the start's
-    // questions: the window is ready at once and says so. "AutoConfig" asks them all.
-    FMeter->Connect(tMeterOwner::StopWhenSilent);
-    if (CurrentMeter()->Silent()) {
-        ModelIndex = -1;
-        const QSignalBlocker quiet(DeviceGrp);
-        DeviceGrp->SetItemIndex(-1);
-        UpdateRangeCombo();
-        UpdateMeterStatus();
-    } else {
-        ConfigBtnclick();
-        VersBtnclick();
-    }
-    CreateReadings();
-    if (FCloseSplash) FCloseSplash();
-    if (!FJournalFolder.isEmpty()) {
-        FJournal = std::make_unique<tJournal>(FJournalFolder, FClock);
-        connect(FJournal.get(), &tJournal::Failed, this, [this](const QString& reason) {
-            SetStatus(Msg("journalErrMsg", QString::fromUtf8(
-                                               "Meßwerte werden nicht mehr gesichert: %1"))
-                          .arg(reason));
-        });
-        // Asked once the window is on the screen.
-        QTimer::singleShot(0, this, &TForm1::OfferRecovery);
-    }
+    // The window is on the screen at once; the meter is connected on the session's worker and
+    // the splash goes when that has ended.
+    if (!FSession.Start() && FCloseSplash) FCloseSplash();
 }
 
 void TForm1::closeEvent(QCloseEvent* event)
@@ -483,31 +482,43 @@ void TForm1::closeEvent(QCloseEvent* event)
 
 void TForm1::ConfigBtnclick()
 {
-    // Pressed while another meter operation waits inside its exchange: replacing the meter
-    // now would free it under that operation.
-    if (!CurrentMeter() || MeterInUse()) return;
-    tBusyCursor busy;
-    CurrentMeter()->Reset();
-    FClock.Sleep(500);
-    FMeter->Connect();
-    FClock.Sleep(750);
-    FMeter->Run([this](tMeter& meter) { ModelIndex = meter.Identify(); });
-    if (ModelIndex < 0) {
+    // Refused while another operation runs: it would replace the meter under it.
+    if (FSession.Busy()) return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    FWaitCursor = true;
+    if (!FSession.AutoConfig()) RestoreCursor();
+}
+
+void TForm1::RestoreCursor()
+{
+    if (!FWaitCursor) return;
+    FWaitCursor = false;
+    QApplication::restoreOverrideCursor();
+}
+
+// "AutoConfig" (or the start) has found its model.
+void TForm1::Identified(int modelIndex)
+{
+    RestoreCursor();
+    if (modelIndex < 0) {
         // No model: no item chosen, and no device choice runs.
         const QSignalBlocker quiet(DeviceGrp);
         DeviceGrp->SetItemIndex(-1);
+        FSession.SetDeviceItem(-1);
     } else {
-        DeviceGrp->SetItemIndex(ModelIndex); // runs the device choice only on a change
+        DeviceGrp->SetItemIndex(modelIndex); // runs the device choice only on a change
     }
     UpdateRangeCombo();
-    VersBtnclick();
     UpdateMeterStatus();
 }
 
 void TForm1::VersBtnclick()
 {
-    QString text;
-    if (!FMeter->Run([&text](tMeter& meter) { meter.GetVersionText(text); })) return;
+    FSession.ReadVersion();
+}
+
+void TForm1::ShowVersion(const QString& text)
+{
     Label1->setText(ShownLines(text));
 }
 
@@ -530,13 +541,13 @@ void TForm1::LangGrpClick()
     // The range lists are the same in every language: the file's range items (written
     // from whatever list was shown then) must not replace the list of the chosen model.
     const QStringList ranges = ComboItems(mbCombo);
-    TranslateForm(1, FormsLanguageFile(), this, &FClock);
+    TranslateForm(1, FormsLanguageFile(), this);
     for (int i = 0; i < ranges.size() && i < mbCombo->count(); ++i)
         mbCombo->setItemText(i, ranges[i]);
     WriteFormTexts(FormsLanguageFile(), this);
     CreateMsgManager();
     // The forms file holds the caption of a stopped measurement.
-    if (Continuous) SetMeasuringControls();
+    if (FSession.Continuous()) SetMeasuringControls();
     UpdateMeterStatus();
     ShowFactor();
     UpdateChart();
@@ -563,7 +574,8 @@ void TForm1::DeviceGrpClick()
     mbCombo->addItems(row->Ranges);
     tbBtn->setVisible(ModelAtIndex(DeviceGrp->ItemIndex())->TestPicture);
     mbCombo->setCurrentIndex(0);
-    UnitCode = row->UnitCode;
+    FSession.SetUnitCode(row->UnitCode);
+    FSession.SetDeviceItem(DeviceGrp->ItemIndex());
     SetAxisTitle();
     LoadDevicePicture(row->PictureId, DevicePicture);
     ImgWin->viewport()->update();
@@ -571,24 +583,21 @@ void TForm1::DeviceGrpClick()
 
 void TForm1::qComboChange()
 {
-    // Inside another operation's exchange the meter cannot answer: the lists stay as they are.
-    FMeter->Run([this](tMeter& meter) {
-        const int quantity = qCombo->currentIndex();
-        mbCombo->clear();
-        const int model = meter.Identify();
-        QStringList ranges;
-        QuantityRanges(model, quantity, ranges, UnitCode);
-        mbCombo->clear();
-        mbCombo->addItems(ranges);
-        mbCombo->setCurrentIndex(0);
-        SetAxisTitle();
-        meter.SetUnit(UnitCode);
-    });
+    // While another operation runs the meter cannot answer: the lists stay as they are.
+    FSession.ChooseQuantity(qCombo->currentIndex());
+}
+
+void TForm1::QuantityApplied(const QStringList& ranges, uint8_t)
+{
+    mbCombo->clear();
+    mbCombo->addItems(ranges);
+    mbCombo->setCurrentIndex(0);
+    SetAxisTitle();
 }
 
 void TForm1::mbComboChange(int index)
 {
-    FMeter->Run([index](tMeter& meter) { meter.SetRange(uint32_t(index)); });
+    FSession.ChooseRange(index);
 }
 
 void TForm1::UpdateRangeCombo()
@@ -600,7 +609,7 @@ void TForm1::UpdateRangeCombo()
 
 void TForm1::SetAxisTitle()
 {
-    SetAxisTitleFor(UnitCode);
+    SetAxisTitleFor(FSession.UnitCode());
 }
 
 void TForm1::SetAxisTitleFor(uint8_t unitCode)
@@ -610,9 +619,9 @@ void TForm1::SetAxisTitleFor(uint8_t unitCode)
 }
 
 // ---------------------------------------------------------------------------------------
-// The survey window: it asks this window for the meter's owner, the factor, the quantity's
-// unit and the device each time it needs them, so that it never keeps anything that a
-// device choice or "AutoConfig" replaces.
+// The survey window: it asks the session for the factor, the quantity's unit and the device
+// each time it needs them, so that it never keeps anything that a device choice or
+// "AutoConfig" replaces.
 
 void TForm1::SurveyBtnclick()
 {
@@ -622,14 +631,7 @@ void TForm1::SurveyBtnclick()
         FSurvey->activateWindow();
         return;
     }
-    tSurveyHost host;
-    host.Owner = FMeter.get();
-    host.Clock = &FClock;
-    host.Factor = [this] { return Factor; };
-    host.Unit = [this] { return UnitCode; };
-    host.DeviceItem = [this] { return DeviceGrp->ItemIndex(); };
-    host.MeterText = [this] { return MeterVersionText(); };
-    FSurvey = new TSurveyForm(host, this);
+    FSurvey = new TSurveyForm(FSession, this);
     FSurvey->setAttribute(Qt::WA_DeleteOnClose);
     FSurvey->show();
 }

@@ -1,9 +1,10 @@
 // TForm1: the main window. A start page (device picture, version, device and language choice,
 // "AutoConfig") and a measuring page (quantity and range, value display, readings as a table
-// or a chart), with a bottom bar that switches between them. It owns the meter (through its
-// owner object) and the reading list.
+// or a chart), with a bottom bar that switches between them. It shows the measuring session
+// and drives it; the session owns the meter, the reading list and the measuring state.
 #pragma once
 
+#include "measuring/session.h"
 #include "ui/manual.h"
 #include "ui/savelist.h"
 
@@ -29,62 +30,61 @@ class TStatsPanel;
 class TSurveyForm;
 class TValTableView;
 class tChartFeed;
-class tClock;
-class tFtdi;
 class tJournal;
 class tMeasList;
-class tMeter;
-class tMeterOwner;
 class tReadings;
 class tValTableModel;
 struct tModelTraits;
-enum class tReadingMode : uint8_t;
 
 class TForm1 : public QWidget {
     Q_OBJECT
 public:
-    // The meter is connected through ftdi at the first showing; every pause of the window
-    // and of the meter goes through clock.
-    TForm1(tFtdi& ftdi, tClock& clock, QWidget* parent = nullptr);
+    // Shows and drives the session; the session outlives the window.
+    explicit TForm1(tMeasuringSession& session, QWidget* parent = nullptr);
     ~TForm1() override;
 
     // Called once the first showing has connected the meter, to take the splash away.
     void SetSplashCloser(std::function<void()> closeSplash);
 
-    // What the window found and shows, for the windows that borrow the meter.
-    tMeterOwner& MeterOwner() const { return *FMeter; }
-    tMeter* CurrentMeter() const;
-    int CurrentModelIndex() const { return ModelIndex; }
-    uint8_t CurrentUnitCode() const { return UnitCode; }
+    tMeasuringSession& Session() const { return FSession; }
+    // What the window shows, read from the session.
+    int CurrentModelIndex() const;
+    uint8_t CurrentUnitCode() const;
     const QImage& CurrentDevicePicture() const { return DevicePicture; }
-    // True while a meter operation runs (its exchange lets events in) or the meter is being
-    // replaced: nothing may then start another operation or free the meter.
-    bool MeterInUse() const;
-
-    // The reading list (none before the first showing) and the measuring state.
     const tMeasList* CurrentReadings() const;
-    tReadings* ReadingsOwner() const { return Readings.get(); }
-    bool IsContinuous() const { return Continuous; }
-    float CurrentFactor() const { return Factor; }
+    tReadings* ReadingsOwner() const;
+    bool IsContinuous() const;
+    float CurrentFactor() const;
+    tJournal* Journal() const;
     // The meter's version text as the start page shows it after "Version".
     QString MeterVersionText() const;
-
-    // Journals every listed reading in this folder from the first showing on, and offers
-    // what a previous session left there (none: no journal; the program's start sets it).
-    void UseJournal(const QString& folder) { FJournalFolder = folder; }
-    tJournal* Journal() const { return FJournal.get(); }
-    // The question about a previous session's readings; run once after the first showing.
-    void OfferRecovery();
 
     // The desktop's file dialog and "open" action; tests put their own in place.
     void SetSaveFileChooser(tChooseFile choose) { FChooseSaveFile = std::move(choose); }
     void SetDocumentOpener(tOpenDocument open) { FOpenDocument = std::move(open); }
 
-    // Handlers of the measuring page, the bottom bar and "Anleitung", run by their controls
-    // and the timer (public so that tests can run a timer tick without waiting for it).
+    TSurveyForm* SurveyWindow() const;
+
+    // A termination signal (logout, kill, Ctrl+C): measuring stops, the journal is synced
+    // and kept for the next start, and the window closes without a question.
+    void EndForTermination();
+
+    // The hot keys, on key release anywhere in the window: Ctrl+F2 the form editor,
+    // Ctrl+Shift+F2 the message editor (then the messages are read anew), Alt+F4 close.
+    // True when the key was one of them.
+    bool FormKeyUp(int key, Qt::KeyboardModifiers modifiers);
+    // The two editors; tests put their own in place.
+    void SetEditorOpeners(std::function<void()> formEditor, std::function<void()> msgEditor);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    // Handlers of the measuring page, the bottom bar and "Anleitung".
     void mBtnclick();
     void cbtnclick();
-    void Timer1Timer();
     void setupBtnclick();
     void UpdateChart();
     void ScaleGrpClick();
@@ -101,21 +101,17 @@ public:
     void ManualBtnclick();
     // "Messraster": opens the survey window, or brings the open one to the front.
     void SurveyBtnclick();
-    TSurveyForm* SurveyWindow() const;
+    // The question about a previous session's readings; once after the first showing.
+    void OfferRecovery();
 
-    // The hot keys, on key release anywhere in the window: Ctrl+F2 the form editor,
-    // Ctrl+Shift+F2 the message editor (then the messages are read anew), Alt+F4 close.
-    // True when the key was one of them.
-    bool FormKeyUp(int key, Qt::KeyboardModifiers modifiers);
-    // The two editors; tests put their own in place.
-    void SetEditorOpeners(std::function<void()> formEditor, std::function<void()> msgEditor);
+    // What the session reports.
+    void Identified(int modelIndex);
+    void ShowVersion(const QString& text);
+    void ReadingTaken(const tReadingOutcome& reading, tReadingMode mode);
+    void QuantityApplied(const QStringList& ranges, uint8_t unitCode);
+    void MemoryReadDone(const tMemoryReadOut& readOut);
+    void MemoryCleared(bool cleared);
 
-protected:
-    void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-
-private:
     void CreateControls();
     void WatchHotKeys();
     void CreateShortcuts();
@@ -128,6 +124,7 @@ private:
     void FormCreate();
     void FormShow();
     void ConfigBtnclick();
+    void RestoreCursor();
     void VersBtnclick();
     void InfoBtnclick();
     void MeaBtnclick();
@@ -147,13 +144,10 @@ private:
     void ReadingsAppended();
     void ReadingsCleared();
     void ShowNewestRow();
-    void ShowReadOut();
-    void TakeReading(tMeter& meter, tReadingMode mode);
     // The status line: the meter as the last operation found it.
     void UpdateMeterStatus();
     void SetStatus(const QString& text);
     void ShowFactor();
-    void TryHeldClose();
     void ShowMemoryOutcome(const QString& outcome);
     bool MeterReached() const;
     const tModelTraits* IdentifiedModel() const;
@@ -163,34 +157,23 @@ private:
     bool CloseSurveyWindow();
 
     std::function<void()> FOpenFormEditor, FOpenMsgEditor;
-    tClock& FClock;
-    std::unique_ptr<tMeterOwner> FMeter;
+    tMeasuringSession& FSession;
     std::function<void()> FCloseSplash;
     bool FShown = false;
-    bool FCloseHeld = false; // a close asked for while the meter was in use
-    uint8_t FAxisUnit = 0;   // the unit the value axis title names
-    int FTimerPeriod = 5000; // ms; 0: no ticks
+    bool FQuitting = false;    // "Ende" was answered "Ja": the readings may go
+    bool FTerminating = false; // a termination signal: no questions
+    bool FWaitCursor = false;  // "AutoConfig" shows the busy cursor until it has ended
+    uint8_t FAxisUnit = 0;     // the unit the value axis title names
     tChooseFile FChooseSaveFile = SDlg;
     tOpenDocument FOpenDocument;
     QPointer<TSurveyForm> FSurvey;
 
-    // Window state.
-    float Factor = 1.0f;
+    // Window state; the measuring state lives in the session.
     int32_t IntervalChoice = 2;
     double FreeInterval = 1.0 / 86400;
     int32_t GraphMode = 0;
-    bool Continuous = false;
     int32_t ScaleMode = 0;
-    bool MeasBusy = false;
-    bool TimerBusy = false;
-    std::unique_ptr<tReadings> Readings;
-    // After the list: it goes first and keeps its file.
-    std::unique_ptr<tJournal> FJournal;
-    QString FJournalFolder;
-    bool FReadingsDecided = false; // "Ende" was answered "Ja": the journal may go
     QImage DevicePicture;
-    int32_t ModelIndex = 0;
-    uint8_t UnitCode = 0;
 
     // Controls.
     QStackedWidget* NBK = nullptr;
@@ -224,7 +207,6 @@ private:
     TRadioGroup* XAxisGrp = nullptr;
     TRadioGroup* ScaleGrp = nullptr;
     std::unique_ptr<tChartFeed> ChartFeed;
-    QTimer* Timer1 = nullptr;
     TPanel* Panel1 = nullptr;
     QWidget* BarImage = nullptr;
     TRoundButton* InfoBtn = nullptr;

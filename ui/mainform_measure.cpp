@@ -2,21 +2,19 @@
 // list with its table and chart, and the closing rules.
 #include "ui/mainform.h"
 
-#include "common/clock.h"
 #include "common/unit.h"
 #include "common/valuetext.h"
 #include "i18n/msgboxes.h"
 #include "i18n/msgmanager.h"
-#include "meter/meter.h"
-#include "meter/meterowner.h"
 #include "meter/readingrule.h"
-#include "ui/chartscale.h"
-#include "ui/journal.h"
+#include "measuring/chartscale.h"
+#include "measuring/journal.h"
 #include "ui/mdlg.h"
 #include "ui/readingchart.h"
-#include "ui/readings.h"
+#include "measuring/readings.h"
 #include "ui/settings.h"
 #include "ui/statspanel.h"
+#include "ui/surveyform.h"
 #include "ui/valtable.h"
 #include "ui/widgets.h"
 
@@ -31,31 +29,38 @@
 
 const tMeasList* TForm1::CurrentReadings() const
 {
-    return Readings ? &Readings->List() : nullptr;
+    return &FSession.List();
+}
+
+tReadings* TForm1::ReadingsOwner() const
+{
+    return &FSession.Readings();
 }
 
 void TForm1::CreateReadings()
 {
-    Readings = std::make_unique<tReadings>(FClock);
+    tReadings* Readings = &FSession.Readings();
     ChartFeed = std::make_unique<tChartFeed>();
     ValTableModel = new tValTableModel(Readings->List(), ValTable);
     ValTable->setModel(ValTableModel);
     ValTable->setColumnWidth(0, 40);
     ValTable->setColumnWidth(1, 137);
     ValTableModel->SetRowCount(2);
-    connect(Readings.get(), &tReadings::Appended, this, &TForm1::ReadingsAppended);
-    connect(Readings.get(), &tReadings::Cleared, this, &TForm1::ReadingsCleared);
-    StatsPanel->Follow(Readings.get());
+    connect(Readings, &tReadings::Appended, this, &TForm1::ReadingsAppended);
+    connect(Readings, &tReadings::Cleared, this, &TForm1::ReadingsCleared);
+    StatsPanel->Follow(Readings);
+    // A list restored or kept from before this window shows at once.
+    if (Readings->Count() > 0) ReadingsAppended();
 }
 
 void TForm1::ReadingsAppended()
 {
     ValTableModel->FollowList();
     ValTable->viewport()->update();
-    // A timer reading while the table is shown keeps only the chart's reduced copy up to
+    // Continuous readings while the table is shown keep only the chart's reduced copy up to
     // date, at a constant cost, so that a hidden chart is not redrawn at every tick and
     // showing it later does not take in a day of readings at once.
-    if (TimerBusy && GraphMode != 1) ChartFeed->Sync(Readings->List());
+    if (FSession.Continuous() && GraphMode != 1) ChartFeed->Sync(FSession.List());
     else UpdateChart();
 }
 
@@ -68,12 +73,12 @@ void TForm1::ReadingsCleared()
 
 void TForm1::UpdateChart()
 {
-    if (!Readings) return;
-    Chart->Update(*ChartFeed, Readings->List(), ScaleMode);
+    if (!ChartFeed) return;
+    Chart->Update(*ChartFeed, FSession.List(), ScaleMode);
     // Units are never mixed on one axis: the chart plots the newest reading's unit, names it,
     // and says how many readings it leaves out.
     if (!ChartFeed->Empty() && ChartFeed->Unit() != FAxisUnit) {
-        if (Continuous) SetContinuousAxisTitle(ChartFeed->Unit());
+        if (FSession.Continuous()) SetContinuousAxisTitle(ChartFeed->Unit());
         else SetAxisTitleFor(ChartFeed->Unit());
     }
     const QString note =
@@ -88,7 +93,7 @@ void TForm1::UpdateChart()
 // The newest row in view.
 void TForm1::ShowNewestRow()
 {
-    if (Readings->Count() > 0) ValTable->ShowLastRow();
+    if (FSession.List().Count() > 0) ValTable->ShowLastRow();
 }
 
 // A scaling chosen shows every reading again with it.
@@ -120,43 +125,29 @@ void TForm1::NBK2PageChanged()
 
 void TForm1::DelListBtnclick()
 {
-    if (!Readings) return;
     if (YesNoCancelBox(Msg("delmsg1", QString::fromUtf8("Alle Meßwerte löschen?"))) != mrYes)
         return;
-    Readings->Clear();
-    FClock.ProcessEvents();
+    FSession.ClearReadings();
 }
 
 // ---------------------------------------------------------------------------------------
 // Single and continuous measurement.
 
-// One reading by the reading rule: shown, listed (the table and the chart follow the list),
-// and in view. In chart mode a timer reading names its unit on the value axis instead.
-void TForm1::TakeReading(tMeter& meter, tReadingMode mode)
+// A reading by the reading rule, as the session took it: shown, and in view once listed (the
+// table and the chart follow the list). In chart mode a timer reading names its unit on the
+// value axis instead.
+void TForm1::ReadingTaken(const tReadingOutcome& reading, tReadingMode mode)
 {
-    uint8_t unit = UnitLux;
-    float result = meter.Measure(unit);
-    if (MeasureAgain(result, mode)) result = meter.Measure(unit);
-    const tReadingOutcome reading =
-        ApplyReadingRule(result, unit, Factor, DeviceGrp->ItemIndex(), mode);
     if (!reading.Display.isEmpty()) Label2->setText(reading.Display);
     if (!reading.Listed) return;
-    if (mode == tReadingMode::Continuous && GraphMode == 1) SetContinuousAxisTitle(unit);
-    Readings->Add(reading.Value, reading.Unit,
-                  mode == tReadingMode::Continuous ? tReadingSource::Continuous
-                                                   : tReadingSource::Single,
-                  Factor);
+    if (mode == tReadingMode::Continuous && GraphMode == 1) SetContinuousAxisTitle(reading.Unit);
     if (mode == tReadingMode::Single || GraphMode != 1) ShowNewestRow();
 }
 
+// Refused while another operation runs: two quick presses give one reading.
 void TForm1::mBtnclick()
 {
-    if (MeasBusy) return;
-    // Another operation waits for the meter: it could not answer this one.
-    if (!Readings) return;
-    MeasBusy = true;
-    FMeter->Run([this](tMeter& meter) { TakeReading(meter, tReadingMode::Single); });
-    MeasBusy = false;
+    FSession.MeasureSingle();
 }
 
 // ---------------------------------------------------------------------------------------
@@ -174,53 +165,41 @@ void TForm1::SetContinuousAxisTitle(uint8_t unitCode)
 
 void TForm1::SetMeasuringControls()
 {
-    cbtn->setText(Continuous ? Msg("meamsg1", QStringLiteral("kontinuierlich messen aus"))
-                             : Msg("meamsg2", QStringLiteral("kontinuierlich messen ein")));
-    mBtn->setEnabled(!Continuous);
+    const bool on = FSession.Continuous();
+    cbtn->setText(on ? Msg("meamsg1", QStringLiteral("kontinuierlich messen aus"))
+                     : Msg("meamsg2", QStringLiteral("kontinuierlich messen ein")));
+    mBtn->setEnabled(!on);
 }
 
 void TForm1::cbtnclick()
 {
-    if (!Readings) return;
-    if (!Continuous) {
-        if (Readings->Count() > 0 && AskDiscardOrAppend(this, &FClock) == kDiscardReadings)
-            Readings->Clear();
-        Timer1Timer();
+    if (FSession.Continuous()) {
+        FSession.StopContinuous();
+        return;
     }
-    Continuous = !Continuous;
-    SetTimerPeriod(*Timer1, FTimerPeriod, Continuous);
-    if (Continuous) {
-        // The unit of the range list in use: a luminance meter gets its own title at once.
-        SetContinuousAxisTitle(UnitCode);
-        NBK2->setCurrentIndex(GraphMode == 1 ? 1 : 0);
-    }
-    SetMeasuringControls();
-}
-
-void TForm1::Timer1Timer()
-{
-    if (TimerBusy) return;
-    // A tick inside another operation's exchange: the meter is busy; the next tick reads.
-    if (!Readings) return;
-    TimerBusy = true;
-    FMeter->Run([this](tMeter& meter) { TakeReading(meter, tReadingMode::Continuous); });
-    TimerBusy = false;
+    if (FSession.List().Count() > 0 && AskDiscardOrAppend(this) == kDiscardReadings)
+        FSession.ClearReadings();
+    // The unit of the range list in use: a luminance meter gets its own title at once.
+    SetContinuousAxisTitle(FSession.UnitCode());
+    NBK2->setCurrentIndex(GraphMode == 1 ? 1 : 0);
+    FSession.StartContinuous();
 }
 
 void TForm1::ShowFactor()
 {
-    FactorLabel->setVisible(Factor != 1.0f);
-    FactorLabel->setText(Msg("factorMsg", QString::fromUtf8("× %1")).arg(ValueNumber(Factor, 2)));
+    const float factor = FSession.Factor();
+    FactorLabel->setVisible(factor != 1.0f);
+    FactorLabel->setText(Msg("factorMsg", QString::fromUtf8("× %1")).arg(ValueNumber(factor, 2)));
 }
 
 void TForm1::setupBtnclick()
 {
-    if (!EditSettings(Factor, IntervalChoice, FreeInterval, this, &FClock)) return;
+    float factor = FSession.Factor();
+    if (!EditSettings(factor, IntervalChoice, FreeInterval, this)) return;
+    FSession.SetFactor(factor);
     ShowFactor();
-    if (const std::optional<int> period = TimerPeriodMs(IntervalChoice, FreeInterval)) {
-        FTimerPeriod = *period;
-        SetTimerPeriod(*Timer1, FTimerPeriod, Continuous);
-    }
+    if (const std::optional<int> period = TimerPeriodMs(IntervalChoice, FreeInterval))
+        FSession.SetTimerPeriod(*period);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -228,13 +207,13 @@ void TForm1::setupBtnclick()
 
 void TForm1::OfferRecovery()
 {
-    if (!FJournal || !Readings || FJournal->Following()) return; // asked once
-    if (!FJournal->NewerLeft().isEmpty())
+    if (FSession.RecoveryOffered()) return; // asked once
+    if (!FSession.NewerJournalLeft().isEmpty())
         InfoBox(Msg("journalNewerMsg",
                     QString::fromUtf8("Eine Sicherungsdatei einer neueren Programmversion "
                                       "bleibt unverändert: %1"))
-                    .arg(FJournal->NewerLeft()));
-    const tJournalContents left = FJournal->Left();
+                    .arg(FSession.NewerJournalLeft()));
+    const tJournalContents left = FSession.LeftInJournal();
     bool restored = false;
     if (left.Unsaved()) {
         QString question = Msg("recoverMsg", QString::fromUtf8(
@@ -247,13 +226,7 @@ void TForm1::OfferRecovery()
         // Only a plain "Nein" lets the readings go; a box closed otherwise keeps them.
         restored = YesNoCancelBox(question) != mrNo;
     }
-    if (restored) {
-        Readings->Restore(left.Readings);
-        FJournal->Adopt(Readings->List());
-    } else {
-        FJournal->Discard(); // declined, saved before, or nothing sound in it
-    }
-    FJournal->Follow(*Readings);
+    FSession.ResolveRecovery(restored);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -261,52 +234,43 @@ void TForm1::OfferRecovery()
 
 void TForm1::QuitBtnclick()
 {
-    if (Readings && Readings->Count() > 0 &&
+    if (FSession.List().Count() > 0 &&
         YesNoCancelBox(Msg("relmsg", QString::fromUtf8("Meßwerte verwerfen ?"))) != mrYes)
         return;
-    FReadingsDecided = true;
+    // The answer goes with the request, also when the session holds it until the meter has
+    // answered.
+    FQuitting = true;
     close();
-    FReadingsDecided = false; // the close may have been refused
-}
-
-void TForm1::TryHeldClose()
-{
-    if (!FCloseHeld) return;
-    if (MeterInUse()) {
-        QTimer::singleShot(50, this, &TForm1::TryHeldClose);
-        return;
-    }
-    FCloseHeld = false; // carried out once, with every close rule
-    close();
+    FQuitting = false;
 }
 
 void TForm1::FormCloseQuery(bool& canClose)
 {
-    // A request that comes while a meter operation lets events run: freeing the meter now
-    // would pull it from under that operation. It is held and carried out once the
-    // operation has returned.
-    if (MeterInUse()) {
-        canClose = false;
-        FCloseHeld = true;
-        QTimer::singleShot(0, this, &TForm1::TryHeldClose);
+    canClose = false;
+    if (FTerminating) {
+        if (FSurvey) FSurvey->Discard();
+        canClose = true;
         return;
     }
-    if (Continuous) {
-        canClose = false;
+    const tMeasuringSession::tCloseAnswer answer = FSession.AskClose(FQuitting);
+    switch (answer.Verdict) {
+    case tMeasuringSession::tCloseVerdict::Held:
+        return; // carried out once the meter has answered
+    case tMeasuringSession::tCloseVerdict::Continuous:
         InfoBox(Msg("endmsg", QString::fromUtf8("Bitte zunächst Messung beenden")));
         return;
+    case tMeasuringSession::tCloseVerdict::Go:
+        break;
     }
-    if (!CloseSurveyWindow()) {
-        canClose = false;
-        return;
-    }
-    Timer1->stop();
-    // Readings the user has not decided about (a close by the frame asks nothing) stay in
-    // the journal for the next start; so does a previous session's journal that was not yet
-    // offered (a close right at the start).
-    if (FJournal && FJournal->Following() && (FReadingsDecided || !FJournal->Undecided()))
-        FJournal->Discard();
-    FMeter->Release();
+    if (!CloseSurveyWindow()) return;
+    FSession.End(answer.ReadingsDecided);
     DevicePicture = QImage();
     canClose = true;
+}
+
+void TForm1::EndForTermination()
+{
+    FTerminating = true;
+    FSession.EndForTermination();
+    close();
 }

@@ -2,16 +2,13 @@
 #include "ui/mainform.h"
 
 #include "ui/manual.h"
-#include "common/clock.h"
 #include "i18n/language.h"
 #include "i18n/msgboxes.h"
-#include "meter/meter.h"
-#include "meter/meterowner.h"
 #include "meter/model.h"
 #include "ui/mdlg.h"
-#include "ui/journal.h"
-#include "ui/readings.h"
-#include "ui/memread.h"
+#include "measuring/journal.h"
+#include "measuring/readings.h"
+#include "measuring/memread.h"
 #include "ui/meterstatus.h"
 #include "i18n/msgmanager.h"
 #include "ui/savelist.h"
@@ -20,66 +17,41 @@
 #include "ui/widgets.h"
 
 #include <QLabel>
+#include <algorithm>
 #include <vector>
-
-// A read-out, once the list has it (the table and the chart follow the list): it is given
-// the chance to show itself.
-void TForm1::ShowReadOut()
-{
-    FClock.ProcessEvents();
-}
 
 void TForm1::MemBtnclick()
 {
-    if (!CurrentMeter() || !Readings || MeterInUse()) return;
-    if (Readings->Count() > 0 && AskDiscardOrAppend(this, &FClock) == kDiscardReadings) {
-        Readings->Clear();
+    if (!FSession.HasMeter() || FSession.Busy()) return;
+    if (FSession.List().Count() > 0 && AskDiscardOrAppend(this) == kDiscardReadings) {
+        FSession.ClearReadings();
         ValTableModel->SetRowCount(1); // the header alone until the read-out comes in
-        FClock.ProcessEvents();
     }
-    // The question let events run: the meter may be busy or gone by now.
-    const tModelTraits* model = IdentifiedModel();
-    int total = 0;
-    bool failed = false;
-    if (model && model->HasBanks()) {
-        // The list grows on screen bank by bank; no box, the status line tells the outcome.
-        const bool ran = FMeter->Run([&](tMeter& meter) {
-            total = ReadMemoryBanks(
-                meter,
-                [this](const tStoredReading* readings, int count, int bank) {
-                    Readings->AddStored(readings, count, bank);
-                    ShowReadOut();
-                },
-                &failed);
-        });
-        if (ran) ShowMemoryOutcome(MemoryReadStatus(total, failed));
+    // The question let the timer and other windows run: the meter may be busy by now.
+    FSession.ReadMemory();
+}
+
+// With banks the list has grown bank by bank; no box, the status line tells the outcome.
+// Otherwise the user is told first and the readings are listed after the box.
+void TForm1::MemoryReadDone(const tMemoryReadOut& readOut)
+{
+    if (readOut.Banks) {
+        ShowMemoryOutcome(MemoryReadStatus(readOut.Total, readOut.Failed));
         return;
     }
-
-    std::vector<tStoredReading> stored;
-    const bool ran = FMeter->Run([&](tMeter& meter) {
-        ReadWholeMemory(
-            meter,
-            [&stored](const tStoredReading* readings, int count, int) {
-                stored.assign(readings, readings + count);
-            },
-            &failed);
-    });
-    if (!ran) return;
     // Failure is not emptiness, and no meter is not a failed memory; records past what is
     // kept are counted, not dropped without a word.
-    const int count = int(stored.size());
-    const int sent = CurrentMeter() ? CurrentMeter()->LastDumpRecords() : count;
+    const int count = int(readOut.Stored.size());
+    const int sent = std::max(FSession.Condition().DumpRecords, count);
     const QString outcome = sent > count ? MemoryTruncatedText(count, sent)
-                                         : MemoryReadStatus(count, failed);
+                                         : MemoryReadStatus(count, readOut.Failed);
     ShowMemoryOutcome(outcome);
-    if (stored.empty()) {
+    if (readOut.Stored.empty()) {
         InfoBox(MeterReached() ? outcome : NoMeterText());
         return;
     }
     InfoBox(sent > count ? outcome : MemoryReadText(count));
-    Readings->AddStored(stored.data(), int(stored.size()));
-    ShowReadOut();
+    FSession.ListStored(readOut.Stored);
 }
 
 // The outcome of a memory operation on the status line, or that no meter was found.
@@ -90,18 +62,20 @@ void TForm1::ShowMemoryOutcome(const QString& outcome)
 
 bool TForm1::MeterReached() const
 {
-    return CurrentMeter() && CurrentMeter()->ConverterReached();
+    return FSession.HasMeter() && FSession.Condition().Reached;
 }
 
 void TForm1::DelMemBtnclick()
 {
-    if (!CurrentMeter() || MeterInUse()) return;
+    if (!FSession.HasMeter() || FSession.Busy()) return;
     if (YesNoCancelBox(Msg("memdelq", QString::fromUtf8("Alle Meßwerte im Messgerät löschen?"))) !=
         mrYes)
         return;
-    bool cleared = false;
-    if (!FMeter->Run([&](tMeter& meter) { cleared = ClearMeterMemory(meter, ModelIndex); }))
-        return;
+    FSession.ClearMemory();
+}
+
+void TForm1::MemoryCleared(bool cleared)
+{
     ShowMemoryOutcome(MemoryClearStatus(cleared));
     if (cleared) InfoBox(MemoryClearedText());
     else InfoBox(MeterReached() ? MemoryClearStatus(false) : NoMeterText());
@@ -114,7 +88,6 @@ QString TForm1::MeterVersionText() const
 
 void TForm1::SaveListBtnclick()
 {
-    if (!Readings) return;
     // A CSV file tells where its readings came from: the model found or, without one, the
     // device chosen.
     tCsvContext context;
@@ -123,16 +96,15 @@ void TForm1::SaveListBtnclick()
     context.ModelName =
         model ? QString::fromUtf8(model->Name) : DeviceGrp->ItemText(DeviceGrp->ItemIndex());
     context.VersionText = MeterVersionText();
-    context.Factor = Factor;
-    context.IntervalMs = FTimerPeriod;
-    if (SaveListWithDialog(this, Readings->List(), context, FChooseSaveFile) && FJournal)
-        FJournal->MarkSaved();
+    context.Factor = FSession.Factor();
+    context.IntervalMs = FSession.TimerPeriod();
+    if (SaveListWithDialog(this, FSession.List(), context, FChooseSaveFile)) FSession.MarkSaved();
 }
 
 void TForm1::tbBtnclick()
 {
     // The picture polls the spot meter itself; other meters it asks only on "Messen".
-    ShowTestPicture(FMeter.get(), this);
+    ShowTestPicture(FSession, this);
 }
 
 void TForm1::ManualBtnclick()

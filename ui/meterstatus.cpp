@@ -2,7 +2,6 @@
 
 #include "i18n/msgmanager.h"
 #include "meter/model.h"
-#include "ui/memread.h"
 
 namespace {
 
@@ -62,4 +61,19 @@ QString MemoryClearStatus(bool cleared)
 {
     return cleared ? MemoryClearedText().trimmed()
                    : Msg("memDelErrMsg", QString::fromUtf8("Speicher konnte nicht gelöscht werden"));
+}
+
+QString MemoryReadText(int count)
+{
+    return QString::number(count) + Msg("readMsg", QStringLiteral("Werte ausgelesen"));
+}
+
+QString MemoryEmptyText()
+{
+    return Msg("emptyMsg", QString::fromUtf8("Meßwertspeicher leer"));
+}
+
+QString MemoryClearedText()
+{
+    return Msg("MemDelMsg", QString::fromUtf8("Der Meßwertspeicher wurde gelöscht "));
 }

@@ -26,3 +26,9 @@ QString NoMeterText();
 QString SilentMeterText();
 // A dump with more records than are kept: "101 von 150 Werten ausgelesen".
 QString MemoryTruncatedText(int read, int sent);
+
+// Box texts: "12Werte ausgelesen", "Meßwertspeicher leer", "Der Meßwertspeicher wurde
+// gelöscht ", looked up in the messages file.
+QString MemoryReadText(int count);
+QString MemoryEmptyText();
+QString MemoryClearedText();

@@ -3,7 +3,7 @@
 // messages file at the moment they are shown; values carry the user's decimal separator.
 #pragma once
 
-#include "ui/ninepoint.h"
+#include "measuring/ninepoint.h"
 
 #include <QFrame>
 #include <QString>

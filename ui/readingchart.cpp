@@ -3,10 +3,10 @@
 #include "ui/readingchart.h"
 
 #include "common/valuetext.h"
-#include "i18n/filesave.h"
+#include "common/filesave.h"
 #include "i18n/msgboxes.h"
 #include "i18n/msgmanager.h"
-#include "ui/measlist.h"
+#include "measuring/measlist.h"
 
 #include <QAction>
 #include <QBuffer>
@@ -30,6 +30,18 @@
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
+
+void SetAxisWithRoundTicks(QValueAxis* axis, double min, double max, double minStep)
+{
+    const double step = RoundTickStep(max - min, minStep);
+    const double old = axis->tickType() == QValueAxis::TicksDynamic ? axis->tickInterval() : 0;
+    axis->setTickInterval(std::max(step, old));
+    axis->setTickAnchor(0);
+    axis->setTickType(QValueAxis::TicksDynamic);
+    axis->setRange(min, max);
+    axis->setTickInterval(step);
+    axis->setLabelFormat(QStringLiteral("%.") + QString::number(TickDecimals(step)) + u'f');
+}
 
 namespace {
 

@@ -3,7 +3,7 @@
 // mouse, and copies or saves itself as a picture.
 #pragma once
 
-#include "ui/chartscale.h"
+#include "measuring/chartscale.h"
 #include "ui/savelist.h"
 
 #include <QChartView>
@@ -14,6 +14,13 @@ class QLabel;
 class QLineSeries;
 class QRubberBand;
 class QValueAxis;
+
+// Sets the axis to min..max with ticks at round steps, labelled with the digits they need.
+// Qt Charts makes one tick item for every interval step over the range, at every single
+// change: so no step of the way may pair the new range with an interval meant for a much
+// shorter one (a chart shown after a long list grew in the table would otherwise make a tick
+// item per reading). The wider of the old and the new interval goes in first.
+void SetAxisWithRoundTicks(QValueAxis* axis, double min, double max, double minStep);
 
 // A part of the chart on its axes: x as the feed places readings (their number, or
 // milliseconds since the first), y as values.

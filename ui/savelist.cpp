@@ -4,10 +4,10 @@
 
 #include "common/valuetext.h"
 #include "i18n/cp1252.h"
-#include "i18n/filesave.h"
+#include "common/filesave.h"
 #include "i18n/msgboxes.h"
 #include "i18n/msgmanager.h"
-#include "ui/measlist.h"
+#include "measuring/measlist.h"
 
 #include <QFileDialog>
 #include <QFileInfo>

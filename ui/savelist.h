@@ -3,7 +3,7 @@
 // reported.
 #pragma once
 
-#include "i18n/filesave.h"
+#include "common/filesave.h"
 #include "ui/listexport.h"
 
 #include <QByteArray>

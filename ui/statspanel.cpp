@@ -2,8 +2,8 @@
 
 #include "common/valuetext.h"
 #include "i18n/msgmanager.h"
-#include "ui/readings.h"
-#include "ui/readingstats.h"
+#include "measuring/readings.h"
+#include "measuring/readingstats.h"
 
 #include <QPainter>
 #include <algorithm>

@@ -4,17 +4,17 @@
 #include "common/clock.h"
 #include "common/valuetext.h"
 #include "i18n/dialogtool.h"
-#include "i18n/filesave.h"
+#include "common/filesave.h"
 #include "i18n/formcontrols.h"
 #include "i18n/language.h"
 #include "i18n/msgboxes.h"
 #include "i18n/msgmanager.h"
 #include "meter/meter.h"
-#include "meter/meterowner.h"
+#include "measuring/session.h"
 #include "meter/readingrule.h"
 #include "survey/surveyfile.h"
 #include "ui/editorhook.h"
-#include "ui/memread.h"
+#include "measuring/memread.h"
 #include "ui/meterstatus.h"
 #include "ui/savelist.h"
 #include "ui/surveyreport.h"
@@ -175,12 +175,12 @@ QString ChooseSurveyFile(QWidget* parent, tSurveyFileKind kind, bool save)
     return chosen;
 }
 
-TSurveyForm::TSurveyForm(const tSurveyHost& host, QWidget* parent)
-    : QWidget(parent, Qt::Window), FHost(host), FOwner(host.Owner)
+TSurveyForm::TSurveyForm(tMeasuringSession& session, QWidget* parent)
+    : QWidget(parent, Qt::Window), FSession(session)
 {
     setObjectName(QStringLiteral("SurveyForm"));
     CreateControls();
-    TranslateForm(1, FormsLanguageFile(), this, &Clock());
+    TranslateForm(1, FormsLanguageFile(), this);
     WatchFormEditorKey(this);
     FollowHostUnit();
     ShowSetup();
@@ -192,7 +192,7 @@ TSurveyForm::~TSurveyForm() = default;
 
 tClock& TSurveyForm::Clock() const
 {
-    return FHost.Clock ? *FHost.Clock : RealClock();
+    return FSession.Clock();
 }
 
 int64_t TSurveyForm::NowMs() const
@@ -368,10 +368,10 @@ void TSurveyForm::ShowResults()
 // An empty survey follows the main window's quantity; one with values keeps its unit.
 void TSurveyForm::FollowHostUnit()
 {
-    if (FSurvey.AnyValue() || !FHost.Unit) return;
+    if (FSurvey.AnyValue()) return;
     tSurveySetup s = FSurvey.Setup();
-    if (s.Unit == FHost.Unit()) return;
-    s.Unit = FHost.Unit();
+    if (s.Unit == FSession.UnitCode()) return;
+    s.Unit = FSession.UnitCode();
     FSurvey.SetDetails(s);
     ShowUnit();
     Changed();
@@ -398,12 +398,12 @@ void TSurveyForm::changeEvent(QEvent* event)
 
 bool TSurveyForm::MeterRefused()
 {
-    if (FMeasuring || (FOwner && FOwner->Busy())) {
+    if (FSession.Busy()) {
         SetStatus(Msg("surveyBusyMsg",
                       QString::fromUtf8("Das Messgerät ist beschäftigt – bitte gleich noch einmal.")));
         return true;
     }
-    if (!FOwner || !FOwner->Meter()) {
+    if (!FSession.HasMeter()) {
         SetStatus(NoMeterText());
         return true;
     }
@@ -420,34 +420,24 @@ void TSurveyForm::MeasureBtnclick()
     }
     if (MeterRefused()) return;
     FollowHostUnit();
-    float result = ReadingNone;
-    uint8_t unit = UnitLux;
-    FMeasuring = true;
-    const bool ran = FOwner->Run([&](tMeter& meter) { result = meter.Measure(unit); });
-    EndMeterWork();
-    if (ran) TakeResult(cell, result, unit);
-    else MeterRefused();
-}
-
-void TSurveyForm::EndMeterWork()
-{
-    FMeasuring = false;
-    if (!FCloseHeld) return;
-    FCloseHeld = false; // carried out once, with the question about unsaved values
-    QTimer::singleShot(0, this, [this] { close(); });
+    // A window closed meanwhile gets nothing.
+    if (!FSession.MeasureFor(this, [this, cell](float result, uint8_t unit) {
+            TakeResult(cell, result, unit);
+        }))
+        MeterRefused();
 }
 
 // The reading rule of a single reading decides; the reading goes to the cell that was current
 // when "Punkt messen" was pressed, whatever was clicked while the meter answered.
 void TSurveyForm::TakeResult(int cell, float result, uint8_t unit)
 {
-    const float factor = FHost.Factor ? FHost.Factor() : 1.0f;
-    const tReadingOutcome reading = ApplyReadingRule(
-        result, unit, factor, FHost.DeviceItem ? FHost.DeviceItem() : -1, tReadingMode::Single);
+    const float factor = FSession.Factor();
+    const tReadingOutcome reading =
+        ApplyReadingRule(result, unit, factor, FSession.DeviceItem(), tReadingMode::Single);
     const QString name = SurveyCellName(FSurvey, cell);
     FSurvey.SetCurrent(cell);
     if (!reading.Listed) {
-        if (reading.Display == QLatin1String("OVL")) {
+        if (reading.State == tReadingState::Overload) {
             FSurvey.PlaceOverload(unit, NowMs());
             SetStatus(Msg("surveyOverloadMsg",
                           QString::fromUtf8("%1: Überlauf (OVL) – Messbereich ändern und den "
@@ -480,9 +470,9 @@ void TSurveyForm::TakeResult(int cell, float result, uint8_t unit)
 
 void TSurveyForm::RememberMeter()
 {
-    const tModelTraits* model = ModelAtIndex(FHost.DeviceItem ? FHost.DeviceItem() : -1);
+    const tModelTraits* model = ModelAtIndex(FSession.DeviceItem());
     FSurvey.MeterModel = model ? QString::fromLatin1(model->Name) : QString();
-    FSurvey.MeterVersion = FHost.MeterText ? FHost.MeterText().simplified() : QString();
+    FSurvey.MeterVersion = FSession.VersionText().simplified();
 }
 
 void TSurveyForm::SkipBtnclick()
@@ -493,7 +483,6 @@ void TSurveyForm::SkipBtnclick()
 
 void TSurveyForm::GridCellClick(int index)
 {
-    if (FMeasuring) return;
     FSurvey.SetCurrent(index);
     Changed();
 }
@@ -522,23 +511,14 @@ void TSurveyForm::MemoryBtnclick()
     }
     if (MeterRefused()) return;
     FollowHostUnit();
-    std::vector<tStoredReading> stored;
-    bool failed = false;
-    FMeasuring = true;
-    const bool ran = FOwner->Run([&](tMeter& meter) {
-        const tStoredReadingsSink sink = [&stored](const tStoredReading* r, int count, int) {
-            stored.insert(stored.end(), r, r + count);
-        };
-        // All banks of the spot meter, in bank order; the others' memory as a whole.
-        const tModelTraits* model = meter.Traits();
-        if (model && model->HasBanks()) ReadMemoryBanks(meter, sink, &failed);
-        else ReadWholeMemory(meter, sink, &failed);
-    });
-    EndMeterWork();
-    if (!ran) {
+    if (!FSession.ReadAllMemory(this, [this](std::vector<tStoredReading> stored, bool failed) {
+            MemoryRead(stored, failed);
+        }))
         MeterRefused();
-        return;
-    }
+}
+
+void TSurveyForm::MemoryRead(const std::vector<tStoredReading>& stored, bool failed)
+{
     const uint8_t unit = FSurvey.Setup().Unit;
     std::vector<float> values;
     for (const tStoredReading& r : stored)
@@ -581,7 +561,7 @@ void TSurveyForm::CountBoxChange()
     const int columns = ColumnsBox->value();
     if (rows == FSurvey.Rows() && columns == FSurvey.Columns()) return;
     const bool refused =
-        FMeasuring ||
+        FSession.Busy() ||
         (FSurvey.AnyValue() &&
          YesNoCancelBox(Msg("surveyRelayAskMsg",
                             QString::fromUtf8("Das Raster neu anlegen? Die %1 gemessenen Punkte "
@@ -676,7 +656,7 @@ void TSurveyForm::PdfBtnclick()
 
 void TSurveyForm::OpenBtnclick()
 {
-    if (FMeasuring) {
+    if (FSession.Busy()) {
         MeterRefused();
         return;
     }
@@ -710,13 +690,6 @@ void TSurveyForm::OpenBtnclick()
 
 void TSurveyForm::closeEvent(QCloseEvent* event)
 {
-    // The reading's exchange runs inside this window's handler: closing now would free the
-    // window under it. The close is carried out once the reading is in.
-    if (FMeasuring) {
-        FCloseHeld = true;
-        event->ignore();
-        return;
-    }
     if (FUnsaved &&
         YesNoCancelBox(Msg("surveyCloseAskMsg",
                            QString::fromUtf8("Das Messraster hat ungespeicherte Messwerte. "
@@ -725,4 +698,10 @@ void TSurveyForm::closeEvent(QCloseEvent* event)
         return;
     }
     event->accept();
+}
+
+void TSurveyForm::Discard()
+{
+    FUnsaved = false;
+    close();
 }

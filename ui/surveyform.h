@@ -2,16 +2,16 @@
 // cell with the main window's meter and weighting factor, or filled from the meter's memory;
 // the window shows the cells coloured by value with isolux lines, the figures Ē, Emin, Emax,
 // U0 and Ud with the requirements met or not, and saves the survey, a CSV file and a PDF
-// report. Not modal, one at a time; the main window owns the meter, and the window borrows it
-// through the meter's owner for each operation only.
+// report. Not modal, one at a time; it measures through the measuring session, and takes the
+// factor, the quantity's unit and the device from it at the moment it needs them.
 #pragma once
 
 #include "survey/surveygrid.h"
 #include "survey/surveypicture.h"
 
-#include <QPointer>
 #include <QWidget>
 #include <functional>
+#include <vector>
 
 class QLabel;
 class QLineEdit;
@@ -19,17 +19,8 @@ class QSpinBox;
 class TRoundButton;
 class TSurveyGrid;
 class tClock;
-class tMeterOwner;
-
-// What the window takes from the main window, asked at the moment it is needed.
-struct tSurveyHost {
-    tMeterOwner* Owner = nullptr;      // none: no meter operation is possible
-    tClock* Clock = nullptr;           // time stamps and translation steps; none: the real clock
-    std::function<float()> Factor;     // the weighting factor
-    std::function<uint8_t()> Unit;     // the unit code of the chosen quantity
-    std::function<int()> DeviceItem;   // the chosen device item (-1 none)
-    std::function<QString()> MeterText; // the meter's version text as shown
-};
+class tMeasuringSession;
+struct tStoredReading;
 
 enum class tSurveyFileKind { Survey, Csv, Pdf };
 // The file dialog: the chosen path, or empty when cancelled. Tests put their own in place.
@@ -40,7 +31,7 @@ QString ChooseSurveyFile(QWidget* parent, tSurveyFileKind kind, bool save);
 class TSurveyForm : public QWidget {
     Q_OBJECT
 public:
-    explicit TSurveyForm(const tSurveyHost& host, QWidget* parent = nullptr);
+    explicit TSurveyForm(tMeasuringSession& session, QWidget* parent = nullptr);
     ~TSurveyForm() override;
 
     const tSurvey& Survey() const { return FSurvey; }
@@ -48,6 +39,8 @@ public:
     // Measurements that no survey file holds yet.
     bool Unsaved() const { return FUnsaved; }
     QString StatusText() const;
+    // Closes without asking about unsaved values (the program is being ended).
+    void Discard();
     void SetFileChooser(tSurveyFileChooser choose) { FChoose = std::move(choose); }
 
     // Handlers of the controls.
@@ -101,19 +94,15 @@ private:
     // Refuses (and says so) while the meter is busy or gone; true when refused.
     bool MeterRefused();
     void TakeResult(int cell, float result, uint8_t unit);
-    // A meter operation of this window has ended: a close asked for meanwhile goes ahead.
-    void EndMeterWork();
+    void MemoryRead(const std::vector<tStoredReading>& stored, bool failed);
     void RememberMeter();
     bool SaveBytes(const QString& path, const QByteArray& bytes);
     int64_t NowMs() const;
     tClock& Clock() const;
 
-    tSurveyHost FHost;
-    QPointer<tMeterOwner> FOwner;
+    tMeasuringSession& FSession;
     tSurveyFileChooser FChoose = ChooseSurveyFile;
     tSurvey FSurvey;
     tSurveyView FView;
     bool FUnsaved = false;
-    bool FMeasuring = false; // a reading's exchange runs and lets events in
-    bool FCloseHeld = false; // a close asked for meanwhile
 };

@@ -4,7 +4,7 @@
 #include "i18n/msgmanager.h"
 #include "survey/surveygrid.h"
 #include "survey/surveypicture.h"
-#include "ui/readingstats.h"
+#include "measuring/readingstats.h"
 
 #include <QBuffer>
 #include <QDateTime>

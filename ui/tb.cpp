@@ -8,7 +8,8 @@
 #include "i18n/msgboxes.h"
 #include "i18n/msgmanager.h"
 #include "meter/meter.h"
-#include "meter/meterowner.h"
+#include "measuring/session.h"
+#include "common/unit.h"
 #include "meter/readingrule.h"
 #include "ui/ninepanel.h"
 #include "ui/savelist.h"
@@ -22,7 +23,6 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
@@ -31,7 +31,6 @@
 namespace {
 
 constexpr int kPollMs = 200;
-constexpr uint8_t kReadingReady = 0x40; // status bit: the meter holds a new reading
 
 constexpr int kPatchWidth = 257;
 constexpr int kPatchHeight = 241;
@@ -83,8 +82,9 @@ void SetBackground(QWidget* w, const QColor& colour)
 
 } // namespace
 
-TtbForm::TtbForm(QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+TtbForm::TtbForm(tMeasuringSession& session, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
+      FSession(session)
 {
     setObjectName(QStringLiteral("tbForm"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -177,34 +177,24 @@ TtbForm::TtbForm(QWidget* parent)
     connect(NineResult->CloseBtn(), &QPushButton::clicked, this, &TtbForm::CancelBtnclick);
 
     ApplyGreyLevel();
+
+    // The model "AutoConfig" found decides, not whatever "Messen" identified since.
+    FPolls = FSession.PollsTestPicture();
+    connect(&FSession, &tMeasuringSession::MeterReplaced, this, &TtbForm::ForgetMeter);
+    connect(&FSession, &tMeasuringSession::BusyChanged, this, &TtbForm::SetPanelLook);
 }
 
 TtbForm::~TtbForm() = default;
 
-void TtbForm::SetMeter(tMeterOwner* owner)
+void TtbForm::ForgetMeter()
 {
-    if (FOwner) disconnect(FOwner, nullptr, this, nullptr);
-    FOwner = owner;
-    const tModelTraits* model = owner ? owner->Model() : nullptr;
-    Meter = model && model->TestPicturePolls ? owner->Meter() : nullptr;
-    if (owner) connect(owner, &tMeterOwner::AboutToRelease, this, &TtbForm::ForgetMeter);
-}
-
-void TtbForm::ForgetMeter(const tMeter* meter)
-{
-    if (!meter || Meter != meter) return;
-    Meter = nullptr;
-    KeyOnPending = false;
+    if (!FPolls) return;
+    FPolls = false;
     mTimer->stop();
     // Nothing is left to switch off: a quit that waited for the poll happens now.
     if (QuitRequested) QTimer::singleShot(0, this, &QWidget::close);
     // Without polling, a guided measurement goes on with "Messen".
     else if (FMode == tMode::Guided) ShowNineStep();
-}
-
-bool TtbForm::MeterBusy() const
-{
-    return Meter && FOwner && FOwner->Busy();
 }
 
 void TtbForm::ArrangeControls()
@@ -251,55 +241,36 @@ void TtbForm::ApplyGreyLevel()
 
 void TtbForm::SwitchKeysOn()
 {
-    if (!Meter) return;
-    if (MeterBusy()) {
-        KeyOnPending = true; // a poll that comes later sends it
-        return;
-    }
-    Meter->KeyOn();
+    if (FPolls) FSession.SendKeys(true);
 }
 
 void TtbForm::mTimerTimer()
 {
     mTimer->stop();
-    // Someone else is talking to the meter and lets events run meanwhile: starting an
-    // operation now would fail, and closing could pull the meter away under it. Next time.
-    if (MeterBusy()) {
-        mTimer->start();
-        return;
-    }
-
     if (QuitRequested) {
-        tMeter* meter = Meter;
-        const bool keysOn = !KeyOnPending;
-        Meter = nullptr;
+        // The window goes first; "KEY 0" follows as soon as the meter is free.
+        const bool keysOff = FPolls;
+        FPolls = false;
         close();
-        // The window may be gone once the meter has let events run; nothing of it is used
-        // from here on.
-        if (meter && keysOn) meter->KeyOff();
+        if (keysOff) FSession.SendKeys(false);
         return;
     }
-    if (!Meter) return;
+    if (!FPolls) return;
+    // While another operation uses the meter, the next poll asks.
+    if (!FSession.Poll(this, [this](bool ready, float value, uint8_t unit) {
+            Polled(ready, value, unit);
+        }))
+        mTimer->start();
+}
 
-    QPointer<TtbForm> self(this);
-    tMeter* meter = Meter;
-    if (KeyOnPending) {
-        KeyOnPending = false;
-        meter->KeyOn();
-    } else {
-        const uint8_t status = meter->ReadStatus();
-        if (!self) return;
-        if ((status & kReadingReady) && Meter == meter) {
-            uint8_t unit = 0;
-            const float value = meter->FetchReading(unit);
-            if (!self) return;
-            ShowReading(value, unit);
-            if (FMode == tMode::Guided) TakeReading(value, unit);
-        }
+void TtbForm::Polled(bool ready, float value, uint8_t unit)
+{
+    if (ready) {
+        ShowReading(value, unit);
+        if (FMode == tMode::Guided) TakeReading(value, unit);
     }
-    if (!self) return;
-    // A meter forgotten meanwhile is not polled again.
-    if (Meter == meter) mTimer->start();
+    // A meter forgotten meanwhile is not polled again; a quit is carried out by the next poll.
+    if (FPolls) mTimer->start();
 }
 
 void TtbForm::ShowReading(float value, uint8_t unit)
@@ -312,7 +283,7 @@ void TtbForm::ShowReading(float value, uint8_t unit)
 void TtbForm::RequestQuit()
 {
     QuitRequested = true;
-    if (!Meter) close();
+    if (!FPolls) close();
     // With a meter the next poll closes the window and switches the keys off.
 }
 
@@ -328,7 +299,7 @@ void TtbForm::Button1Click()
 
 void TtbForm::FormShow()
 {
-    if (Meter && !QuitRequested && !mTimer->isActive()) mTimer->start();
+    if (FPolls && !QuitRequested && !mTimer->isActive()) mTimer->start();
 }
 
 // ---- the nine-point measurement
@@ -340,7 +311,7 @@ QPoint TtbForm::TargetPosition() const
 
 int64_t TtbForm::NowMs() const
 {
-    return FOwner ? FOwner->Clock().WallMs() : RealClock().WallMs();
+    return FSession.Clock().WallMs();
 }
 
 void TtbForm::SetPanelLook()
@@ -351,8 +322,8 @@ void TtbForm::SetPanelLook()
     NinePrompt->setVisible(guided);
     NineGuide->setVisible(guided);
     // A polled meter brings its readings itself, when its key is pressed.
-    MeasBtn->setVisible(guided && !Meter);
-    MeasBtn->setEnabled(!FMeasuring);
+    MeasBtn->setVisible(guided && !FPolls);
+    MeasBtn->setEnabled(!FSession.Busy());
 }
 
 void TtbForm::ShowPicture()
@@ -367,7 +338,7 @@ void TtbForm::ShowPicture()
 
 void TtbForm::NineBtnclick()
 {
-    if (FMeasuring) return;
+    if (FSession.Busy()) return;
     FRun.Restart();
     Label1->clear();
     ShowNineStep();
@@ -388,7 +359,7 @@ void TtbForm::ShowNineStep(const QString& note)
             : Msg("tb9Point", QStringLiteral("Punkt %1 von 9")).arg(FRun.Step() + 1);
     const QString hint =
         !note.isEmpty() ? note
-        : Meter ? Msg("tb9KeyHint", QString::fromUtf8("Messgerät auf das Ziel halten und die "
+        : FPolls ? Msg("tb9KeyHint", QString::fromUtf8("Messgerät auf das Ziel halten und die "
                                                        "Taste am Messgerät drücken."))
                 : Msg("tb9MeasHint", QString::fromUtf8("Messgerät auf das Ziel halten und "
                                                        "„Messen“ drücken."));
@@ -446,18 +417,14 @@ void TtbForm::TakeReading(float value, uint8_t unit)
 
 void TtbForm::MeasBtnclick()
 {
-    if (FMode != tMode::Guided || FMeasuring) return;
-    float value = ReadingNone;
-    uint8_t unit = 0;
-    QPointer<TtbForm> self(this);
-    FMeasuring = true;
-    MeasBtn->setEnabled(false);
-    // Through the owner, so that no other exchange runs meanwhile; busy or without a meter,
-    // nothing is measured.
-    if (FOwner) FOwner->Run([&](tMeter& meter) { value = meter.Measure(unit); });
-    if (!self) return;
-    FMeasuring = false;
-    MeasBtn->setEnabled(true);
+    if (FMode != tMode::Guided) return;
+    // Busy or without a meter, nothing is measured, and the step says so.
+    if (!FSession.MeasureFor(this, [this](float value, uint8_t unit) { Measured(value, unit); }))
+        Measured(ReadingNone, UnitLux);
+}
+
+void TtbForm::Measured(float value, uint8_t unit)
+{
     ShowReading(value, unit);
     // Cancelled or quit while the meter answered: the reading belongs to no point.
     if (FMode == tMode::Guided && !QuitRequested) TakeReading(value, unit);
@@ -465,7 +432,7 @@ void TtbForm::MeasBtnclick()
 
 void TtbForm::BackBtnclick()
 {
-    if (FMeasuring) return;
+    if (FSession.Busy()) return;
     if (FMode == tMode::Result || (FMode == tMode::Guided && FRun.Step() > 0)) {
         FRun.Back();
         ShowNineStep();
@@ -474,7 +441,7 @@ void TtbForm::BackBtnclick()
 
 void TtbForm::CancelBtnclick()
 {
-    if (FMeasuring) return;
+    if (FSession.Busy()) return;
     ShowPicture();
 }
 
@@ -567,8 +534,8 @@ void TtbForm::keyPressEvent(QKeyEvent* event)
 
 void TtbForm::closeEvent(QCloseEvent* event)
 {
-    // With a meter only the poll may close the window, so that "KEY 0" follows the close.
-    if (Meter) {
+    // While polling only the poll may close the window, so that "KEY 0" follows the close.
+    if (FPolls) {
         event->ignore();
         QuitRequested = true;
         return;
@@ -576,16 +543,14 @@ void TtbForm::closeEvent(QCloseEvent* event)
     event->accept();
 }
 
-TtbForm* ShowTestPicture(tMeterOwner* meter, QWidget* mainWindow)
+TtbForm* ShowTestPicture(tMeasuringSession& session, QWidget* mainWindow)
 {
-    QPointer<TtbForm> form = new TtbForm(mainWindow);
+    auto* form = new TtbForm(session, mainWindow);
     QScreen* screen = mainWindow ? mainWindow->screen() : nullptr;
     if (!screen) screen = QGuiApplication::primaryScreen();
     if (screen) form->setGeometry(screen->geometry());
     form->ArrangeControls();
-    form->SetMeter(meter);
     form->SwitchKeysOn();
-    if (!form) return nullptr; // its owner went away while the meter let events run
     form->showFullScreen();
     return form;
 }

@@ -4,9 +4,8 @@
 // screen and shows its result.
 #pragma once
 
-#include "ui/ninepoint.h"
+#include "measuring/ninepoint.h"
 
-#include <QPointer>
 #include <QWidget>
 #include <functional>
 
@@ -15,13 +14,13 @@ class QPushButton;
 class QTimer;
 class TNineResultPanel;
 class TRadioGroup;
-class tMeter;
-class tMeterOwner;
+class tMeasuringSession;
 
 class TtbForm : public QWidget {
     Q_OBJECT
 public:
-    explicit TtbForm(QWidget* parent = nullptr);
+    // Measures through the session, which it outlives never: the main window's child.
+    explicit TtbForm(tMeasuringSession& session, QWidget* parent = nullptr);
     ~TtbForm() override;
 
     // Places the patches and the control panel for the window's present size.
@@ -48,17 +47,15 @@ public:
     // Where the target of the current step is drawn.
     QPoint TargetPosition() const;
 
-    // The meter's owner. The window polls the owner's present meter when the identified model
-    // is the one whose readings the test picture shows (the spot meter); otherwise it only
-    // takes a reading on "Messen". It lets go of the meter when the owner replaces or frees it.
-    void SetMeter(tMeterOwner* owner);
-    // The meter being polled; none when the window does not poll.
-    tMeter* CurrentMeter() const { return Meter; }
+    // The window polls the meter's own readings when the model "AutoConfig" found is the one
+    // whose readings the test picture shows (the spot meter); otherwise it only takes a
+    // reading on "Messen". A meter replaced meanwhile is not polled.
+    bool Polls() const { return FPolls; }
     bool IsQuitRequested() const { return QuitRequested; }
     QTimer* PollTimer() const { return mTimer; }
 
-    // Sends "KEY 1" before the window is shown; when the meter is busy with another
-    // exchange, the first poll sends it instead.
+    // Sends "KEY 1" before the window is shown; after the operation that runs, when the
+    // meter is busy.
     void SwitchKeysOn();
 
     // Asks where to save the result as CSV; the path, or empty when cancelled. Tests put
@@ -77,9 +74,10 @@ protected:
 private:
     void FormShow();
     void RequestQuit();
-    // The meter is about to be freed or replaced: let go of it at once, send it nothing more.
-    void ForgetMeter(const tMeter* meter);
-    bool MeterBusy() const;
+    // The meter was replaced: it is not polled, and gets no "KEY 0".
+    void ForgetMeter();
+    void Polled(bool ready, float value, uint8_t unit);
+    void Measured(float value, uint8_t unit);
     void ShowReading(float value, uint8_t unit);
 
     void ApplyGreyLevel();
@@ -90,14 +88,12 @@ private:
     void TakeReading(float value, uint8_t unit);
     int64_t NowMs() const;
 
-    QPointer<tMeterOwner> FOwner;
-    tMeter* Meter = nullptr;
+    tMeasuringSession& FSession;
+    bool FPolls = false;
     bool QuitRequested = false;
-    bool KeyOnPending = false;
 
     tMode FMode = tMode::Picture;
     tNinePointRun FRun;
-    bool FMeasuring = false; // "Messen" waits for the meter
     tChooseCsvFile FChooseCsv;
 
     QWidget* Panel1 = nullptr;
@@ -121,6 +117,6 @@ private:
 };
 
 // Creates the test picture full-screen on the screen that shows `mainWindow` (the primary
-// screen without one), switches the spot meter's keys on when the owner holds one, and shows
-// the window. Returns at once; the window deletes itself when it closes.
-TtbForm* ShowTestPicture(tMeterOwner* meter, QWidget* mainWindow = nullptr);
+// screen without one), switches the spot meter's keys on when it polls, and shows the window.
+// Returns at once; the window deletes itself when it closes.
+TtbForm* ShowTestPicture(tMeasuringSession& session, QWidget* mainWindow = nullptr);

@@ -3,7 +3,7 @@
 #include "common/valuetext.h"
 #include "i18n/msgmanager.h"
 #include "ui/listexport.h"
-#include "ui/measlist.h"
+#include "measuring/measlist.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

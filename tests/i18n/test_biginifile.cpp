@@ -1,6 +1,6 @@
 // The language file store: reading rules, lookups, changes and the written form.
 #include "i18n/biginifile.h"
-#include "i18n/filesave.h"
+#include "common/filesave.h"
 
 #include "filebytes.h"
 #include <QDir>

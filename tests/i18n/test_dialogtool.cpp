@@ -3,7 +3,7 @@
 #include "common/clock.h"
 #include "i18n/cp1252.h"
 #include "i18n/dialogtool.h"
-#include "i18n/filesave.h"
+#include "common/filesave.h"
 #include "ui/widgets.h"
 
 #include <QCheckBox>

@@ -1,6 +1,6 @@
 // The one save routine: a failure at any step leaves the target as it was and no temporary
 // file behind, on injected faults and on a file system that is really full.
-#include "i18n/filesave.h"
+#include "common/filesave.h"
 
 #include "filebytes.h"
 #include <QDir>

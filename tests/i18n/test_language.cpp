@@ -1,6 +1,6 @@
 // The language index in the settings file and the names of the language files.
 #include "common/progfolder.h"
-#include "i18n/filesave.h"
+#include "common/filesave.h"
 #include "i18n/language.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 // Message lookup with German defaults that fill the messages file.
 #include "common/progfolder.h"
-#include "i18n/filesave.h"
+#include "common/filesave.h"
 #include "i18n/language.h"
 #include "i18n/msgmanager.h"
 

@@ -1,7 +1,7 @@
 // When the language store may write its file, and how it replaces it.
 #include "common/progfolder.h"
 #include "i18n/biginifile.h"
-#include "i18n/filesave.h"
+#include "common/filesave.h"
 
 #include <QDir>
 #include <QFile>

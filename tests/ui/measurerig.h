@@ -5,7 +5,7 @@
 #include "common/valuetext.h"
 #include "formrig.h"
 #include "memorymeter.h"
-#include "ui/measlist.h"
+#include "measuring/measlist.h"
 #include "ui/settings.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 // The chart: the value axis rule, and the reduced copy of the list it draws from, which must
 // keep every extreme and look the same however the readings came in.
-#include "ui/chartscale.h"
-#include "ui/measlist.h"
+#include "measuring/chartscale.h"
+#include "measuring/measlist.h"
 #include "ui/readingchart.h"
 
 #include <QChart>

@@ -3,7 +3,7 @@
 #include "common/clock.h"
 #include "i18n/cp1252.h"
 #include "ui/editgrid.h"
-#include "i18n/filesave.h"
+#include "common/filesave.h"
 #include "ui/formeditor.h"
 #include "ui/widgets.h"
 

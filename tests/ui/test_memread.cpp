@@ -2,7 +2,7 @@
 // others, on a scripted meter.
 #include "memorymeter.h"
 #include "meterrig.h"
-#include "ui/memread.h"
+#include "measuring/memread.h"
 
 #include <QMap>
 #include <QtTest>

@@ -3,7 +3,7 @@
 #include "i18n/biginifile.h"
 #include "i18n/cp1252.h"
 #include "ui/editgrid.h"
-#include "i18n/filesave.h"
+#include "common/filesave.h"
 #include "ui/msgeditor.h"
 #include "i18n/msgmanager.h"
 

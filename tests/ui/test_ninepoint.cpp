@@ -4,7 +4,7 @@
 #include "meter/meter.h"
 #include "ui/ninepanel.h"
 #include "common/csvfields.h"
-#include "ui/ninepoint.h"
+#include "measuring/ninepoint.h"
 
 #include <QDateTime>
 #include <QtTest>

@@ -1,8 +1,8 @@
 // Readings survive the window: after a crash the next start offers them back, and the
 // journal goes only once the user has decided about them.
 #include "measurerig.h"
-#include "ui/journal.h"
-#include "ui/readings.h"
+#include "measuring/journal.h"
+#include "measuring/readings.h"
 
 #include <QDir>
 #include <QtTest>

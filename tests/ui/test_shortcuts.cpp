@@ -1,6 +1,6 @@
 // The main window's everyday keys, and the figures under the table that follow the list.
 #include "measurerig.h"
-#include "ui/readings.h"
+#include "measuring/readings.h"
 #include "ui/statspanel.h"
 
 #include <QtTest>

@@ -8,7 +8,7 @@
 #include "common/progfolder.h"
 #include "i18n/biginifile.h"
 #include "ui/editgrid.h"
-#include "i18n/filesave.h"
+#include "common/filesave.h"
 #include "i18n/language.h"
 #include "ui/msgeditor.h"
 #include "i18n/msgmanager.h"

@@ -4,7 +4,7 @@
 #include "common/valuetext.h"
 #include "modalanswer.h"
 #include "ui/listexport.h"
-#include "ui/measlist.h"
+#include "measuring/measlist.h"
 #include "ui/valtable.h"
 
 #include <QClipboard>

@@ -1,4 +1,4 @@
-#include "ui/readings.h"
+#include "measuring/readings.h"
 
 #include "common/clock.h"
 #include "meter/meter.h"

@@ -1,4 +1,4 @@
-#include "ui/readingstats.h"
+#include "measuring/readingstats.h"
 
 #include "common/valuetext.h"
 

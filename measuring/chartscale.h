@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <vector>
 
-class QValueAxis;
 class tMeasList;
 
 struct tAxisRange {
@@ -26,12 +25,6 @@ double RoundTickStep(double span, double minStep);
 // The digits after the point that a label of that step needs.
 int TickDecimals(double step);
 
-// Sets the axis to min..max with ticks at round steps, labelled with the digits they need.
-// Qt Charts makes one tick item for every interval step over the range, at every single
-// change: so no step of the way may pair the new range with an interval meant for a much
-// shorter one (a chart shown after a long list grew in the table would otherwise make a tick
-// item per reading). The wider of the old and the new interval goes in first.
-void SetAxisWithRoundTicks(QValueAxis* axis, double min, double max, double minStep);
 
 // What the horizontal axis shows: the reading's number among the plotted ones (0, 1, 2...)
 // or its time, in milliseconds since the first plotted reading.

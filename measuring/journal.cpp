@@ -1,9 +1,9 @@
-#include "ui/journal.h"
+#include "measuring/journal.h"
 
 #include "common/clock.h"
 #include "common/progfolder.h"
-#include "i18n/filesave.h"
-#include "ui/readings.h"
+#include "common/filesave.h"
+#include "measuring/readings.h"
 
 #include <QBuffer>
 #include <QDir>

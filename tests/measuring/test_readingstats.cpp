@@ -1,6 +1,6 @@
 // The figures of a series: per unit, with the uniformities undefined where they have no
 // meaning, and running figures that agree with a recomputation over a long random series.
-#include "ui/readingstats.h"
+#include "measuring/readingstats.h"
 
 #include <QRandomGenerator>
 #include <QtTest>

@@ -29,9 +29,3 @@ int ReadMeterMemory(tMeter& meter, int modelIndex, const tStoredReadingsSink& re
 // Ten banks: bank 0, then 1 to 9 only while every clear before succeeded. Other models: the
 // whole memory at once. True when every clear that was sent succeeded.
 bool ClearMeterMemory(tMeter& meter, int modelIndex);
-
-// Box texts: "12Werte ausgelesen", "Meßwertspeicher leer", "Der Meßwertspeicher wurde
-// gelöscht ", looked up in the messages file.
-QString MemoryReadText(int count);
-QString MemoryEmptyText();
-QString MemoryClearedText();

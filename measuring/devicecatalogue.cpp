@@ -1,6 +1,6 @@
 // The device catalogue. The device table and the quantity table are separate texts and
 // differ on purpose ("199900" against "199000"): each handler shows its own list.
-#include "ui/devicecatalogue.h"
+#include "measuring/devicecatalogue.h"
 
 #include "common/unit.h"
 

@@ -1,5 +1,5 @@
 // Save rules for the files beside the program, and the safe whole-file replacement.
-#include "i18n/filesave.h"
+#include "common/filesave.h"
 
 #include "common/progfolder.h"
 

@@ -1,8 +1,7 @@
-#include "ui/chartscale.h"
+#include "measuring/chartscale.h"
 
-#include "ui/measlist.h"
+#include "measuring/measlist.h"
 
-#include <QValueAxis>
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -52,17 +51,6 @@ int TickDecimals(double step)
     return std::max(0, -int(std::floor(std::log10(step) + 1e-9)));
 }
 
-void SetAxisWithRoundTicks(QValueAxis* axis, double min, double max, double minStep)
-{
-    const double step = RoundTickStep(max - min, minStep);
-    const double old = axis->tickType() == QValueAxis::TicksDynamic ? axis->tickInterval() : 0;
-    axis->setTickInterval(std::max(step, old));
-    axis->setTickAnchor(0);
-    axis->setTickType(QValueAxis::TicksDynamic);
-    axis->setRange(min, max);
-    axis->setTickInterval(step);
-    axis->setLabelFormat(QStringLiteral("%.") + QString::number(TickDecimals(step)) + u'f');
-}
 
 tChartFeed::tChartFeed(int buckets) : FColumns(std::max(buckets, 1)) {}
 

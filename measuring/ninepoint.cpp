@@ -1,6 +1,6 @@
 // Nine-point measurement: point positions, the panel's place, the order of steps, the
 // figures and the CSV file.
-#include "ui/ninepoint.h"
+#include "measuring/ninepoint.h"
 
 #include "common/csvfields.h"
 

@@ -2,8 +2,8 @@
 // chart and anything else that shows the list follow its signals.
 #pragma once
 
-#include "ui/measlist.h"
-#include "ui/readingstats.h"
+#include "measuring/measlist.h"
+#include "measuring/readingstats.h"
 
 #include <QObject>
 #include <cstdint>

@@ -8,7 +8,7 @@
 // the line before it, in four hex digits. A cleared list starts a new file.
 #pragma once
 
-#include "ui/measlist.h"
+#include "measuring/measlist.h"
 
 #include <QByteArray>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "ui/measlist.h"
+#include "measuring/measlist.h"
 
 #include <algorithm>
 #include <iterator>

@@ -2,8 +2,8 @@
 // owner, which stamps readings by the clock and tells what changed.
 #include "common/clock.h"
 #include "meter/meter.h"
-#include "ui/measlist.h"
-#include "ui/readings.h"
+#include "measuring/measlist.h"
+#include "measuring/readings.h"
 
 #include <QSignalSpy>
 #include <QtTest>

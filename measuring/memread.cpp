@@ -1,7 +1,6 @@
 // Walking the meter's memory banks.
-#include "ui/memread.h"
+#include "measuring/memread.h"
 
-#include "i18n/msgmanager.h"
 
 #include <algorithm>
 
@@ -68,19 +67,4 @@ bool ClearMeterMemory(tMeter& meter, int modelIndex)
     for (uint32_t n = 0; n < kMaxBanks; ++n)
         if (!meter.ClearMemory(n)) return false;
     return true;
-}
-
-QString MemoryReadText(int count)
-{
-    return QString::number(count) + Msg("readMsg", QStringLiteral("Werte ausgelesen"));
-}
-
-QString MemoryEmptyText()
-{
-    return Msg("emptyMsg", QString::fromUtf8("Meßwertspeicher leer"));
-}
-
-QString MemoryClearedText()
-{
-    return Msg("MemDelMsg", QString::fromUtf8("Der Meßwertspeicher wurde gelöscht "));
 }

@@ -1,8 +1,8 @@
 // The reading journal: what a damaged file still gives back, the fields that survive, one
 // slot per instance, and a file that follows the list through clears and saves.
 #include "common/clock.h"
-#include "ui/journal.h"
-#include "ui/readings.h"
+#include "measuring/journal.h"
+#include "measuring/readings.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,0 +1,510 @@
+#include "measuring/session.h"
+
+#include "common/clock.h"
+#include "measuring/devicecatalogue.h"
+#include "measuring/journal.h"
+#include "measuring/memread.h"
+#include "measuring/meterworker.h"
+#include "measuring/readings.h"
+#include "meter/meterowner.h"
+#include "meter/model.h"
+
+#include <QTimer>
+
+namespace {
+
+constexpr uint8_t kReadingReady = 0x40; // status bit: the meter holds a new reading
+
+tMeterCondition ConditionOf(const tMeter* meter)
+{
+    tMeterCondition c;
+    if (!meter) return c;
+    c.Exists = true;
+    c.Reached = meter->ConverterReached();
+    c.Answered = meter->LastReplyComplete();
+    c.Silent = meter->Silent();
+    c.Failure = meter->OpenFailure();
+    c.Port = meter->PortName();
+    c.DumpRecords = meter->LastDumpRecords();
+    return c;
+}
+
+struct tResult {
+    float Value = ReadingNone;
+    uint8_t Unit = UnitLux;
+};
+
+} // namespace
+
+tMeasuringSession::tMeasuringSession(tFtdi& ftdi, tClock& clock, tWorker worker,
+                                     QObject* parent)
+    : QObject(parent), FClock(clock), FOwner(std::make_unique<tMeterOwner>(ftdi, clock)),
+      FWorker(std::make_unique<tMeterWorker>(worker == tWorker::Inline ? tMeterWorker::tMode::Inline
+                                                              : tMeterWorker::tMode::Thread)),
+      FReadings(std::make_unique<tReadings>(clock))
+{
+    qRegisterMetaType<tReadingOutcome>();
+    qRegisterMetaType<tMemoryReadOut>();
+    FTimer = new QTimer(this);
+    FTimer->setObjectName(QStringLiteral("Timer1"));
+    connect(FTimer, &QTimer::timeout, this, &tMeasuringSession::Tick);
+}
+
+tMeasuringSession::~tMeasuringSession()
+{
+    // The worker's job uses the meter and posts to the list: it ends before either goes.
+    FWorker.reset();
+    FJournal.reset();
+}
+
+const tMeasList& tMeasuringSession::List() const
+{
+    return FReadings->List();
+}
+
+const tModelTraits* tMeasuringSession::Model() const
+{
+    return ModelAtIndex(FModelIndex);
+}
+
+bool tMeasuringSession::PollsTestPicture() const
+{
+    const tModelTraits* model = Model();
+    return model && model->TestPicturePolls && HasMeter();
+}
+
+// ---------------------------------------------------------------------------------------
+// One operation at a time.
+
+bool tMeasuringSession::Submit(tWork work, std::function<void()> done, bool needsMeter)
+{
+    if (FBusy || (needsMeter && !FCondition.Exists)) return false;
+    FBusy = true;
+    emit BusyChanged(true);
+    auto condition = std::make_shared<tMeterCondition>();
+    FWorker->Run(
+        [this, work = std::move(work), condition] {
+            work(*FOwner);
+            *condition = ConditionOf(FOwner->Meter());
+        },
+        [this, done = std::move(done), condition] {
+            FCondition = *condition;
+            FBusy = false;
+            done();
+            emit ConditionChanged();
+            if (!FBusy) emit BusyChanged(false);
+            Finished();
+        });
+    return true;
+}
+
+// What waited for the meter goes now: key commands, the first reading of continuous
+// measuring, and then a held close.
+void tMeasuringSession::Finished()
+{
+    if (FBusy) return;
+    RunKeys();
+    if (FBusy) return;
+    if (FTickPending) {
+        FTickPending = false;
+        TakeTick();
+        if (FBusy) return;
+    }
+    if (FCloseHeld) {
+        FCloseHeld = false;
+        emit CloseDue();
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// Connecting and identifying.
+
+void tMeasuringSession::AutoConfigWork(tMeterOwner& owner, int& modelIndex, QString& version)
+{
+    owner.Meter()->Reset();
+    FClock.Sleep(500);
+    owner.Connect();
+    FClock.Sleep(750);
+    modelIndex = owner.Meter()->Identify();
+    version.clear();
+    owner.Meter()->GetVersionText(version);
+}
+
+bool tMeasuringSession::Start()
+{
+    struct tFound {
+        int Model = -1;
+        bool Silent = false;
+        QString Version;
+    };
+    auto found = std::make_shared<tFound>();
+    return Submit(
+        [this, found](tMeterOwner& owner) {
+            // A meter that does not answer its identification is not asked the rest of the
+            // start's questions: the window is ready at once. "AutoConfig" asks them all.
+            owner.Connect(tMeterOwner::StopWhenSilent);
+            if (owner.Meter()->Silent()) {
+                found->Silent = true;
+                return;
+            }
+            AutoConfigWork(owner, found->Model, found->Version);
+            found->Version.clear();
+            owner.Meter()->GetVersionText(found->Version);
+        },
+        [this, found] {
+            FModelIndex = found->Model;
+            FVersion = found->Version;
+            emit Identified(FModelIndex);
+            if (!found->Silent) emit VersionRead(FVersion);
+            emit Started();
+        },
+        false);
+}
+
+bool tMeasuringSession::AutoConfig()
+{
+    struct tFound {
+        int Model = -1;
+        QString Version;
+    };
+    auto found = std::make_shared<tFound>();
+    return Submit([this, found](tMeterOwner& owner) {
+                      AutoConfigWork(owner, found->Model, found->Version);
+                  },
+                  [this, found] {
+                      FModelIndex = found->Model;
+                      emit MeterReplaced();
+                      emit Identified(FModelIndex);
+                      FVersion = found->Version;
+                      emit VersionRead(FVersion);
+                  });
+}
+
+bool tMeasuringSession::ReadVersion()
+{
+    auto text = std::make_shared<QString>();
+    return Submit([text](tMeterOwner& owner) { owner.Meter()->GetVersionText(*text); },
+                  [this, text] {
+                      FVersion = *text;
+                      emit VersionRead(FVersion);
+                  });
+}
+
+bool tMeasuringSession::ChooseQuantity(int quantity)
+{
+    struct tApplied {
+        QStringList Ranges;
+        uint8_t Unit;
+    };
+    auto applied = std::make_shared<tApplied>(tApplied{{}, FUnitCode});
+    return Submit(
+        [applied, quantity](tMeterOwner& owner) {
+            tMeter& meter = *owner.Meter();
+            QuantityRanges(meter.Identify(), quantity, applied->Ranges, applied->Unit);
+            meter.SetUnit(applied->Unit);
+        },
+        [this, applied] {
+            FUnitCode = applied->Unit;
+            emit QuantityApplied(applied->Ranges, applied->Unit);
+        });
+}
+
+bool tMeasuringSession::ChooseRange(int index)
+{
+    return Submit([index](tMeterOwner& owner) { owner.Meter()->SetRange(uint32_t(index)); },
+                  [] {});
+}
+
+// ---------------------------------------------------------------------------------------
+// Readings.
+
+bool tMeasuringSession::MeasureSingle()
+{
+    auto result = std::make_shared<tResult>();
+    const float factor = FFactor;
+    return Submit(
+        [result](tMeterOwner& owner) { result->Value = owner.Meter()->Measure(result->Unit); },
+        [this, result, factor] {
+            const tReadingOutcome reading = ApplyReadingRule(result->Value, result->Unit, factor,
+                                                             FDeviceItem, tReadingMode::Single);
+            if (reading.Listed)
+                FReadings->Add(reading.Value, reading.Unit, tReadingSource::Single, factor);
+            emit ReadingTaken(reading, tReadingMode::Single);
+        });
+}
+
+void tMeasuringSession::SetTimerPeriod(int ms)
+{
+    FPeriod = ms;
+    if (!FContinuous) return;
+    if (ms > 0) FTimer->start(ms);
+    else FTimer->stop();
+}
+
+void tMeasuringSession::StartContinuous()
+{
+    if (FContinuous) return;
+    FContinuous = true;
+    if (FPeriod > 0) FTimer->start(FPeriod);
+    emit ContinuousChanged(true);
+    // The first reading at once; after an operation that runs, as soon as it has ended.
+    if (FBusy) FTickPending = true;
+    else TakeTick();
+}
+
+void tMeasuringSession::StopContinuous()
+{
+    FTimer->stop();
+    FTickPending = false;
+    if (!FContinuous) return;
+    FContinuous = false;
+    emit ContinuousChanged(false);
+}
+
+// A tick while the meter still answers the last one is skipped: ticks do not queue.
+void tMeasuringSession::Tick()
+{
+    if (!FBusy) TakeTick();
+}
+
+void tMeasuringSession::TakeTick()
+{
+    auto result = std::make_shared<tResult>();
+    const float factor = FFactor;
+    Submit(
+        [result](tMeterOwner& owner) {
+            tMeter& meter = *owner.Meter();
+            result->Value = meter.Measure(result->Unit);
+            if (MeasureAgain(result->Value, tReadingMode::Continuous))
+                result->Value = meter.Measure(result->Unit);
+        },
+        [this, result, factor] {
+            const tReadingOutcome reading = ApplyReadingRule(
+                result->Value, result->Unit, factor, FDeviceItem, tReadingMode::Continuous);
+            if (reading.Listed)
+                FReadings->Add(reading.Value, reading.Unit, tReadingSource::Continuous, factor);
+            emit ReadingTaken(reading, tReadingMode::Continuous);
+        });
+}
+
+bool tMeasuringSession::MeasureFor(QObject* context,
+                                   std::function<void(float result, uint8_t unit)> done)
+{
+    auto result = std::make_shared<tResult>();
+    return Submit(
+        [result](tMeterOwner& owner) { result->Value = owner.Meter()->Measure(result->Unit); },
+        [result, ctx = QPointer<QObject>(context), done = std::move(done)] {
+            if (ctx) done(result->Value, result->Unit);
+        });
+}
+
+// ---------------------------------------------------------------------------------------
+// Memory.
+
+bool tMeasuringSession::ReadMemory()
+{
+    const tModelTraits* model = Model();
+    auto out = std::make_shared<tMemoryReadOut>();
+    out->Banks = model && model->HasBanks();
+    return Submit(
+        [this, out](tMeterOwner& owner) {
+            tMeter& meter = *owner.Meter();
+            if (out->Banks) {
+                // The list grows bank by bank on screen while the next bank is read.
+                out->Total = ReadMemoryBanks(
+                    meter,
+                    [this](const tStoredReading* readings, int count, int bank) {
+                        std::vector<tStoredReading> got(readings, readings + count);
+                        FWorker->Post([this, got, bank] {
+                            FReadings->AddStored(got.data(), int(got.size()), bank);
+                        });
+                    },
+                    &out->Failed);
+            } else {
+                ReadWholeMemory(
+                    meter,
+                    [out](const tStoredReading* readings, int count, int) {
+                        out->Stored.assign(readings, readings + count);
+                    },
+                    &out->Failed);
+                out->Total = int(out->Stored.size());
+            }
+        },
+        [this, out] { emit MemoryReadDone(*out); });
+}
+
+bool tMeasuringSession::ReadAllMemory(
+    QObject* context, std::function<void(std::vector<tStoredReading> stored, bool failed)> done)
+{
+    auto out = std::make_shared<tMemoryReadOut>();
+    return Submit(
+        [out](tMeterOwner& owner) {
+            tMeter& meter = *owner.Meter();
+            const tStoredReadingsSink sink = [out](const tStoredReading* r, int count, int) {
+                out->Stored.insert(out->Stored.end(), r, r + count);
+            };
+            // All banks of a meter with banks, in bank order; the others' memory as a whole.
+            const tModelTraits* model = meter.Traits();
+            if (model && model->HasBanks()) ReadMemoryBanks(meter, sink, &out->Failed);
+            else ReadWholeMemory(meter, sink, &out->Failed);
+        },
+        [out, ctx = QPointer<QObject>(context), done = std::move(done)] {
+            if (ctx) done(std::move(out->Stored), out->Failed);
+        });
+}
+
+bool tMeasuringSession::ClearMemory()
+{
+    auto cleared = std::make_shared<bool>(false);
+    const int model = FModelIndex;
+    return Submit(
+        [cleared, model](tMeterOwner& owner) {
+            *cleared = ClearMeterMemory(*owner.Meter(), model);
+        },
+        [this, cleared] { emit MemoryCleared(*cleared); });
+}
+
+// ---------------------------------------------------------------------------------------
+// The test picture.
+
+void tMeasuringSession::SendKeys(bool on)
+{
+    FKeys.push_back(on);
+    if (!FBusy) RunKeys();
+}
+
+void tMeasuringSession::RunKeys()
+{
+    while (!FKeys.empty() && !FBusy) {
+        const bool on = FKeys.front();
+        FKeys.pop_front();
+        // Without a meter there is nothing to switch.
+        if (Submit(
+                [on](tMeterOwner& owner) {
+                    if (on) owner.Meter()->KeyOn();
+                    else owner.Meter()->KeyOff();
+                },
+                [] {}))
+            return;
+    }
+}
+
+bool tMeasuringSession::Poll(QObject* context,
+                             std::function<void(bool ready, float result, uint8_t unit)> done)
+{
+    struct tPolled {
+        bool Ready = false;
+        tResult Reading;
+    };
+    auto polled = std::make_shared<tPolled>();
+    return Submit(
+        [polled](tMeterOwner& owner) {
+            tMeter& meter = *owner.Meter();
+            if (!(meter.ReadStatus() & kReadingReady)) return;
+            polled->Ready = true;
+            polled->Reading.Value = meter.FetchReading(polled->Reading.Unit);
+        },
+        [polled, ctx = QPointer<QObject>(context), done = std::move(done)] {
+            if (ctx) done(polled->Ready, polled->Reading.Value, polled->Reading.Unit);
+        });
+}
+
+// ---------------------------------------------------------------------------------------
+// The reading list and its journal.
+
+void tMeasuringSession::ClearReadings()
+{
+    FReadings->Clear();
+}
+
+void tMeasuringSession::ListStored(const std::vector<tStoredReading>& stored)
+{
+    FReadings->AddStored(stored.data(), int(stored.size()));
+}
+
+void tMeasuringSession::UseJournal(const QString& folder)
+{
+    if (folder.isEmpty()) return;
+    FJournal = std::make_unique<tJournal>(folder, FClock);
+    connect(FJournal.get(), &tJournal::Failed, this, &tMeasuringSession::JournalFailed);
+}
+
+tJournalContents tMeasuringSession::LeftInJournal() const
+{
+    return FJournal ? FJournal->Left() : tJournalContents();
+}
+
+QString tMeasuringSession::NewerJournalLeft() const
+{
+    return FJournal ? FJournal->NewerLeft() : QString();
+}
+
+bool tMeasuringSession::RecoveryOffered() const
+{
+    return !FJournal || FJournal->Following();
+}
+
+void tMeasuringSession::ResolveRecovery(bool restore)
+{
+    if (!FJournal || FJournal->Following()) return;
+    if (restore) {
+        FReadings->Restore(FJournal->Left().Readings);
+        FJournal->Adopt(FReadings->List());
+    } else {
+        FJournal->Discard(); // declined, saved before, or nothing sound in it
+    }
+    FJournal->Follow(*FReadings);
+}
+
+void tMeasuringSession::MarkSaved()
+{
+    if (FJournal) FJournal->MarkSaved();
+}
+
+// ---------------------------------------------------------------------------------------
+// Closing.
+
+tMeasuringSession::tCloseAnswer tMeasuringSession::AskClose(bool readingsDecided)
+{
+    if (FBusy) {
+        // Carried out once the operation has ended, with the answer given now.
+        FCloseHeld = true;
+        FCloseDecided = FCloseDecided || readingsDecided;
+        return {tCloseVerdict::Held, readingsDecided};
+    }
+    const bool decided = readingsDecided || FCloseDecided;
+    FCloseDecided = false;
+    FCloseHeld = false;
+    if (FContinuous) return {tCloseVerdict::Continuous, decided};
+    return {tCloseVerdict::Go, decided};
+}
+
+void tMeasuringSession::End(bool readingsDecided)
+{
+    StopContinuous();
+    FKeys.clear();
+    // Readings the user has not decided about (a close by the frame asks nothing) stay in
+    // the journal for the next start; so does a previous session's journal that was not yet
+    // offered (a close right at the start).
+    if (FJournal && FJournal->Following() && (readingsDecided || !FJournal->Undecided()))
+        FJournal->Discard();
+    if (!FBusy) FOwner->Release();
+}
+
+void tMeasuringSession::EndForTermination()
+{
+    StopContinuous();
+    FKeys.clear();
+    FCloseHeld = false;
+    if (FJournal) FJournal->Sync();
+}
+
+void tMeasuringSession::AdoptMeter(std::unique_ptr<tMeter> meter, int modelIndex)
+{
+    if (FBusy) return;
+    FOwner->Adopt(std::move(meter));
+    FModelIndex = modelIndex;
+    FCondition = ConditionOf(FOwner->Meter());
+    emit MeterReplaced();
+    emit ConditionChanged();
+}

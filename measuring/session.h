@@ -1,0 +1,211 @@
+// tMeasuringSession: one measuring session without widgets. It owns the meter (through its
+// owner, talked to on a worker thread), the reading list with its journal, and the measuring
+// state: weighting factor, continuous measuring and its period, the model "AutoConfig" found,
+// the unit, the device chosen. The windows only show its signals and call its operations.
+//
+// One operation runs at a time. An operation asked for while one runs is refused (false), as
+// a second press of a button is; a timer tick is skipped; the test picture's key commands
+// wait their turn; a close is held and carried out once the operation has ended.
+#pragma once
+
+#include "measuring/measlist.h"
+#include "meter/ftdi.h"
+#include "meter/meter.h"
+#include "meter/readingrule.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QTimer;
+class tClock;
+class tJournal;
+class tMeterOwner;
+class tMeterWorker;
+class tReadings;
+struct tJournalContents;
+struct tModelTraits;
+
+// The meter as the last operation found it.
+struct tMeterCondition {
+    bool Exists = false;   // a meter object (connected or not) is there
+    bool Reached = false;  // the converter opened
+    bool Answered = false; // the last exchange got a whole reply line
+    bool Silent = false;   // the start gave up on a meter that did not answer
+    tOpenFailure Failure = tOpenFailure::None;
+    QString Port;
+    int DumpRecords = 0;   // records of the last memory dump, also those not kept
+};
+
+// A read-out of the meter's memory. With banks the readings are listed bank by bank while
+// they come in; otherwise Stored holds them for the window to list after telling the user.
+struct tMemoryReadOut {
+    bool Banks = false;
+    std::vector<tStoredReading> Stored;
+    int Total = 0;
+    bool Failed = false;
+};
+
+class tMeasuringSession : public QObject {
+    Q_OBJECT
+public:
+    // Where the meter is talked to: a worker thread of the session's own, or inline on the
+    // caller's thread (tests that step through operations on the virtual clock).
+    enum class tWorker { Thread, Inline };
+    tMeasuringSession(tFtdi& ftdi, tClock& clock, tWorker worker = tWorker::Thread,
+                      QObject* parent = nullptr);
+    ~tMeasuringSession() override;
+
+    tClock& Clock() const { return FClock; }
+    tReadings& Readings() const { return *FReadings; }
+    const tMeasList& List() const;
+    tJournal* Journal() const { return FJournal.get(); }
+
+    // State.
+    bool Busy() const { return FBusy; }
+    bool Continuous() const { return FContinuous; }
+    float Factor() const { return FFactor; }
+    void SetFactor(float factor) { FFactor = factor; }
+    int TimerPeriod() const { return FPeriod; }
+    // ms; 0 gives no ticks. Applies at once, also while measuring.
+    void SetTimerPeriod(int ms);
+    // The model "AutoConfig" (or the start) found: 0 to 3, -1 none.
+    int ModelIndex() const { return FModelIndex; }
+    const tModelTraits* Model() const;
+    // The unit of the quantity and range list in use.
+    uint8_t UnitCode() const { return FUnitCode; }
+    void SetUnitCode(uint8_t unit) { FUnitCode = unit; }
+    // The device the user chose (-1 none): the single reading's decimals follow it.
+    int DeviceItem() const { return FDeviceItem; }
+    void SetDeviceItem(int item) { FDeviceItem = item; }
+    QString VersionText() const { return FVersion; }
+    const tMeterCondition& Condition() const { return FCondition; }
+    bool HasMeter() const { return FCondition.Exists; }
+    // The test picture polls the meter's own readings for the model "AutoConfig" found.
+    bool PollsTestPicture() const;
+
+    // Operations; false when refused.
+    // The first showing: connects, and unless the meter stays silent runs "AutoConfig" and
+    // reads the version once more. Started() follows.
+    bool Start();
+    bool AutoConfig();
+    bool ReadVersion();
+    bool MeasureSingle();
+    // Continuous measuring: the first reading at once (as soon as the meter is free), then
+    // one per period. Stopping takes no reading.
+    void StartContinuous();
+    void StopContinuous();
+    // One timer reading now, as when the period ends; skipped while the meter is busy.
+    void Tick();
+    bool ReadMemory();
+    bool ClearMemory();
+    // Identifies the meter and applies the quantity (the range list and unit of Part 2.9's
+    // quantity table), then sends the unit. QuantityApplied() follows.
+    bool ChooseQuantity(int quantity);
+    bool ChooseRange(int index);
+    // The test picture's "KEY 1" and "KEY 0": sent in turn, after an operation that runs.
+    void SendKeys(bool on);
+    // One poll: the status, and when a reading is ready, the reading. done gets whether one
+    // was ready, the meter's result and its unit; it runs only while context lives.
+    bool Poll(QObject* context, std::function<void(bool ready, float result, uint8_t unit)> done);
+    // One reading that is not listed (survey, nine-point): the meter's result and unit.
+    bool MeasureFor(QObject* context, std::function<void(float result, uint8_t unit)> done);
+    // Every stored reading, banks in order, without listing them.
+    bool ReadAllMemory(QObject* context,
+                       std::function<void(std::vector<tStoredReading> stored, bool failed)> done);
+
+    // The reading list.
+    void ClearReadings();
+    void ListStored(const std::vector<tStoredReading>& stored);
+
+    // The journal: every listed reading also goes to a file in folder.
+    void UseJournal(const QString& folder);
+    // What a previous session left (empty without a journal).
+    tJournalContents LeftInJournal() const;
+    QString NewerJournalLeft() const;
+    bool RecoveryOffered() const;
+    // The answer: restore the readings left, or let them go; the journal follows the list.
+    void ResolveRecovery(bool restore);
+    // The list was saved.
+    void MarkSaved();
+
+    // Closing.
+    enum class tCloseVerdict { Held, Continuous, Go };
+    struct tCloseAnswer {
+        tCloseVerdict Verdict;
+        bool ReadingsDecided; // this request's, or a held one's
+    };
+    // A close request; readingsDecided: the user answered "Ja" to discarding the readings.
+    // While an operation runs the request is held (CloseDue() follows), with its answer.
+    tCloseAnswer AskClose(bool readingsDecided);
+    // The window closes: the journal goes when the readings were decided (or nothing in it is
+    // undecided); the meter is freed.
+    void End(bool readingsDecided);
+    // A termination signal: measuring stops, the journal is synced and kept for the next
+    // start, no question is asked.
+    void EndForTermination();
+
+    // A meter made elsewhere, with the model found (tests).
+    void AdoptMeter(std::unique_ptr<tMeter> meter, int modelIndex);
+
+signals:
+    void BusyChanged(bool busy);
+    // The meter's condition changed (the status line).
+    void ConditionChanged();
+    // "AutoConfig" or the start identified this model (-1 none).
+    void Identified(int modelIndex);
+    void VersionRead(const QString& text);
+    // The first connect has ended.
+    void Started();
+    // The meter is replaced by a new object: nothing borrowed from the old one stays.
+    void MeterReplaced();
+    // A reading by the reading rule: shown (Display), and listed when Listed.
+    void ReadingTaken(const tReadingOutcome& reading, tReadingMode mode);
+    void ContinuousChanged(bool on);
+    void QuantityApplied(const QStringList& ranges, uint8_t unitCode);
+    void MemoryReadDone(const tMemoryReadOut& readOut);
+    void MemoryCleared(bool cleared);
+    // A held close may go ahead now.
+    void CloseDue();
+    // The journal could not be written; journalling stops until the list is cleared.
+    void JournalFailed(const QString& reason);
+
+private:
+    using tWork = std::function<void(tMeterOwner& owner)>;
+    bool Submit(tWork work, std::function<void()> done, bool needsMeter = true);
+    void Finished();
+    void TakeTick();
+    void RunKeys();
+    void AutoConfigWork(tMeterOwner& owner, int& modelIndex, QString& version);
+
+    tClock& FClock;
+    std::unique_ptr<tMeterOwner> FOwner;
+    std::unique_ptr<tMeterWorker> FWorker;
+    std::unique_ptr<tReadings> FReadings;
+    std::unique_ptr<tJournal> FJournal;
+    QTimer* FTimer = nullptr;
+
+    bool FBusy = false;
+    bool FContinuous = false;
+    bool FTickPending = false;
+    std::deque<bool> FKeys; // key commands waiting for the meter
+    bool FCloseHeld = false;
+    bool FCloseDecided = false;
+    bool FRecoveryResolved = false;
+
+    float FFactor = 1.0f;
+    int FPeriod = 5000;
+    int FModelIndex = 0;
+    uint8_t FUnitCode = 0;
+    int FDeviceItem = 0;
+    QString FVersion;
+    tMeterCondition FCondition;
+};
+
+Q_DECLARE_METATYPE(tReadingOutcome)
+Q_DECLARE_METATYPE(tMemoryReadOut)
