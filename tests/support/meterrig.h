@@ -31,6 +31,5 @@ struct tMeterRig {
         Ftdi.Calls.clear();
         Ftdi.Written.clear();
         Clock.Pauses.clear();
-        Clock.EventSteps = 0;
     }
 };

@@ -5,6 +5,7 @@
 #include "common/progfolder.h"
 #include "i18n/language.h"
 #include "i18n/msgmanager.h"
+#include "measuring/session.h"
 #include "scriptedftdi.h"
 #include "ui/mainform.h"
 #include "ui/widgets.h"
@@ -20,6 +21,10 @@ struct tFormRig {
     QTemporaryDir Folder;
     tVirtualClock Clock;
     tScriptedFtdi Ftdi{Clock};
+    // Inline: the meter is talked to on this thread, so that every operation has ended when
+    // the handler that asked for it returns, and what the clock's DuringPause does arrives
+    // while the operation runs, as the user's clicks reach a window whose meter is busy.
+    std::unique_ptr<tMeasuringSession> Session;
     std::unique_ptr<TForm1> Form;
     int SplashCloses = 0;
     QString JournalFolder; // the window journals its readings here; empty: no journal
@@ -36,6 +41,7 @@ struct tFormRig {
     ~tFormRig()
     {
         Form.reset();
+        Session.reset();
         FreeMsgManager();
         SetProgramPathForTesting(QString());
         LanguageIndex = 0;
@@ -54,9 +60,14 @@ struct tFormRig {
     // Creates the window; it is not shown yet.
     TForm1& Create()
     {
-        Form = std::make_unique<TForm1>(Ftdi, Clock);
+        // The previous session (and its journal's lock) goes first.
+        Form.reset();
+        Session.reset();
+        Session = std::make_unique<tMeasuringSession>(Ftdi, Clock,
+                                                      tMeasuringSession::tWorker::Inline);
+        if (!JournalFolder.isEmpty()) Session->UseJournal(JournalFolder);
+        Form = std::make_unique<TForm1>(*Session);
         Form->SetSplashCloser([this] { ++SplashCloses; });
-        if (!JournalFolder.isEmpty()) Form->UseJournal(JournalFolder);
         return *Form;
     }
 
