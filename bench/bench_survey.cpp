@@ -5,15 +5,16 @@
 //   bench_survey [window width, default 1200] [window height, default 900]
 //
 // The survey is a smooth field with every cell measured; then, each to the repainted grid:
-//   reading   a cell clicked and "Punkt messen": the reading through the meter's owner, the
-//             figures and isolux lines worked out anew, the grid repainted (median of 50)
+//   reading   a cell clicked and "Punkt messen": the reading through the measuring session
+//             (inline, so that the reading has ended when the handler returns), the figures
+//             and isolux lines worked out anew, the grid repainted (median of 50)
 //   repaint   the grid alone repainted (median of 50)
 //   view      figures and isolux lines worked out, nothing drawn (median of 50)
 //   pdf       the PDF report written to memory (median of 10), and its size
 #include "common/clock.h"
 #include "common/progfolder.h"
 #include "i18n/msgmanager.h"
-#include "meter/meterowner.h"
+#include "measuring/session.h"
 #include "meter/simftdi.h"
 #include "survey/surveyfile.h"
 #include "ui/surveyform.h"
@@ -82,16 +83,9 @@ int main(int argc, char* argv[])
 
     tVirtualClock clock;
     tSimFtdi ftdi(502, clock);
-    tMeterOwner owner(ftdi, clock);
-    owner.Connect();
-    tSurveyHost host;
-    host.Owner = &owner;
-    host.Clock = &clock;
-    host.Factor = [] { return 1.0f; };
-    host.Unit = [] { return uint8_t(0); };
-    host.DeviceItem = [] { return 0; };
-    host.MeterText = [] { return QStringLiteral("VER 1.07"); };
-    TSurveyForm form(host);
+    tMeasuringSession session(ftdi, clock, tMeasuringSession::tWorker::Inline);
+    if (!session.Start() || !session.HasMeter()) return 1;
+    TSurveyForm form(session);
     form.resize(width, height);
     form.show();
 

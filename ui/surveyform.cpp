@@ -420,9 +420,9 @@ void TSurveyForm::MeasureBtnclick()
     }
     if (MeterRefused()) return;
     FollowHostUnit();
-    // A window closed meanwhile gets nothing.
+    // A window closed while the meter answered gets nothing.
     if (!FSession.MeasureFor(this, [this, cell](float result, uint8_t unit) {
-            TakeResult(cell, result, unit);
+            if (isVisible()) TakeResult(cell, result, unit);
         }))
         MeterRefused();
 }
@@ -511,8 +511,9 @@ void TSurveyForm::MemoryBtnclick()
     }
     if (MeterRefused()) return;
     FollowHostUnit();
+    // Closed while the meter answered: no question about a survey that is gone.
     if (!FSession.ReadAllMemory(this, [this](std::vector<tStoredReading> stored, bool failed) {
-            MemoryRead(stored, failed);
+            if (isVisible()) MemoryRead(stored, failed);
         }))
         MeterRefused();
 }

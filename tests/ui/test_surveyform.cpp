@@ -1,16 +1,17 @@
-// The survey window on the main window's scripted meter: "Punkt messen" through the meter's
-// owner with the main window's factor, overload and failed readings, a busy meter, the memory
-// read into the empty cells, the set-up refusing bad entries, the files (the survey, a bad
-// one, the PDF report) and the questions before unsaved values are lost.
+// The survey window on the main window's scripted meter: "Punkt messen" through the measuring
+// session with the main window's factor, overload and failed readings, a busy meter, the
+// memory read into the empty cells, the set-up refusing bad entries, the files (the survey, a
+// bad one, the PDF report), the questions before unsaved values are lost, and a close while
+// the meter answers.
 #include "measurerig.h"
 #include "pdftext.h"
-#include "meter/meterowner.h"
 #include "survey/surveyfile.h"
 #include "ui/surveyform.h"
 #include "ui/surveyview.h"
 
 #include <QFile>
 #include <QLineEdit>
+#include <QPointer>
 #include <QSpinBox>
 #include <QtTest>
 
@@ -176,24 +177,71 @@ private slots:
         const QString busy =
             QStringLiteral("Das Messgerät ist beschäftigt – bitte gleich noch einmal.");
         rig.Replies = {Phot("1 E0 LX")};
-        rig.Form->MeterOwner().Run([&](tMeter&) { rig.Survey->MeasureBtn->click(); });
+        bool inside = false;
+        rig.Clock.DuringPause = [&](uint32_t) {
+            if (!std::exchange(inside, true)) rig.Survey->MeasureBtn->click();
+        };
+        QVERIFY(rig.Session->ReadVersion());
+        rig.Clock.DuringPause = nullptr;
         QCOMPARE(rig.Sent("MEASURE:PHOT?"), 0);
         QCOMPARE(rig.Survey->StatusText(), busy);
         QCOMPARE(rig.Survey->Survey().MeasuredCount(), 0);
 
-        int pressed = 0;
         QString statusInside;
-        rig.Clock.OnProcessEvents = [&] {
-            if (pressed++ > 0) return;
+        inside = false;
+        rig.Clock.DuringPause = [&](uint32_t) {
+            if (std::exchange(inside, true)) return;
             QTest::keyClick(rig.Survey->Grid, Qt::Key_Space);
             statusInside = rig.Survey->StatusText();
         };
         rig.Survey->Grid->setFocus();
         rig.Survey->MeasureBtn->click();
-        rig.Clock.OnProcessEvents = nullptr;
+        rig.Clock.DuringPause = nullptr;
         QCOMPARE(rig.Sent("MEASURE:PHOT?"), 1);
         QCOMPARE(statusInside, busy);
         QCOMPARE(rig.Survey->Survey().MeasuredCount(), 1);
+    }
+
+    // Closed while the meter answers its reading or memory read-out: the window closes with its
+    // usual question, and what the meter then brings is dropped: no cell, no question, nothing
+    // in the main window's list, and the next survey window starts empty.
+    void closedWhileTheMeterAnswers_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::newRow("Punkt messen") << "MeasureBtn";
+        QTest::newRow("Aus Speicher übernehmen") << "MemoryBtn";
+    }
+    void closedWhileTheMeterAnswers()
+    {
+        QFETCH(QString, button);
+        tSurveyRig rig;
+        rig.Lay(2, 2);
+        rig.MeasurePoints({"1 E0 LX"});
+        rig.Replies = {Phot("2 E0 LX")};
+        rig.Banks[-1] = Records(3, 1, "LX");
+        QPointer<TSurveyForm> survey = rig.Survey;
+        rig.Answers.Box(QStringLiteral("&Ja"));
+        bool inside = false;
+        rig.Clock.DuringPause = [&](uint32_t) {
+            if (!std::exchange(inside, true)) survey->CloseBtn->click();
+        };
+        survey->findChild<QPushButton*>(button)->click();
+        rig.Clock.DuringPause = nullptr;
+        QCOMPARE(rig.Answers.Texts, QStringList{kCloseAsk});
+        QVERIFY(survey);
+        QVERIFY(!survey->isVisible());
+        QCOMPARE(rig.Cells(), QStringLiteral("1 - | - -"));
+        QCOMPARE(rig.Current(), QStringLiteral("0,1"));
+        QVERIFY(!rig.Session->Busy());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!survey);
+        QVERIFY(!rig.Form->SurveyWindow());
+        QCOMPARE(rig.List().Count(), 0);
+
+        rig.Press("SurveyBtn");
+        QVERIFY(rig.Form->SurveyWindow());
+        QCOMPARE(rig.Form->SurveyWindow()->Survey().MeasuredCount(), 0);
+        QCOMPARE(rig.Answers.Unanswered, 0);
     }
 
     // Space and Return measure, except in a field, where they belong to the entry.
@@ -470,7 +518,7 @@ private slots:
         QCOMPARE(rig.Form->close(), closed);
         QCOMPARE(rig.Answers.Texts, QStringList{kCloseAsk});
         QCOMPARE(rig.Form->isVisible(), !closed);
-        QCOMPARE(rig.Form->CurrentMeter() != nullptr, !closed);
+        QCOMPARE(rig.Session->HasMeter(), !closed);
         QCOMPARE(rig.Survey->isVisible(), !closed);
     }
 
