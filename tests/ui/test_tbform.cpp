@@ -1,9 +1,11 @@
 // The test-picture window: its layout on two screens, the grey levels, the key commands and
-// the poll on a scripted spot meter, closing, and a meter that is busy or goes away; the
-// guided nine-point measurement with the polled spot meter and with "Messen", and its result.
+// the poll on a scripted spot meter, closing, and a meter that is busy or replaced; the
+// guided nine-point measurement with the polled spot meter and with "Messen", and its result;
+// and the model that decides whether the picture polls.
 #include "common/valuetext.h"
 #include "measurerig.h"
-#include "meter/meterowner.h"
+#include "measuring/session.h"
+#include "meter/model.h"
 #include "meterrig.h"
 #include "ui/ninepanel.h"
 #include "ui/tb.h"
@@ -21,24 +23,39 @@
 
 namespace {
 
-// A spot meter (or another model), held by a meter owner, whose status and readings the
-// test sets.
-struct tSpotRig : tMeterRig {
+// An inline measuring session on a scripted converter, without a meter: every operation has
+// ended when the call that asked for it returns.
+struct tPictureRig : tMeterRig {
+    tMeasuringSession Session{Ftdi, Clock, tMeasuringSession::tWorker::Inline};
+
+    // The pictures use the session: they go before it.
+    ~tPictureRig()
+    {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (qobject_cast<TtbForm*>(w)) delete w;
+    }
+};
+
+// A spot meter (or another model) in the session, with the model "AutoConfig" would have
+// found for it; the test sets its status and readings.
+struct tSpotRig : tPictureRig {
     QByteArray Status = "RMS 00\r\n";
     QByteArray Reading = "12345 E-3 CD\r\n";
     QByteArray Measured = "PHOT 12345 E-3 CD\r\n"; // the reply to "MEASURE:PHOT?"
-    tMeterOwner Owner{Ftdi, Clock};
 
     explicit tSpotRig(const QByteArray& model = "508")
     {
-        Connect(model);
-        Owner.Adopt(std::move(Meter));
-        Ftdi.Responder = [this](const QByteArray& line) -> QByteArray {
+        Ftdi.Responder = [this, model](const QByteArray& line) -> QByteArray {
+            if (line == "*IDN?") return "KESTROM METER " + model + "\r\n";
+            if (line == "VER?") return "VER 1.07\r\n";
             if (line == "RMS?") return Status;
             if (line == "?") return Reading;
             if (line == "MEASURE:PHOT?") return Measured;
             return "OK\r\n";
         };
+        Session.AdoptMeter(std::make_unique<tMeter>(Ftdi, Clock),
+                           ModelOfIdCode(model.toInt())->Index());
+        Forget();
     }
 };
 
@@ -110,8 +127,6 @@ QByteArray StepReading(int step)
 class TestTbForm : public QObject {
     Q_OBJECT
 private slots:
-    void cleanup();
-
     void layoutOnTheMainWindowsScreen_data();
     void layoutOnTheMainWindowsScreen();
     void greyLevels_data();
@@ -125,7 +140,10 @@ private slots:
     void withoutMeter();
     void busyMeterIsLeftAlone();
     void keyOnWhileMeterBusy();
+    void forgottenMeter_data();
     void forgottenMeter();
+    void followsTheModelAutoConfigFound_data();
+    void followsTheModelAutoConfigFound();
 
     void ninePointsWithThePolledSpotMeter();
     void ninePointsWithMessen();
@@ -134,12 +152,6 @@ private slots:
     void nineResultSaveFails();
     void guidedReadingsAreNotListed();
 };
-
-void TestTbForm::cleanup()
-{
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (qobject_cast<TtbForm*>(w)) delete w;
-}
 
 void TestTbForm::layoutOnTheMainWindowsScreen_data()
 {
@@ -155,13 +167,14 @@ void TestTbForm::layoutOnTheMainWindowsScreen()
     QCOMPARE(screens.size(), 2);
     const QRect area = screens[screen]->geometry();
 
+    tPictureRig rig;
     QWidget mainWindow;
     mainWindow.setGeometry(area.x() + 50, area.y() + 50, 763, 476);
     mainWindow.show();
     QVERIFY(QTest::qWaitForWindowExposed(&mainWindow));
     QCOMPARE(mainWindow.screen(), screens[screen]);
 
-    TtbForm* form = ShowTestPicture(nullptr, &mainWindow);
+    TtbForm* form = ShowTestPicture(rig.Session, &mainWindow);
     QVERIFY(form->isVisible());
     QCOMPARE(form->geometry(), area);
     QVERIFY(form->windowFlags() & Qt::FramelessWindowHint);
@@ -197,7 +210,8 @@ void TestTbForm::greyLevels()
     QFETCH(QColor, background);
     QFETCH(QColor, patches);
 
-    TtbForm* form = ShowTestPicture(nullptr);
+    tPictureRig rig;
+    TtbForm* form = ShowTestPicture(rig.Session);
     QVERIFY(QTest::qWaitForWindowExposed(form));
     auto* colGrp = form->findChild<TRadioGroup*>(QStringLiteral("colGrp"));
     QCOMPARE(colGrp->Items(), QStringList({"0 %", "50 %", "100 %"}));
@@ -225,13 +239,13 @@ void TestTbForm::keyOnBeforeShowing()
 {
     tSpotRig rig;
     bool shownAtKeyOn = true;
-    rig.Clock.OnProcessEvents = [&] {
+    rig.Clock.DuringPause = [&](uint32_t) {
         shownAtKeyOn = false;
         for (QWidget* w : QApplication::topLevelWidgets())
             if (qobject_cast<TtbForm*>(w) && w->isVisible()) shownAtKeyOn = true;
     };
-    TtbForm* form = ShowTestPicture(&rig.Owner);
-    rig.Clock.OnProcessEvents = nullptr;
+    TtbForm* form = ShowTestPicture(rig.Session);
+    rig.Clock.DuringPause = nullptr;
 
     QCOMPARE(rig.Ftdi.Lines, QByteArrayList{"KEY 1"});
     QCOMPARE(rig.Clock.Pauses, std::vector<uint32_t>{2000});
@@ -280,7 +294,7 @@ void TestTbForm::poll()
     tSpotRig rig;
     rig.Status = status;
     rig.Reading = reading;
-    TtbForm* form = ShowTestPicture(&rig.Owner);
+    TtbForm* form = ShowTestPicture(rig.Session);
     rig.Forget();
 
     form->mTimerTimer();
@@ -304,7 +318,7 @@ void TestTbForm::closingSendsKeyOff()
 {
     QFETCH(QString, how);
     tSpotRig rig;
-    QPointer<TtbForm> form = ShowTestPicture(&rig.Owner);
+    QPointer<TtbForm> form = ShowTestPicture(rig.Session);
     rig.Forget();
 
     if (how == "double click")
@@ -322,9 +336,9 @@ void TestTbForm::closingSendsKeyOff()
     QVERIFY(rig.Ftdi.Lines.isEmpty());
 
     bool shownAtKeyOff = true;
-    rig.Clock.OnProcessEvents = [&] { shownAtKeyOff = form && form->isVisible(); };
+    rig.Clock.DuringPause = [&](uint32_t) { shownAtKeyOff = form && form->isVisible(); };
     form->mTimerTimer();
-    rig.Clock.OnProcessEvents = nullptr;
+    rig.Clock.DuringPause = nullptr;
     QCOMPARE(rig.Ftdi.Lines, QByteArrayList{"KEY 0"});
     QCOMPARE(rig.Clock.Pauses, std::vector<uint32_t>{500});
     QVERIFY(!shownAtKeyOff);
@@ -335,7 +349,7 @@ void TestTbForm::closingSendsKeyOff()
 void TestTbForm::closedByTheWindowSystem()
 {
     tSpotRig rig;
-    QPointer<TtbForm> form = ShowTestPicture(&rig.Owner);
+    QPointer<TtbForm> form = ShowTestPicture(rig.Session);
     rig.Forget();
     QVERIFY(!form->close()); // refused: the keys must be switched off first
     QVERIFY(form->isVisible());
@@ -347,11 +361,25 @@ void TestTbForm::closedByTheWindowSystem()
 
 void TestTbForm::withoutMeter()
 {
-    QPointer<TtbForm> form = ShowTestPicture(nullptr);
+    tPictureRig rig;
+    QVERIFY(!rig.Session.HasMeter());
+    QPointer<TtbForm> form = ShowTestPicture(rig.Session);
     QVERIFY(form->isVisible());
+    QVERIFY(!form->Polls());
     QVERIFY(!form->PollTimer()->isActive());
     form->mTimerTimer(); // a stray tick does nothing
     QVERIFY(form->isVisible());
+
+    // "Messen" has nothing to ask: the step says so and stays.
+    Control(form, "NineBtn")->click();
+    Control(form, "MeasBtn")->click();
+    QCOMPARE(form->NineRun().Step(), 0);
+    QVERIFY(Control<QLabel>(form, "NinePrompt")
+                ->text()
+                .contains(QString::fromUtf8("Kein Meßwert")));
+    QCOMPARE(Reading(form), QStringLiteral("ERR"));
+    Control(form, "CancelBtn")->click();
+    QVERIFY(rig.Ftdi.Lines.isEmpty());
 
     // A double click on a patch is not one on the background.
     QTest::mouseDClick(Part(form, "Panel5"), Qt::LeftButton);
@@ -361,84 +389,183 @@ void TestTbForm::withoutMeter()
     RunDeferredDeletes();
     QVERIFY(!form);
 
-    form = ShowTestPicture(nullptr);
+    form = ShowTestPicture(rig.Session);
     form->findChild<QPushButton*>(QStringLiteral("Button1"))->click();
     QVERIFY(!form->isVisible());
     RunDeferredDeletes();
 
     // Esc closes at once too; other keys do not close.
-    form = ShowTestPicture(nullptr);
+    form = ShowTestPicture(rig.Session);
     QTest::keyClick(form, Qt::Key_Q);
     QTest::keyClick(form, Qt::Key_Return);
     QVERIFY(form->isVisible());
     QTest::keyClick(form, Qt::Key_Escape);
     QVERIFY(!form->isVisible());
+    QVERIFY(rig.Ftdi.Lines.isEmpty());
 }
 
+// A tick that comes while another operation of the session runs (the main window's reading)
+// sends nothing, and the next tick polls; a quit that comes meanwhile closes the window at
+// once, and "KEY 0" follows the running operation.
 void TestTbForm::busyMeterIsLeftAlone()
 {
     tSpotRig rig;
     rig.Status = "RMS 41\r\n";
-    QPointer<TtbForm> form = ShowTestPicture(&rig.Owner);
+    QPointer<TtbForm> form = ShowTestPicture(rig.Session);
     rig.Forget();
 
-    // Ticks that come while the main window's reading lets events run.
-    rig.Clock.OnProcessEvents = [&] {
-        form->mTimerTimer();
-        form->Button1Click();
+    bool inside = false;
+    rig.Clock.DuringPause = [&](uint32_t) {
+        if (std::exchange(inside, true)) return;
+        QVERIFY(rig.Session.Busy());
         form->mTimerTimer();
     };
-    uint8_t unit = 0;
-    rig.Owner.Meter()->Measure(unit);
-    rig.Clock.OnProcessEvents = nullptr;
+    QVERIFY(rig.Session.MeasureSingle());
+    rig.Clock.DuringPause = nullptr;
     QCOMPARE(rig.Ftdi.Lines, QByteArrayList{"MEASURE:PHOT?"});
     QVERIFY(form->isVisible());
     QVERIFY(form->PollTimer()->isActive());
+    QVERIFY(Reading(form).isEmpty());
 
-    // The next free tick closes the window and switches the keys off.
     rig.Forget();
     form->mTimerTimer();
-    QCOMPARE(rig.Ftdi.Lines, QByteArrayList{"KEY 0"});
-    QVERIFY(!form->isVisible());
+    QCOMPARE(rig.Ftdi.Lines, QByteArrayList({"RMS?", "?"}));
+    QCOMPARE(Reading(form), Local("12.35 cd/m²"));
+
+    rig.Forget();
+    bool shownAtKeyOff = true;
+    inside = false;
+    rig.Clock.DuringPause = [&](uint32_t) {
+        if (!std::exchange(inside, true)) {
+            form->Button1Click();
+            QVERIFY(form->isVisible()); // the close waits for a tick
+            form->mTimerTimer();
+            QVERIFY(!form->isVisible());
+        } else if (rig.Ftdi.Lines.endsWith("KEY 0")) {
+            shownAtKeyOff = form && form->isVisible();
+        }
+    };
+    QVERIFY(rig.Session.MeasureSingle());
+    rig.Clock.DuringPause = nullptr;
+    QCOMPARE(rig.Ftdi.Lines, QByteArrayList({"MEASURE:PHOT?", "KEY 0"}));
+    QVERIFY(!shownAtKeyOff);
+    RunDeferredDeletes();
+    QVERIFY(!form);
 }
 
+// The picture opened while another operation runs: "KEY 1" goes as soon as that operation has
+// ended, before the first poll.
 void TestTbForm::keyOnWhileMeterBusy()
 {
     tSpotRig rig;
     QPointer<TtbForm> form;
-    rig.Clock.OnProcessEvents = [&] {
-        if (!form) form = ShowTestPicture(&rig.Owner);
+    rig.Clock.DuringPause = [&](uint32_t) {
+        if (!form) form = ShowTestPicture(rig.Session);
     };
-    uint8_t unit = 0;
-    rig.Owner.Meter()->Measure(unit);
-    rig.Clock.OnProcessEvents = nullptr;
+    QVERIFY(rig.Session.MeasureSingle());
+    rig.Clock.DuringPause = nullptr;
     QVERIFY(form && form->isVisible());
-    QCOMPARE(rig.Ftdi.Lines, QByteArrayList{"MEASURE:PHOT?"});
+    QCOMPARE(rig.Ftdi.Lines, QByteArrayList({"MEASURE:PHOT?", "KEY 1"}));
+    QVERIFY(form->PollTimer()->isActive());
 
-    // The first poll sends what could not be sent then, and polling starts after it.
     rig.Forget();
     form->mTimerTimer();
-    QCOMPARE(rig.Ftdi.Lines, QByteArrayList{"KEY 1"});
-    form->mTimerTimer();
-    QCOMPARE(rig.Ftdi.Lines, QByteArrayList({"KEY 1", "RMS?"}));
+    QCOMPARE(rig.Ftdi.Lines, QByteArrayList{"RMS?"});
 }
 
+void TestTbForm::forgottenMeter_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<bool>("quitFirst");
+    QTest::newRow("AutoConfig") << "AutoConfig" << false;
+    QTest::newRow("another meter adopted") << "adopt" << false;
+    QTest::newRow("AutoConfig while a quit waits for the poll") << "AutoConfig" << true;
+}
+
+// A meter replaced while the picture is open is not polled and gets no "KEY 0": the picture
+// neither polls the new one, even of the same model, nor switches its keys.
 void TestTbForm::forgottenMeter()
 {
+    QFETCH(QString, how);
+    QFETCH(bool, quitFirst);
     tSpotRig rig;
-    QPointer<TtbForm> form = ShowTestPicture(&rig.Owner);
-    QPointer<TtbForm> other = ShowTestPicture(nullptr);
+    QPointer<TtbForm> form = ShowTestPicture(rig.Session);
+    QPointer<TtbForm> other = ShowTestPicture(rig.Session);
+    QVERIFY(form->Polls() && other->Polls());
+    Control(other, "NineBtn")->click();
+    QVERIFY(Control(other, "MeasBtn")->isHidden()); // the meter's key measures
+    if (quitFirst) form->Button1Click();
+    QVERIFY(form->isVisible());
+
+    if (how == "AutoConfig") {
+        QVERIFY(rig.Session.AutoConfig());
+    } else {
+        rig.Session.AdoptMeter(std::make_unique<tMeter>(rig.Ftdi, rig.Clock),
+                               ModelOfIdCode(508)->Index());
+    }
+    QVERIFY(rig.Session.PollsTestPicture()); // a new picture would poll the new meter
     rig.Forget();
 
-    QVERIFY(rig.Owner.Release());
-    QVERIFY(!form->PollTimer()->isActive());
-    QVERIFY(!form->CurrentMeter());
-    form->mTimerTimer();
-    QVERIFY(rig.Ftdi.Lines.isEmpty());
-    // Without its meter the window closes at once.
-    form->Button1Click();
-    QVERIFY(!form->isVisible());
+    // Without its meter the window closes at once, or by itself when a quit waited for the
+    // poll.
+    if (quitFirst) {
+        QCoreApplication::processEvents();
+        QVERIFY(!form || !form->isVisible());
+    } else {
+        QVERIFY(!form->Polls());
+        QVERIFY(!form->PollTimer()->isActive());
+        form->mTimerTimer();
+        QVERIFY(form->isVisible());
+        form->Button1Click();
+        QVERIFY(!form->isVisible());
+    }
+    QVERIFY(!other->Polls());
+    QVERIFY(!other->PollTimer()->isActive());
+    other->mTimerTimer();
     QVERIFY(other->isVisible());
+    // Without polling, the guided measurement goes on with "Messen".
+    QVERIFY(Control(other, "MeasBtn")->isVisible());
+    QVERIFY(rig.Ftdi.Lines.isEmpty());
+}
+
+void TestTbForm::followsTheModelAutoConfigFound_data()
+{
+    QTest::addColumn<QByteArray>("found");
+    QTest::addColumn<QByteArray>("later");
+    QTest::addColumn<bool>("polls");
+    QTest::newRow("spot meter found, named as the monitor later") << QByteArray("508")
+                                                                  << QByteArray("504") << true;
+    QTest::newRow("monitor found, named as the spot meter later") << QByteArray("504")
+                                                                  << QByteArray("508") << false;
+}
+
+// Whether the picture polls follows the model "AutoConfig" (here the start) found, not the
+// identification that choosing the quantity ("Messen") runs afterwards.
+void TestTbForm::followsTheModelAutoConfigFound()
+{
+    QFETCH(QByteArray, found);
+    QFETCH(QByteArray, later);
+    QFETCH(bool, polls);
+    tFormRig rig(found);
+    rig.Start();
+    QCOMPARE(rig.Session->ModelIndex(), ModelOfIdCode(found.toInt())->Index());
+    rig.SetMeter(later);
+    rig.Forget();
+    rig.Press("MeaBtn");
+    QVERIFY(rig.Ftdi.Lines.contains("*IDN?")); // the meter named itself anew
+    rig.Forget();
+
+    QVERIFY(rig.ButtonNamed("tbBtn")->isVisibleTo(rig.Form.get()));
+    rig.Press("tbBtn");
+    QPointer<TtbForm> form = rig.Form->findChild<TtbForm*>();
+    QVERIFY(form && form->isVisible());
+    QCOMPARE(form->Polls(), polls);
+    QCOMPARE(rig.Ftdi.Lines, polls ? QByteArrayList{"KEY 1"} : QByteArrayList());
+    QCOMPARE(form->PollTimer()->isActive(), polls);
+    form->mTimerTimer();
+    QCOMPARE(rig.Ftdi.Lines, polls ? QByteArrayList({"KEY 1", "RMS?"}) : QByteArrayList());
+    Control(form, "NineBtn")->click();
+    QCOMPARE(Control(form, "MeasBtn")->isVisible(), !polls);
 }
 
 // The spot meter brings each reading with status bit 6 when its key is pressed: each new
@@ -446,7 +573,7 @@ void TestTbForm::forgottenMeter()
 void TestTbForm::ninePointsWithThePolledSpotMeter()
 {
     tSpotRig rig;
-    QPointer<TtbForm> form = ShowTestPicture(&rig.Owner);
+    QPointer<TtbForm> form = ShowTestPicture(rig.Session);
     QCOMPARE(rig.Ftdi.Lines, QByteArrayList{"KEY 1"});
     QVERIFY(QTest::qWaitForWindowExposed(form));
     Control(form, "NineBtn")->click();
@@ -499,9 +626,9 @@ void TestTbForm::ninePointsWithThePolledSpotMeter()
 void TestTbForm::ninePointsWithMessen()
 {
     tSpotRig rig("504");
-    QPointer<TtbForm> form = ShowTestPicture(&rig.Owner);
+    QPointer<TtbForm> form = ShowTestPicture(rig.Session);
     QVERIFY(QTest::qWaitForWindowExposed(form));
-    QVERIFY(!form->CurrentMeter());
+    QVERIFY(!form->Polls());
     QVERIFY(!form->PollTimer()->isActive());
     QVERIFY(rig.Ftdi.Lines.isEmpty()); // no key commands either
     Control(form, "NineBtn")->click();
@@ -537,35 +664,51 @@ void TestTbForm::ninePointsWithMessen()
     QVERIFY(!form->isVisible()); // no meter to switch off: at once
 }
 
-// "Messen" goes through the meter's owner: never while another exchange runs, and keys that
-// come while the meter answers do not move the target under the reading.
+// "Messen" goes through the session: never while another operation runs, and keys that come
+// while the meter answers do not move the target under the reading.
 void TestTbForm::messenWhileTheMeterIsBusy()
 {
     tSpotRig rig("504");
-    QPointer<TtbForm> form = ShowTestPicture(&rig.Owner);
+    QPointer<TtbForm> form = ShowTestPicture(rig.Session);
     Control(form, "NineBtn")->click();
-    rig.Clock.OnProcessEvents = [&] { Control(form, "MeasBtn")->click(); };
-    uint8_t unit = 0;
-    rig.Owner.Meter()->Measure(unit); // the main window's reading
-    rig.Clock.OnProcessEvents = nullptr;
+    QPushButton* measure = Control(form, "MeasBtn");
+    const auto prompt = [&] { return Control<QLabel>(form, "NinePrompt")->text(); };
+
+    // During the main window's reading the button is off; a press that reaches the handler
+    // all the same is refused, and the step says there is no reading.
+    bool inside = false;
+    rig.Clock.DuringPause = [&](uint32_t) {
+        if (std::exchange(inside, true)) return;
+        QVERIFY(!measure->isEnabled());
+        measure->click();
+        form->MeasBtnclick();
+    };
+    QVERIFY(rig.Session.MeasureSingle());
+    rig.Clock.DuringPause = nullptr;
     QCOMPARE(rig.Ftdi.Lines, QByteArrayList{"MEASURE:PHOT?"});
     QCOMPARE(form->NineRun().Step(), 0);
+    QVERIFY(prompt().contains(QString::fromUtf8("Kein Meßwert")));
+    QVERIFY(measure->isEnabled());
 
-    Control(form, "MeasBtn")->click();
+    measure->click();
+    QCOMPARE(form->NineRun().Step(), 1);
     rig.Forget();
-    rig.Clock.OnProcessEvents = [&] {
+    inside = false;
+    rig.Clock.DuringPause = [&](uint32_t) {
+        if (std::exchange(inside, true)) return;
         QTest::keyClick(form, Qt::Key_Backspace);
-        Control(form, "MeasBtn")->click();
+        measure->click();
+        form->MeasBtnclick();
     };
-    Control(form, "MeasBtn")->click();
-    rig.Clock.OnProcessEvents = nullptr;
+    measure->click();
+    rig.Clock.DuringPause = nullptr;
     QCOMPARE(rig.Ftdi.Lines, QByteArrayList{"MEASURE:PHOT?"});
     QCOMPARE(form->NineRun().Step(), 2);
 
     // Esc while the meter answers: the window closes and the reading goes nowhere.
-    rig.Clock.OnProcessEvents = [&] { QTest::keyClick(form, Qt::Key_Escape); };
-    Control(form, "MeasBtn")->click();
-    rig.Clock.OnProcessEvents = nullptr;
+    rig.Clock.DuringPause = [&](uint32_t) { QTest::keyClick(form, Qt::Key_Escape); };
+    measure->click();
+    rig.Clock.DuringPause = nullptr;
     QVERIFY(!form->isVisible());
     QCOMPARE(form->NineRun().Step(), 2);
 }
@@ -574,7 +717,7 @@ void TestTbForm::messenWhileTheMeterIsBusy()
 void TestTbForm::nineResult()
 {
     tSpotRig rig("504");
-    QPointer<TtbForm> form = ShowTestPicture(&rig.Owner);
+    QPointer<TtbForm> form = ShowTestPicture(rig.Session);
     Control(form, "NineBtn")->click();
     for (int step = 0; step < tNinePointRun::kSteps; ++step) {
         rig.Measured = "PHOT " + (step == 9 ? QByteArray("0 E0 CD") : StepReading(step)) + "\r\n";
@@ -631,7 +774,7 @@ void TestTbForm::nineResult()
 void TestTbForm::nineResultSaveFails()
 {
     tSpotRig rig("504");
-    QPointer<TtbForm> form = ShowTestPicture(&rig.Owner);
+    QPointer<TtbForm> form = ShowTestPicture(rig.Session);
     Control(form, "NineBtn")->click();
     for (int step = 0; step < tNinePointRun::kSteps; ++step)
         Control(form, "MeasBtn")->click();
@@ -657,8 +800,8 @@ void TestTbForm::nineResultSaveFails()
     QVERIFY(Control<QLabel>(form, "NineNote")->text().isEmpty());
 }
 
-// The main window hands the picture its meter's owner; what the picture measures stays out
-// of the reading list.
+// The main window hands the picture its session; what the picture measures stays out of the
+// reading list.
 void TestTbForm::guidedReadingsAreNotListed()
 {
     tMeasureRig rig("504");
