@@ -111,7 +111,6 @@ public:
         FInner.Sleep(ms);
         FRec.LateMs += std::max(0.0, timer.nsecsElapsed() / 1e6 - ms);
     }
-    void ProcessEvents() override { FInner.ProcessEvents(); }
     int64_t NowMs() override { return FInner.NowMs(); }
 
 private:

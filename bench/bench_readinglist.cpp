@@ -22,6 +22,7 @@
 #include "common/progfolder.h"
 #include "i18n/language.h"
 #include "i18n/msgmanager.h"
+#include "measuring/session.h"
 #include "meter/simftdi.h"
 #include "ui/mainform.h"
 #include "measuring/measlist.h"
@@ -74,7 +75,10 @@ double MedianMs(tVirtualClock& clock, int runs, const std::function<void()>& ste
 struct tWindow {
     tVirtualClock Clock;
     tSimFtdi Ftdi{502, Clock};
-    TForm1 Form{Ftdi, Clock};
+    // Inline: each reading has been listed when its handler returns, so that the figures
+    // are the window's own work per reading, without the worker's hand-over.
+    tMeasuringSession Session{Ftdi, Clock, tMeasuringSession::tWorker::Inline};
+    TForm1 Form{Session};
 
     tWindow()
     {
@@ -123,7 +127,7 @@ void RunSize(int n)
 {
     tWindow w;
     w.Press("MeaBtn");
-    w.Form.mBtnclick();            // one single reading: the chart is drawn for it
+    w.Press("mBtn");               // one single reading: the chart is drawn for it
     w.Pick("RadioGroup1", 0);      // "Liste"
     QApplication::processEvents();
     w.Clock.Pauses.shrink_to_fit();
@@ -135,7 +139,7 @@ void RunSize(int n)
     // The virtual clock keeps a record of every pause: it is emptied as it goes, or it would
     // count as the window's memory and time.
     while (w.Count() < n) {
-        w.Form.Timer1Timer();
+        w.Session.Tick();
         if (w.Count() % 100 == 0) {
             QApplication::processEvents();
             w.Clock.Pauses.clear();
@@ -145,10 +149,10 @@ void RunSize(int n)
     const double growUs = double(grow.nsecsElapsed()) / 1e3 / std::max(n - 1, 1);
     const double bytes = double(ResidentBytes() - before) / n;
 
-    const double tableTick = MedianMs(w.Clock, 200, [&] { w.Form.Timer1Timer(); });
+    const double tableTick = MedianMs(w.Clock, 200, [&] { w.Session.Tick(); });
     const double toChart = TimeMs([&] { w.Pick("RadioGroup1", 1); });
-    const double graphTick = MedianMs(w.Clock, 200, [&] { w.Form.Timer1Timer(); });
-    const double single = MedianMs(w.Clock, 50, [&] { w.Form.mBtnclick(); });
+    const double graphTick = MedianMs(w.Clock, 200, [&] { w.Session.Tick(); });
+    const double single = MedianMs(w.Clock, 50, [&] { w.Press("mBtn"); });
     int mode = 0;
     const double scale = MedianMs(w.Clock, 20, [&] { w.Pick("ScaleGrp", mode ^= 1); });
     auto* chart = w.Find<TReadingChart>("Chart");
@@ -163,7 +167,7 @@ void RunSize(int n)
     });
     Key(chart, Qt::Key_Home);
     AnswerYes();
-    const double clear = TimeMs([&] { w.Form.DelListBtnclick(); });
+    const double clear = TimeMs([&] { w.Press("DelListBtn"); });
 
     std::printf("%9d  %8.1f  %8.3f  %8.2f  %8.3f  %8.3f  %8.3f  %8.3f  %8.3f  %8.2f  %8.1f\n", n,
                 growUs, tableTick, toChart, graphTick, single, scale, zoom, pan, clear, bytes);

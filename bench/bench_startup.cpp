@@ -7,6 +7,7 @@
 #include "common/progfolder.h"
 #include "i18n/language.h"
 #include "i18n/msgmanager.h"
+#include "measuring/session.h"
 #include "meter/ftdi.h"
 #include "ui/mainform.h"
 
@@ -39,7 +40,8 @@ tRun StartOnce(const QString& selection)
 
     tRun run{};
     {
-        TForm1 form(*ftdi, RealClock());
+        tMeasuringSession session(*ftdi, RealClock());
+        TForm1 form(session);
         run.Created = timer.nsecsElapsed() / 1e6;
         form.SetSplashCloser([splash] {
             if (splash) splash->CloseSoon();

@@ -5,7 +5,7 @@
 #include "common/csvfields.h"
 
 #include "common/unit.h"
-#include "meter/meter.h"
+#include "meter/readingrule.h"
 
 #include <algorithm>
 #include <cmath>
@@ -72,8 +72,9 @@ int tNinePointRun::Point() const
 tNineTake tNinePointRun::Take(float value, uint8_t unit, int64_t stampMs)
 {
     if (Finished()) return tNineTake::Finished;
-    if (value == ReadingNone || !std::isfinite(value)) return tNineTake::NoReading;
-    if (value < 0) return tNineTake::Overload;
+    const tReadingState state = ReadingStateOf(value); // not finite: no reading
+    if (state == tReadingState::NoReading) return tNineTake::NoReading;
+    if (state == tReadingState::Overload) return tNineTake::Overload;
     // Figures over readings in different units would mean nothing.
     if (FStep > 0 && FReadings[0] && FReadings[0]->Unit != unit) return tNineTake::OtherUnit;
     FReadings[size_t(FStep)] = tNineReading{value, unit, stampMs};

@@ -59,7 +59,7 @@ tNineResult NineResultOf(const std::array<float, kNinePoints>& white, float blac
 enum class tNineTake {
     Taken,     // stored for the current step; the next step is current now
     Overload,  // not measured: the point stays current
-    NoReading, // the meter gave none (-999): the point stays current
+    NoReading, // the meter gave none: the point stays current
     OtherUnit, // not in the unit of the readings taken before: the point stays current
     Finished   // the measurement is complete; nothing more is taken
 };

@@ -83,8 +83,8 @@ bool tMeasuringSession::Submit(tWork work, std::function<void()> done, bool need
     emit BusyChanged(true);
     auto condition = std::make_shared<tMeterCondition>();
     FWorker->Run(
-        [this, work = std::move(work), condition] {
-            work(*FOwner);
+        [this, work = std::move(work), condition, needsMeter] {
+            if (!needsMeter || FOwner->Meter()) work(*FOwner);
             *condition = ConditionOf(FOwner->Meter());
         },
         [this, done = std::move(done), condition] {
@@ -261,10 +261,13 @@ void tMeasuringSession::StopContinuous()
     emit ContinuousChanged(false);
 }
 
-// A tick while the meter still answers the last one is skipped: ticks do not queue.
+// A tick while the meter still answers waits for it: ticks do not pile up (one waits at
+// most), so a period shorter than the meter's answer gives readings as fast as it answers.
 void tMeasuringSession::Tick()
 {
-    if (!FBusy) TakeTick();
+    if (!FContinuous) return;
+    if (FBusy) FTickPending = true;
+    else TakeTick();
 }
 
 void tMeasuringSession::TakeTick()
@@ -488,7 +491,12 @@ void tMeasuringSession::End(bool readingsDecided)
     // offered (a close right at the start).
     if (FJournal && FJournal->Following() && (readingsDecided || !FJournal->Undecided()))
         FJournal->Discard();
-    if (!FBusy) FOwner->Release();
+    if (FBusy) return;
+    FOwner->Release();
+    // Nothing asks for the meter any more: a window left open finds none.
+    FCondition = tMeterCondition();
+    emit MeterReplaced();
+    emit ConditionChanged();
 }
 
 void tMeasuringSession::EndForTermination()

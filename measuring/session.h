@@ -4,8 +4,8 @@
 // the unit, the device chosen. The windows only show its signals and call its operations.
 //
 // One operation runs at a time. An operation asked for while one runs is refused (false), as
-// a second press of a button is; a timer tick is skipped; the test picture's key commands
-// wait their turn; a close is held and carried out once the operation has ended.
+// a second press of a button is; one timer tick, the test picture's key commands and a close
+// wait their turn, and go once the operation has ended.
 #pragma once
 
 #include "measuring/measlist.h"
@@ -100,7 +100,8 @@ public:
     // one per period. Stopping takes no reading.
     void StartContinuous();
     void StopContinuous();
-    // One timer reading now, as when the period ends; skipped while the meter is busy.
+    // One timer reading now, as when the period ends. While the meter answers another
+    // operation one tick waits for it; more do not pile up.
     void Tick();
     bool ReadMemory();
     bool ClearMemory();

@@ -64,8 +64,8 @@ class TestSession : public QObject {
     Q_OBJECT
 private slots:
     // On the worker thread the meter's 2000 ms pause holds only the worker: the caller goes on,
-    // is refused a second reading, skips a tick and has its close held; when the meter
-    // answers, the reading is listed and then the held close is due.
+    // is refused a second reading and has its close held; when the meter answers, the
+    // reading is listed and then the held close is due.
     void workerThreadLeavesTheCallerFree()
     {
         tSessionRig rig("508", kThread);
@@ -77,7 +77,6 @@ private slots:
         QCOMPARE(rig.Clock.WaitForHeldPause(), 2000u); // the worker waits in the spot pause
         QVERIFY(session.Busy());
         QVERIFY(!session.MeasureSingle());
-        session.Tick();
         QCOMPARE(session.AskClose(true).Verdict, tMeasuringSession::tCloseVerdict::Held);
         QCOMPARE(taken.count(), 0);
 
@@ -127,7 +126,7 @@ private slots:
     }
 
     // What waited for the meter goes once it is free: the key commands in order, then the
-    // first reading of continuous measuring; a tick that came meanwhile is not made up.
+    // first reading of continuous measuring; a tick that came meanwhile adds no second one.
     void waitingWorkGoesInOrder()
     {
         tSessionRig rig("508", kInline);
