@@ -16,6 +16,8 @@ bool IsOverload(float value)
 
 tReadingState ReadingStateOf(float result)
 {
+    // Rounding a value that is not finite gives what the processor likes: decide first.
+    if (!std::isfinite(result)) return tReadingState::NoReading;
     if (IsOverload(result)) return tReadingState::Overload;
     return std::lround(result) < 0 || result < 0 ? tReadingState::NoReading
                                                  : tReadingState::Reading;
@@ -49,7 +51,7 @@ tReadingOutcome ApplyReadingRule(float result, uint8_t unitCode, float factor, i
             out.Display = QStringLiteral("ERR");
             return out;
         }
-    } else if (std::lround(result) < 0) {
+    } else if (!std::isfinite(result) || std::lround(result) < 0) {
         return out;
     }
 

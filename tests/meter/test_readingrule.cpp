@@ -5,8 +5,10 @@
 #include "meter/readingrule.h"
 
 #include <QtTest>
+#include <limits>
 
 Q_DECLARE_METATYPE(tReadingMode)
+Q_DECLARE_METATYPE(tReadingState)
 
 namespace {
 
@@ -15,6 +17,11 @@ constexpr tReadingMode kTimer = tReadingMode::Continuous;
 constexpr int kNoItem = -1;
 constexpr int kMonitorItem = 2;
 constexpr int kSpotItem = 3;
+constexpr auto kReading = tReadingState::Reading;
+constexpr auto kOverload = tReadingState::Overload;
+constexpr auto kNoReading = tReadingState::NoReading;
+const float kNaN = std::numeric_limits<float>::quiet_NaN();
+const float kInfinity = std::numeric_limits<float>::infinity();
 
 } // namespace
 
@@ -31,12 +38,13 @@ private slots:
         QTest::addColumn<QString>("display"); // empty: the display keeps its text
         QTest::addColumn<bool>("listed");
         QTest::addColumn<float>("value");
+        QTest::addColumn<tReadingState>("state");
 
         const auto row = [](const char* name, tReadingMode mode, float result, int unit,
                             float factor, int item, const char* display, bool listed,
-                            float value) {
+                            float value, tReadingState state = kReading) {
             QTest::newRow(name) << mode << result << unit << factor << item
-                                << QString::fromUtf8(display) << listed << value;
+                                << QString::fromUtf8(display) << listed << value << state;
         };
         // Illuminance keeps two decimals in both modes, weighted by the factor.
         row("lx", kSingle, 123.456f, UnitLux, 1, 0, "123.46 lx", true, 123.456f);
@@ -68,13 +76,18 @@ private slots:
             12.3456f);
         row("timer fL", kTimer, 5.4321f, UnitFootlambert, 1, kNoItem, "5.432 fL", true, 5.4321f);
         // What is not a reading: shown by a single reading, dropped by the timer.
-        row("overload", kSingle, ReadingOverload, UnitLux, 1, 0, "OVL", false, 0);
-        row("no reading", kSingle, ReadingNone, UnitLux, 1, 0, "ERR", false, 0);
-        row("timer overload", kTimer, ReadingOverload, UnitLux, 1, 0, "", false, 0);
-        row("timer no reading", kTimer, ReadingNone, UnitLux, 1, 0, "", false, 0);
+        row("overload", kSingle, ReadingOverload, UnitLux, 1, 0, "OVL", false, 0, kOverload);
+        row("no reading", kSingle, ReadingNone, UnitLux, 1, 0, "ERR", false, 0, kNoReading);
+        row("timer overload", kTimer, ReadingOverload, UnitLux, 1, 0, "", false, 0, kOverload);
+        row("timer no reading", kTimer, ReadingNone, UnitLux, 1, 0, "", false, 0, kNoReading);
         // Just below zero rounds to zero: an error for a single reading, listed by the timer.
-        row("slightly negative", kSingle, -0.3f, UnitLux, 1, 0, "ERR", false, 0);
+        row("slightly negative", kSingle, -0.3f, UnitLux, 1, 0, "ERR", false, 0, kNoReading);
         row("timer slightly negative", kTimer, -0.3f, UnitLux, 1, 0, "-0.30 lx", true, -0.3f);
+        // A value that is not finite is no reading, on every processor.
+        row("not a number", kSingle, kNaN, UnitLux, 1, 0, "ERR", false, 0, kNoReading);
+        row("timer not a number", kTimer, kNaN, UnitLux, 1, 0, "", false, 0, kNoReading);
+        row("infinite", kSingle, kInfinity, UnitLux, 1, 0, "ERR", false, 0, kNoReading);
+        row("timer infinite", kTimer, kInfinity, UnitLux, 1, 0, "", false, 0, kNoReading);
     }
     void outcome()
     {
@@ -86,9 +99,14 @@ private slots:
         QFETCH(QString, display);
         QFETCH(bool, listed);
         QFETCH(float, value);
+        QFETCH(tReadingState, state);
         const tReadingOutcome out = ApplyReadingRule(result, uint8_t(unit), factor, item, mode);
         QCOMPARE(out.Display, display.replace(u'.', LocaleDecimalPoint()));
         QCOMPARE(out.Listed, listed);
+        QCOMPARE(out.State, state);
+        // Callers without a display (the command line, the nine points) decide by the state
+        // alone; for a single reading it is the outcome's.
+        if (mode == kSingle) QCOMPARE(ReadingStateOf(result), state);
         if (listed) {
             QCOMPARE(out.Value, value);
             QCOMPARE(int(out.Unit), unit);
