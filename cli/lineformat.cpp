@@ -53,7 +53,7 @@ QString StateName(tReadingState state)
     switch (state) {
     case tReadingState::Overload:
         return QStringLiteral("OVL");
-    case tReadingState::Error:
+    case tReadingState::NoReading:
         return QStringLiteral("ERR");
     default:
         return QStringLiteral("ok");
@@ -104,11 +104,8 @@ tReadingLine MakeReadingLine(const QDateTime& stamp, float meterValue, uint8_t u
     tReadingLine line;
     line.Stamp = stamp;
     line.Late = late;
-    if (meterValue == ReadingNone) {
-        line.State = tReadingState::Error;
-    } else if (meterValue == ReadingOverload) {
-        line.State = tReadingState::Overload;
-    } else {
+    line.State = ReadingStateOf(meterValue);
+    if (line.State == tReadingState::Reading) {
         line.Value = double(meterValue) * factor;
         line.Unit = unitCode;
     }
@@ -122,7 +119,7 @@ QByteArray ReadingHeader(tOutputFormat format)
 
 QByteArray FormatReading(tOutputFormat format, const tReadingLine& line)
 {
-    const bool ok = line.State == tReadingState::Ok;
+    const bool ok = line.State == tReadingState::Reading;
     const QString stamp = IsoLocalStamp(line.Stamp);
     switch (format) {
     case tOutputFormat::Csv:

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "cli/command.h"
+#include "meter/readingrule.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -19,17 +20,15 @@ QString IsoLocalStamp(const QDateTime& stamp);
 // Up to 7 significant digits, point as decimal separator.
 QString NumberText(double value);
 
-enum class tReadingState { Ok, Overload, Error };
-
 struct tReadingLine {
     QDateTime Stamp;
-    tReadingState State = tReadingState::Ok;
-    double Value = 0; // weighted; only for Ok
-    uint8_t Unit = 0; // only for Ok
+    tReadingState State = tReadingState::Reading; // as the reading rule says
+    double Value = 0; // weighted; only for a reading
+    uint8_t Unit = 0; // only for a reading
     bool Late = false;
 };
 
-// A meter result (a reading, ReadingOverload or ReadingNone) with the weighting factor.
+// A meter result as Measure() gives it, with the weighting factor.
 tReadingLine MakeReadingLine(const QDateTime& stamp, float meterValue, uint8_t unitCode,
                              double factor, bool late);
 

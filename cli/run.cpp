@@ -7,6 +7,7 @@
 #include "common/clock.h"
 #include "common/valuetext.h"
 #include "meter/meter.h"
+#include "meter/readingrule.h"
 
 #include <vector>
 
@@ -111,7 +112,7 @@ private:
             const QDateTime stamp = X.WallTime();
             uint8_t unit = 0;
             const float value = Meter.Measure(unit);
-            if (value == ReadingNone && !Answers())
+            if (ReadingStateOf(value) == tReadingState::NoReading && !Answers())
                 return Silent(QStringLiteral("the meter stopped answering"));
             if (!Emit(FormatReading(C.Format, MakeReadingLine(stamp, value, unit, C.Factor, late))))
                 return ExitOutputFailed;
