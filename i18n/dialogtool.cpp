@@ -2,7 +2,6 @@
 // kind (formcontrols.h), and the kind says which of its texts are read and which are written.
 #include "i18n/dialogtool.h"
 
-#include "common/clock.h"
 #include "i18n/formcontrols.h"
 
 #include <QFileInfo>
@@ -110,18 +109,14 @@ void TDialogTool::WriteHint(const QString& section, const QString& name, const Q
 
 // Qt shows a control's tool tip whenever it has one, so there is no per-control switch for
 // hints to turn on; `mode` is kept for the callers, which all pass 1.
-void TDialogTool::Translate(QWidget* form, int mode, tClock* clock)
+void TDialogTool::Translate(QWidget* form, int mode)
 {
     Q_UNUSED(mode);
     if (!form) return;
-    Q_UNUSED(clock);
-    const QPointer<QWidget> window(form);
     const QString section = FormSection(form);
 
     form->setWindowTitle(ReadText(section, kCaptionKey, form->windowTitle()));
     for (const QPointer<QWidget>& control : ControlsOf(form)) {
-        // Events run between controls, so a handler may have removed this one or the window.
-        if (!window) return;
         QWidget* w = control.data();
         if (!w) continue;
         const tKind kind = KindOf(w);
@@ -168,11 +163,11 @@ void TDialogTool::WriteTexts(QWidget* form)
 
 // ---- passes
 
-void TranslateForm(int mode, const QString& formsFile, QWidget* form, tClock* clock)
+void TranslateForm(int mode, const QString& formsFile, QWidget* form)
 {
     if (!form || formsFile.isEmpty() || !QFileInfo::exists(formsFile)) return;
     TDialogTool tool(formsFile);
-    tool.Translate(form, mode, clock);
+    tool.Translate(form, mode);
 }
 
 void WriteFormTexts(const QString& formsFile, QWidget* form)

@@ -10,7 +10,6 @@
 #include <QString>
 
 class QWidget;
-class tClock;
 
 class TDialogTool {
 public:
@@ -28,7 +27,7 @@ public:
     void WriteHint(const QString& section, const QString& name, const QString& hint);
 
     // Mode 1 switches hints on where a control's kind says so; 0 off.
-    void Translate(QWidget* form, int mode, tClock* clock = nullptr);
+    void Translate(QWidget* form, int mode);
     // Rebuilds the window's section from what it shows now, then saves (silently refused
     // where the file may not be written).
     void WriteTexts(QWidget* form);
@@ -39,9 +38,9 @@ private:
     TBigInifile FStore;
 };
 
-// Nothing when the file does not exist. Pending events are processed after each control
-// (through the clock when one is given).
-void TranslateForm(int mode, const QString& formsFile, QWidget* form, tClock* clock = nullptr);
+// Nothing when the file does not exist. Runs no events: no handler can change the window
+// while it is being translated.
+void TranslateForm(int mode, const QString& formsFile, QWidget* form);
 void WriteFormTexts(const QString& formsFile, QWidget* form);
 
 // The section of a window: its class name.

@@ -42,7 +42,7 @@ void CentreOnScreen(QWidget* w)
 
 } // namespace
 
-TTranslatorSimpleDlg::TTranslatorSimpleDlg(tClock* clock) : FClock(clock)
+TTranslatorSimpleDlg::TTranslatorSimpleDlg()
 {
     setObjectName(QStringLiteral("TranslatorSimpleDlg"));
     setWindowTitle(QStringLiteral("Translation"));
@@ -112,10 +112,9 @@ void TTranslatorSimpleDlg::Prepare(QWidget* form, const QString& originFile,
     FOriginList = std::make_unique<TTransList>();
     FDestList = std::make_unique<TTransList>();
 
-    // A translation pass lets events run, so the window may be gone after each one.
-    TranslateForm(1, FOriginFile, FForm, FClock);
+    TranslateForm(1, FOriginFile, FForm);
     FOriginList->Collect(FForm);
-    TranslateForm(1, FDestFile, FForm, FClock);
+    TranslateForm(1, FDestFile, FForm);
     FDestList->Collect(FForm);
 
     TabSetChange(kCaptionTab); // stores once
@@ -126,7 +125,7 @@ bool TTranslatorSimpleDlg::Store()
     if (!FDestList || !FForm) return false;
     FDestList->Apply();
     WriteFormTexts(FDestFile, FForm);
-    TranslateForm(1, FDestFile, FForm, FClock);
+    TranslateForm(1, FDestFile, FForm);
     return true;
 }
 
@@ -229,11 +228,10 @@ void TTranslatorSimpleDlg::GridCurrentCellChanged(int, int, int, int)
     FDestList->Apply();
 }
 
-void OpenFormEditor(QWidget* form, const QString& originFile, const QString& destFile,
-                    tClock* clock)
+void OpenFormEditor(QWidget* form, const QString& originFile, const QString& destFile)
 {
     if (!form) return;
-    TTranslatorSimpleDlg editor(clock);
+    TTranslatorSimpleDlg editor;
     editor.Prepare(form, originFile, destFile);
     editor.exec();
 }

@@ -14,7 +14,6 @@ class QPushButton;
 class QTabBar;
 class QTableWidgetItem;
 class TEditGrid;
-class tClock;
 
 class TTranslatorSimpleDlg : public QDialog {
     Q_OBJECT
@@ -23,8 +22,7 @@ public:
     static constexpr int kCaptionTab = 0;
     static constexpr int kHintTab = 1;
 
-    // Translation passes run through the clock when one is given.
-    explicit TTranslatorSimpleDlg(tClock* clock = nullptr);
+    TTranslatorSimpleDlg();
     ~TTranslatorSimpleDlg() override;
 
     // Collects the window's texts as translated from the origin file and from the
@@ -56,7 +54,6 @@ private:
     void GridCurrentCellChanged(int row, int column, int oldRow, int oldColumn);
     void ShowTexts();
 
-    tClock* FClock;
     QPointer<QWidget> FForm;
     QString FOriginFile, FDestFile;
     std::unique_ptr<TTransList> FOriginList, FDestList;
@@ -71,5 +68,4 @@ private:
 
 // Shows the form editor for the window, modally, and destroys it afterwards. Every caller
 // passes the current language's forms file as both origin and destination.
-void OpenFormEditor(QWidget* form, const QString& originFile, const QString& destFile,
-                    tClock* clock = nullptr);
+void OpenFormEditor(QWidget* form, const QString& originFile, const QString& destFile);

@@ -8,7 +8,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 
-TmdlgForm::TmdlgForm(QWidget* parent, tClock* clock) : QDialog(parent)
+TmdlgForm::TmdlgForm(QWidget* parent) : QDialog(parent)
 {
     setWindowTitle(QString());
     QFont font(QStringLiteral("MS Sans Serif"));
@@ -37,13 +37,13 @@ TmdlgForm::TmdlgForm(QWidget* parent, tClock* clock) : QDialog(parent)
     OkBtn->setDefault(true);
     connect(OkBtn, &QPushButton::clicked, this, &QDialog::accept);
 
-    TranslateForm(1, FormsLanguageFile(), this, clock);
+    TranslateForm(1, FormsLanguageFile(), this);
     WatchFormEditorKey(this);
 }
 
-int AskDiscardOrAppend(QWidget* parent, tClock* clock)
+int AskDiscardOrAppend(QWidget* parent)
 {
-    TmdlgForm form(parent, clock);
+    TmdlgForm form(parent);
     if (form.exec() != QDialog::Accepted) return -1;
     return form.mGrp->ItemIndex();
 }

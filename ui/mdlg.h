@@ -6,14 +6,12 @@
 
 class TRadioGroup;
 class TRoundButton;
-class tClock;
 
 class TmdlgForm : public QDialog {
     Q_OBJECT
 public:
-    // Translated from the current language's forms file on creation; clock, when given,
-    // takes the event steps of the translation.
-    explicit TmdlgForm(QWidget* parent = nullptr, tClock* clock = nullptr);
+    // Translated from the current language's forms file on creation.
+    explicit TmdlgForm(QWidget* parent = nullptr);
 
     TRadioGroup* mGrp = nullptr;
     TRoundButton* OkBtn = nullptr;
@@ -25,4 +23,4 @@ constexpr int kAppendReadings = 1;
 
 // Shows the dialog modally: the chosen item (0 discard, 1 append) after "OK", -1 when it was
 // closed otherwise.
-int AskDiscardOrAppend(QWidget* parent = nullptr, tClock* clock = nullptr);
+int AskDiscardOrAppend(QWidget* parent = nullptr);

@@ -69,7 +69,7 @@ void SetTimerPeriod(QTimer& timer, int periodMs, bool running)
     }
 }
 
-TSettingsForm::TSettingsForm(QWidget* parent, tClock* clock) : QDialog(parent)
+TSettingsForm::TSettingsForm(QWidget* parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Einstellungen"));
     setFont(ArialFont(11));
@@ -119,7 +119,7 @@ TSettingsForm::TSettingsForm(QWidget* parent, tClock* clock) : QDialog(parent)
     connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
 
     SetValues(FFactor, 2, 1.0 / 86400);
-    TranslateForm(1, FormsLanguageFile(), this, clock);
+    TranslateForm(1, FormsLanguageFile(), this);
     WatchFormEditorKey(this);
 }
 
@@ -181,10 +181,9 @@ void TSettingsForm::MarkFactor(bool bad)
     factFld->setProperty("bad", bad);
 }
 
-bool EditSettings(float& factor, int32_t& intervalChoice, double& freeInterval, QWidget* parent,
-                  tClock* clock)
+bool EditSettings(float& factor, int32_t& intervalChoice, double& freeInterval, QWidget* parent)
 {
-    TSettingsForm form(parent, clock);
+    TSettingsForm form(parent);
     form.SetValues(factor, intervalChoice, freeInterval);
     if (form.exec() != QDialog::Accepted) return false;
     factor = form.Factor();

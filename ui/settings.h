@@ -19,7 +19,6 @@ class QLineEdit;
 class QTimeEdit;
 class QTimer;
 class TRoundButton;
-class tClock;
 
 // The interval list's items, in index order; item 5 is the free interval.
 QStringList IntervalItems();
@@ -36,9 +35,8 @@ void SetTimerPeriod(QTimer& timer, int periodMs, bool running);
 class TSettingsForm : public QDialog {
     Q_OBJECT
 public:
-    // Translated from the current language's forms file on creation; clock, when given,
-    // takes the event steps of the translation.
-    explicit TSettingsForm(QWidget* parent = nullptr, tClock* clock = nullptr);
+    // Translated from the current language's forms file on creation.
+    explicit TSettingsForm(QWidget* parent = nullptr);
 
     void SetValues(float factor, int intervalChoice, double freeInterval);
     // Valid after "OK" closed the dialog.
@@ -66,4 +64,4 @@ private:
 // Shows the settings dialog with the three values; after "OK" stores the edited values and
 // returns true, otherwise leaves them as they were and returns false.
 bool EditSettings(float& factor, int32_t& intervalChoice, double& freeInterval,
-                  QWidget* parent = nullptr, tClock* clock = nullptr);
+                  QWidget* parent = nullptr);

@@ -1,8 +1,8 @@
 // Window texts between a window and its forms file: translating a window, writing its texts
 // back, and the single reads and writes behind both.
-#include "common/clock.h"
 #include "i18n/cp1252.h"
 #include "i18n/dialogtool.h"
+#include "i18n/formcontrols.h"
 #include "common/filesave.h"
 #include "ui/widgets.h"
 
@@ -348,8 +348,7 @@ private slots:
         QFETCH(QString, expected);
         WriteAll(File(), FormsFile({QStringLiteral("[TTestForm]"), entry}));
         TTestForm form;
-        tVirtualClock clock;
-        TranslateForm(1, File(), &form, &clock);
+        TranslateForm(1, File(), &form);
         QCOMPARE(Shown(&form, what), expected);
     }
 
@@ -357,10 +356,8 @@ private slots:
     {
         TTestForm form;
         const QStringList before = Snapshot(&form);
-        tVirtualClock clock;
-        TranslateForm(1, File(), &form, &clock);
+        TranslateForm(1, File(), &form);
         QCOMPARE(Snapshot(&form), before);
-        QCOMPARE(clock.EventSteps, 0);
         QVERIFY(!QFile::exists(File()));
     }
 
@@ -369,46 +366,37 @@ private slots:
         WriteAll(File(), QByteArray());
         TTestForm form;
         const QStringList before = Snapshot(&form);
-        tVirtualClock clock;
-        TranslateForm(1, File(), &form, &clock);
+        TranslateForm(1, File(), &form);
         QCOMPARE(Snapshot(&form), before);
     }
 
-    // The window repaints during the pass: events run once after every control, and the
-    // controls are taken in creation order.
-    void eventsRunAfterEachControl()
+    // No events run during the pass: a timer due at once, whose handler removes a control
+    // and then the window, fires only after it and finds the window whole and translated.
+    void translationRunsNoEvents()
     {
-        WriteAll(File(), FormsFile({"[TTestForm]", "ConfigBtn=Configuration", "Panel1=Prêt"}));
-        TTestForm form;
-        tVirtualClock clock;
+        WriteAll(File(), FormsFile({"[TTestForm]", "ConfigBtn=Configuration", "Panel1=Prêt",
+                                    "ClearBtn=effacer"}));
+        auto* form = new TTestForm;
+        QPointer<QWidget> window(form);
         QStringList seen;
-        clock.OnProcessEvents = [&] {
-            seen << form.ConfigBtn->text() + u'/' + Shown(&form, QStringLiteral("Panel1"));
-        };
-        TranslateForm(1, File(), &form, &clock);
-        QCOMPARE(clock.EventSteps, kNamedControls);
-        QCOMPARE(seen.first(), QStringLiteral("Configuration/Bereit"));
-        QCOMPARE(seen.last(), QStringLiteral("Configuration/Prêt"));
-    }
+        QTimer due;
+        due.setInterval(0);
+        connect(&due, &QTimer::timeout, form, [&] {
+            due.stop();
+            seen << form->ConfigBtn->text() + u'/' + Shown(form, QStringLiteral("Panel1")) +
+                        u'/' + Shown(form, QStringLiteral("ClearBtn"));
+            delete form->findChild<QWidget*>(QStringLiteral("Panel1"));
+            delete form;
+        });
+        due.start();
 
-    // A handler that runs between two controls may remove controls or the whole window.
-    void controlsRemovedDuringThePass()
-    {
-        WriteAll(File(), FormsFile({"[TTestForm]", "Panel1=Prêt", "ClearBtn=effacer"}));
-        TTestForm form;
-        tVirtualClock clock;
-        clock.OnProcessEvents = [&] { delete form.findChild<QWidget*>(QStringLiteral("Panel1")); };
-        TranslateForm(1, File(), &form, &clock);
-        QVERIFY(!form.findChild<QWidget*>(QStringLiteral("Panel1")));
-        QCOMPARE(Shown(&form, QStringLiteral("ClearBtn")), QStringLiteral("effacer"));
+        TranslateForm(1, File(), form);
+        QVERIFY(seen.isEmpty());
+        QVERIFY(window);
 
-        auto* doomed = new TTestForm;
-        QPointer<QWidget> guard(doomed);
-        tVirtualClock closing;
-        closing.OnProcessEvents = [&] { delete guard.data(); };
-        TranslateForm(1, File(), doomed, &closing);
-        QVERIFY(!guard);
-        QCOMPARE(closing.EventSteps, 1);
+        QCoreApplication::processEvents();
+        QCOMPARE(seen, QStringList{QStringLiteral("Configuration/Prêt/effacer")});
+        QVERIFY(!window);
     }
 
     void selectionsStayAndNoPickIsReported()
@@ -420,8 +408,7 @@ private slots:
         QPointer<QAbstractButton> english = form.LangGrp->ItemButton(1);
         QSignalSpy comboChanged(form.qCombo, &QComboBox::currentIndexChanged);
         QSignalSpy picked(form.LangGrp, &TRadioGroup::Click);
-        tVirtualClock clock;
-        TranslateForm(1, File(), &form, &clock);
+        TranslateForm(1, File(), &form);
 
         QCOMPARE(form.qCombo->currentIndex(), 1);
         QCOMPARE(form.qCombo->currentText(), QStringLiteral("pied-bougie, pied-lambert"));
@@ -443,9 +430,8 @@ private slots:
         TTestForm form;
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
-        tVirtualClock clock;
         connect(form.LangGrp, &TRadioGroup::Click, &form,
-                [&] { TranslateForm(1, File(), &form, &clock); });
+                [&] { TranslateForm(1, File(), &form); });
         QPointer<QAbstractButton> french = form.LangGrp->ItemButton(2);
         QTest::mouseClick(french, Qt::LeftButton);
         QVERIFY(french);
@@ -518,15 +504,14 @@ private slots:
     {
         WriteAll(File(), FormsFile({"[TTestForm]", "ConfigBtn=", "ConfigBtnHint=Réglages"}));
         TTestForm form;
-        tVirtualClock clock;
-        TranslateForm(1, File(), &form, &clock);
+        TranslateForm(1, File(), &form);
         QCOMPARE(form.ConfigBtn->text(), QString());
         WriteFormTexts(File(), &form);
         QCOMPARE(TBigInifile(File()).ReadString("TTestForm", "ConfigBtn", "<none>"),
                  QStringLiteral("<none>"));
 
         TTestForm next;
-        TranslateForm(1, File(), &next, &clock);
+        TranslateForm(1, File(), &next);
         QCOMPARE(next.ConfigBtn->text(), QStringLiteral("AutoConfig"));
         QCOMPARE(next.ConfigBtn->toolTip(), QStringLiteral("Réglages"));
     }
@@ -545,8 +530,7 @@ private slots:
         WriteFormTexts(File(), &shown);
 
         TTestForm next;
-        tVirtualClock clock;
-        TranslateForm(1, File(), &next, &clock);
+        TranslateForm(1, File(), &next);
         QCOMPARE(Snapshot(&next), Snapshot(&shown));
     }
 
@@ -568,10 +552,13 @@ private slots:
         auto* button = new TRoundButton(QStringLiteral("OK"), dialog);
         button->setObjectName(QStringLiteral("OkBtn"));
         WriteAll(File(), FormsFile({"[TTestForm]", "OkBtn=Valider"}));
-        tVirtualClock clock;
-        TranslateForm(1, File(), &form, &clock);
+        TranslateForm(1, File(), &form);
         QCOMPARE(button->text(), QStringLiteral("OK"));
-        QCOMPARE(clock.EventSteps, kNamedControls);
+        QStringList names;
+        for (const QPointer<QWidget>& control : ControlsOf(&form)) names << control->objectName();
+        QCOMPARE(names.size(), kNamedControls);
+        QVERIFY(!names.contains(QStringLiteral("OkBtn")));
+        QCOMPARE(names.first(), QStringLiteral("ConfigBtn")); // creation order
 
         WriteFormTexts(File(), &form);
         QCOMPARE(TBigInifile(File()).ReadString("TTestForm", "OkBtn", "<none>"),

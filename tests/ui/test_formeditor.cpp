@@ -1,6 +1,5 @@
 // The form editor on a live window: its table by tab, typing and moving between cells,
 // storing on tab changes and "OK", and leaving with "abort".
-#include "common/clock.h"
 #include "i18n/cp1252.h"
 #include "ui/editgrid.h"
 #include "common/filesave.h"
@@ -75,7 +74,6 @@ class TestFormEditor : public QObject {
     Q_OBJECT
 private:
     QTemporaryDir Dir;
-    tVirtualClock Clock;
     QString File() const { return Dir.filePath(QStringLiteral("QRXLANG.LCE")); }
 
     void Type(TTranslatorSimpleDlg& editor, int row, const QString& text)
@@ -101,7 +99,7 @@ private slots:
     void opening()
     {
         TEdForm form;
-        TTranslatorSimpleDlg editor(&Clock);
+        TTranslatorSimpleDlg editor;
         editor.Prepare(&form, File(), File());
         QCOMPARE(editor.windowTitle(), QStringLiteral("Translation"));
         QCOMPARE(editor.CurrentTab(), TTranslatorSimpleDlg::kCaptionTab);
@@ -153,7 +151,7 @@ private slots:
         QFETCH(bool, editable);
         QFETCH(QString, dest);
         TEdForm form;
-        TTranslatorSimpleDlg editor(&Clock);
+        TTranslatorSimpleDlg editor;
         editor.Prepare(&form, File(), File());
         editor.TabSet->setCurrentIndex(tab);
         QCOMPARE(editor.CurrentTab(), tab);
@@ -170,7 +168,7 @@ private slots:
     void typingThenMovingOn()
     {
         TEdForm form;
-        TTranslatorSimpleDlg editor(&Clock);
+        TTranslatorSimpleDlg editor;
         editor.Prepare(&form, File(), File());
         const QByteArray stored = ReadAll(File());
         Type(editor, kSaveRow, QStringLiteral("Save"));
@@ -188,7 +186,7 @@ private slots:
     void tabChangeStores()
     {
         TEdForm form;
-        TTranslatorSimpleDlg editor(&Clock);
+        TTranslatorSimpleDlg editor;
         editor.Prepare(&form, File(), File());
         Type(editor, kSaveRow, QStringLiteral("Save"));
         editor.TabSet->setCurrentIndex(TTranslatorSimpleDlg::kHintTab);
@@ -209,7 +207,7 @@ private slots:
     void abortAfterTabChange()
     {
         TEdForm form;
-        TTranslatorSimpleDlg editor(&Clock);
+        TTranslatorSimpleDlg editor;
         editor.Prepare(&form, File(), File());
         QSignalSpy finished(&editor, &QDialog::finished);
         Type(editor, kSaveRow, QStringLiteral("Save"));
@@ -232,7 +230,7 @@ private slots:
     void okStores()
     {
         TEdForm form;
-        TTranslatorSimpleDlg editor(&Clock);
+        TTranslatorSimpleDlg editor;
         editor.Prepare(&form, File(), File());
         QSignalSpy finished(&editor, &QDialog::finished);
         editor.TabSet->setCurrentIndex(TTranslatorSimpleDlg::kHintTab);
@@ -248,7 +246,7 @@ private slots:
     void okWithoutWindow()
     {
         auto* form = new TEdForm;
-        TTranslatorSimpleDlg editor(&Clock);
+        TTranslatorSimpleDlg editor;
         editor.Prepare(form, File(), File());
         delete form;
         QVERIFY(!editor.Store());
@@ -263,7 +261,7 @@ private slots:
         auto* tagged = new QLabel(QStringLiteral("Wert"), &form);
         tagged->setObjectName(QStringLiteral("Label1"));
         tagged->setProperty("tag", 9);
-        TTranslatorSimpleDlg editor(&Clock);
+        TTranslatorSimpleDlg editor;
         editor.Prepare(&form, File(), File());
         QCOMPARE(editor.Grid->rowCount(), 0);
         QVERIFY(editor.Grid->isHidden());
@@ -279,7 +277,7 @@ private slots:
         f.close();
         SetLocalDiskCheckForTesting([](const QString&) { return false; });
         TEdForm form;
-        TTranslatorSimpleDlg editor(&Clock);
+        TTranslatorSimpleDlg editor;
         editor.Prepare(&form, File(), File());
         QCOMPARE(form.SaveBtn->text(), QStringLiteral("Sichern"));
         Type(editor, kSaveRow, QStringLiteral("Save"));
@@ -305,7 +303,7 @@ private slots:
             cell->setText(QStringLiteral("Settings"));
             editor->OkBtn->click(); // ends the cell edit first
         });
-        OpenFormEditor(&form, File(), File(), &Clock);
+        OpenFormEditor(&form, File(), File());
         QCOMPARE(typedInto, QStringLiteral("TEdForm"));
         QCOMPARE(form.windowTitle(), QStringLiteral("Settings"));
         QVERIFY(Entries(File()).contains(QStringLiteral("CAPTION=Settings")));
@@ -315,7 +313,7 @@ private slots:
     void keysInACell()
     {
         TEdForm form;
-        TTranslatorSimpleDlg editor(&Clock);
+        TTranslatorSimpleDlg editor;
         editor.Prepare(&form, File(), File());
         editor.show();
         QVERIFY(QTest::qWaitForWindowExposed(&editor));
