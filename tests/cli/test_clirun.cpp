@@ -274,10 +274,10 @@ private slots:
         QFETCH(bool, duringReading);
         tRig rig;
         tSimFtdi ftdi(502, rig.Clock);
-        int measures = 0;
-        // Runs inside each exchange, between the command and its reply.
-        rig.Clock.OnProcessEvents = [&] {
-            if (duringReading && ++measures == 2 + 3) rig.Stop.Stop = true; // identify: 2
+        // Runs inside each pause, between a command and its reply: with the header and two
+        // readings written, the third reading is under way.
+        rig.Clock.DuringPause = [&](uint32_t) {
+            if (duringReading && rig.Out.Lines.size() == 3) rig.Stop.Stop = true;
         };
         if (!duringReading) {
             tCapture* out = &rig.Out;

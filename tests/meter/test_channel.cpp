@@ -1,7 +1,32 @@
 // Opening the converter and one command exchange: bytes, pauses, time-outs and faults.
 #include "meterrig.h"
 
+#include <QTimer>
 #include <QtTest>
+#include <functional>
+
+namespace {
+
+// A timer that is due at once: it fires only when events are processed.
+class tDueAtOnce {
+public:
+    explicit tDueAtOnce(std::function<void()> handler = {})
+    {
+        FTimer.setSingleShot(true);
+        FTimer.setInterval(0);
+        QObject::connect(&FTimer, &QTimer::timeout, [this, handler] {
+            ++Fired;
+            if (handler) handler();
+        });
+        FTimer.start();
+    }
+    int Fired = 0;
+
+private:
+    QTimer FTimer;
+};
+
+} // namespace
 
 class TestChannel : public QObject {
     Q_OBJECT
@@ -82,6 +107,7 @@ private slots:
         QVERIFY(rig.Meter->OpenChannel());
         rig.Ftdi.Queue(replyBytes, ioError);
         const int64_t start = rig.Clock.Now;
+        const tDueAtOnce due;
         QString got;
         QCOMPARE(rig.Meter->Transact(QStringLiteral("MEASURE:PHOT?"), got, 100), ok);
         QCOMPARE(got, reply);
@@ -89,7 +115,7 @@ private slots:
         QCOMPARE(rig.Ftdi.LargestWrite, 1u);
         QCOMPARE(rig.Ftdi.LargestRead, 1u);
         QCOMPARE(rig.Clock.Pauses, std::vector<uint32_t>{100});
-        QCOMPARE(rig.Clock.EventSteps, 1);
+        QCOMPARE(due.Fired, 0); // the pause runs no events
         QCOMPARE(rig.Clock.Now - start, int64_t(100 + silentMs));
     }
 
@@ -142,69 +168,77 @@ private slots:
                  qPrintable(QString::number(rig.Clock.Now - before)));
     }
 
-    // The window's events may close the channel under a running exchange.
-    void handleClosedWhileEventsRun()
+    // A channel closed while the exchange waits for its reply gives no reply, even when
+    // the converter still holds one.
+    void handleClosedDuringThePause()
     {
         tMeterRig rig;
         rig.Connect();
         QVERIFY(rig.Meter->OpenChannel());
         rig.Ftdi.Queue("ABC\n");
-        rig.Clock.OnProcessEvents = [&] { rig.Meter->Handle = -1; };
+        rig.Clock.DuringPause = [&](uint32_t) { rig.Meter->Handle = -1; };
         QString reply;
         QVERIFY(!rig.Meter->Transact(QStringLiteral("?"), reply, 100));
         QVERIFY(reply.isEmpty());
     }
 
-    // An operation started from the events inside an exchange fails at once and sends
-    // nothing; the running one completes.
-    void nestedOperationsFailAtOnce()
+    // A handler that is due during an exchange and starts operations of its own runs only
+    // after the exchange: the exchange sends, pauses and reads exactly what it does without
+    // the handler, and the handler then has the meter to itself.
+    void handlersWaitForTheExchange()
     {
+        struct tRun {
+            float Value = 0;
+            uint8_t Unit = 9;
+            QByteArray Written;
+            std::vector<uint32_t> Pauses;
+            int Opens = 0;
+        };
+        const auto measure = [](tMeterRig& rig) {
+            rig.Ftdi.Queue("PHOT 1234 E-1 CD/M2\r\n");
+            const int opensBefore = rig.Ftdi.Opens;
+            tRun run;
+            run.Value = rig.Meter->Measure(run.Unit);
+            run.Written = rig.Ftdi.Written;
+            run.Pauses = rig.Clock.Pauses;
+            run.Opens = rig.Ftdi.Opens - opensBefore;
+            return run;
+        };
+        tMeterRig alone;
+        alone.Connect("508");
+        const tRun expected = measure(alone);
+        QCOMPARE(expected.Value, 123.4f);
+        QCOMPARE(int(expected.Unit), 2);
+
         tMeterRig rig;
         rig.Connect("508");
-        rig.Ftdi.Queue("PHOT 1234 E-1 CD/M2\r\n");
-        int writtenBefore = -1;
-        QString version = QStringLiteral("unchanged");
-        float nestedValue = 0;
-        uint8_t nestedUnit = 7;
-        bool nestedFlag = true, nestedOk = true;
-        int32_t nestedCount = 5;
-        uint8_t nestedStatus = 1;
-        int nestedModel = 0;
-        tStoredReadings records;
-        records[0].Value = 3;
-        bool once = false;
-        rig.Clock.OnProcessEvents = [&] {
-            if (std::exchange(once, true)) return;
-            writtenBefore = rig.Ftdi.Written.size();
-            nestedValue = rig.Meter->Measure(nestedUnit);
-            rig.Meter->GetVersionText(version);
-            nestedModel = rig.Meter->Identify();
-            nestedStatus = rig.Meter->ReadStatus();
-            rig.Meter->MemoryHasReadings(nestedFlag, 0);
-            rig.Meter->ReadMemory(records, nestedCount, 0);
-            nestedOk = rig.Meter->ClearMemory(0) || rig.Meter->Reset() ||
-                       rig.Meter->SetUnit(0) || rig.Meter->SetRange(1);
-            rig.Meter->KeyOn();
-            rig.Meter->KeyOff();
-            QVERIFY(rig.Meter->InExchange());
-        };
-        const int opensBefore = rig.Ftdi.Opens;
-        uint8_t unit = 9;
-        QCOMPARE(rig.Meter->Measure(unit), 123.4f);
-        QCOMPARE(int(unit), 2);
-        QCOMPARE(rig.Ftdi.Written.size(), writtenBefore);
-        QCOMPARE(nestedValue, -999.0f);
-        QCOMPARE(int(nestedUnit), 7);
-        QCOMPARE(version, QStringLiteral("unchanged"));
-        QCOMPARE(nestedModel, -1);
-        QCOMPARE(int(nestedStatus), 0);
-        QVERIFY(!nestedFlag);
-        QCOMPARE(nestedCount, 0);
-        QCOMPARE(records[0].Value, 0.0f);
-        QVERIFY(!nestedOk);
-        QCOMPARE(rig.Ftdi.Opens, opensBefore + 1);
+        qsizetype writtenWhenRun = -1;
+        float handlerValue = 0;
+        uint8_t handlerUnit = 0;
+        bool handlerCleared = false;
+        const tDueAtOnce due([&] {
+            writtenWhenRun = rig.Ftdi.Written.size();
+            rig.Ftdi.Queue("PHOT 56 E0 LX\r\n");
+            handlerValue = rig.Meter->Measure(handlerUnit);
+            handlerCleared = rig.Meter->ClearMemory(0);
+        });
+        const tRun got = measure(rig);
+        QCOMPARE(due.Fired, 0);
+        QCOMPARE(got.Value, expected.Value);
+        QCOMPARE(int(got.Unit), int(expected.Unit));
+        QCOMPARE(got.Written, expected.Written);
+        QCOMPARE(got.Pauses, expected.Pauses);
+        QCOMPARE(got.Opens, 1);
         QCOMPARE(rig.Meter->ModelCode, uint8_t(4));
-        QVERIFY(!rig.Meter->InExchange());
+
+        rig.Ftdi.Responder = [](const QByteArray&) -> QByteArray { return "OK\r\n"; };
+        QCoreApplication::processEvents();
+        QCOMPARE(due.Fired, 1);
+        QCOMPARE(writtenWhenRun, got.Written.size());
+        QCOMPARE(handlerValue, 56.0f);
+        QCOMPARE(int(handlerUnit), 0);
+        QVERIFY(handlerCleared);
+        QVERIFY(rig.Ftdi.Written.startsWith(got.Written));
     }
 };
 

@@ -55,8 +55,8 @@ private slots:
                                           "changed none"}));
     }
 
-    // While the meter is being replaced, and while work or an exchange runs, the owner is
-    // busy: nothing else may start, replace or free the meter.
+    // While the meter is being replaced and while work runs, pauses of its exchanges
+    // included, the owner is busy: nothing else may start, replace or free the meter.
     void busy()
     {
         tOwnerRig rig;
@@ -69,11 +69,11 @@ private slots:
             if (rig.Owner.Release()) line += QStringLiteral(" released");
             seen << line;
         };
-        rig.Clock.OnProcessEvents = [&] { look("connecting"); };
+        rig.Clock.DuringPause = [&](uint32_t) { look("connecting"); };
         QVERIFY(rig.Owner.Connect());
         QVERIFY(!rig.Owner.Busy());
 
-        rig.Clock.OnProcessEvents = [&] { look("exchange"); };
+        rig.Clock.DuringPause = [&](uint32_t) { look("exchange"); };
         bool ran = false;
         QVERIFY(rig.Owner.Run([&](tMeter& meter) {
             ran = true;
@@ -82,7 +82,7 @@ private slots:
             meter.Measure(unit);
         }));
         QVERIFY(ran);
-        rig.Clock.OnProcessEvents = nullptr;
+        rig.Clock.DuringPause = nullptr;
         QVERIFY(!seen.isEmpty());
         for (const QString& line : seen) QVERIFY2(line.endsWith(u"busy"), qPrintable(line));
         QVERIFY(rig.Owner.Meter());

@@ -3,6 +3,7 @@
 #include "memorymeter.h"
 #include "meterrig.h"
 #include "measuring/memread.h"
+#include "ui/meterstatus.h"
 
 #include <QMap>
 #include <QtTest>
