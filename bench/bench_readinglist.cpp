@@ -6,11 +6,12 @@
 //
 // For each size n the window starts afresh, takes one single reading (the chart is drawn
 // for one reading), switches to the table ("Liste") and measures continuously in table mode
-// up to n readings; then, each through to the repainted window:
+// up to n readings (the session's timer ticks, given by the bench); then, each through to
+// the repainted window:
 //   table tick   one more timer tick in table mode (median of 200)
 //   to chart     "Grafik" chosen after that growth in the table
 //   graph tick   one more timer tick in graph mode (median of 200)
-//   single       "Meßwert anzeigen" in graph mode (median of 50)
+//   single       "Meßwert anzeigen" in graph mode, continuous measuring stopped (median of 50)
 //   scale        "min..max" and back (median of 20 switches)
 //   zoom         one notch of the mouse wheel over the chart, in and out by turns, two notches
 //                into the list (median of 20)
@@ -129,6 +130,9 @@ void RunSize(int n)
     w.Press("MeaBtn");
     w.Press("mBtn");               // one single reading: the chart is drawn for it
     w.Pick("RadioGroup1", 0);      // "Liste"
+    // Continuous measuring without the timer: the bench gives the ticks itself.
+    w.Session.SetTimerPeriod(0);
+    w.Session.StartContinuous(); // as "kontinuierlich messen ein" after "neue Werte anhängen"
     QApplication::processEvents();
     w.Clock.Pauses.shrink_to_fit();
     const long before = ResidentBytes();
@@ -152,6 +156,7 @@ void RunSize(int n)
     const double tableTick = MedianMs(w.Clock, 200, [&] { w.Session.Tick(); });
     const double toChart = TimeMs([&] { w.Pick("RadioGroup1", 1); });
     const double graphTick = MedianMs(w.Clock, 200, [&] { w.Session.Tick(); });
+    w.Session.StopContinuous(); // "Meßwert anzeigen" is enabled again
     const double single = MedianMs(w.Clock, 50, [&] { w.Press("mBtn"); });
     int mode = 0;
     const double scale = MedianMs(w.Clock, 20, [&] { w.Pick("ScaleGrp", mode ^= 1); });
