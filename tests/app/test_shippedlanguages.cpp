@@ -11,6 +11,7 @@
 #include "ui/mdlg.h"
 #include "measuring/measlist.h"
 #include "measuring/memread.h"
+#include "ui/meterstatus.h"
 #include "ui/savelist.h"
 #include "ui/settings.h"
 #include "ui/surveyform.h"
@@ -245,11 +246,11 @@ private slots:
         const QString written = rig.Folder.filePath(QStringLiteral("written.LCG"));
         WriteFormTexts(written, &form);
         {
-            TSettingsForm settings(nullptr, &rig.Clock);
+            TSettingsForm settings;
             WriteFormTexts(written, &settings);
-            TmdlgForm question(nullptr, &rig.Clock);
+            TmdlgForm question;
             WriteFormTexts(written, &question);
-            TSurveyForm survey(tSurveyHost{nullptr, &rig.Clock, {}, {}, {}, {}});
+            TSurveyForm survey(*rig.Session);
             WriteFormTexts(written, &survey);
         }
         const tEntries entries = EntriesOf(written);
@@ -295,7 +296,7 @@ private slots:
         QVERIFY(rig.Form->IsContinuous());
         for (const QByteArray unit : {"FC", "CD/M2", "FL"}) {
             replies = {"1 E0 " + unit};
-            rig.Form->Timer1Timer();
+            rig.Session->Tick();
         }
         QVERIFY(!rig.Form->close()); // refused while measuring
         rig.Press("cbtn");
@@ -398,11 +399,11 @@ private slots:
                  messages.ReadString(kGeneral, QStringLiteral("meamsg2"), QString()));
 
         const QString written = rig.Folder.filePath(QStringLiteral("dialogs"));
-        TSettingsForm settings(nullptr, &rig.Clock);
+        TSettingsForm settings;
         WriteFormTexts(written, &settings);
-        TmdlgForm question(nullptr, &rig.Clock);
+        TmdlgForm question;
         WriteFormTexts(written, &question);
-        TSurveyForm survey(tSurveyHost{nullptr, &rig.Clock, {}, {}, {}, {}});
+        TSurveyForm survey(*rig.Session);
         WriteFormTexts(written, &survey);
         const tEntries shown = EntriesOf(written);
         const tEntries shipped = EntriesOf(Shipped(language, false));

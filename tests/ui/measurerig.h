@@ -125,7 +125,10 @@ struct tMeasureRig : tFormRig, tMemoryMeter {
     {
         return static_cast<QValueAxis*>(Chart()->axes(Qt::Vertical).first());
     }
-    QTimer* Timer1() const { return Form->findChild<QTimer*>(QStringLiteral("Timer1")); }
+    // The continuous measuring's timer, the session's.
+    QTimer* Timer1() const { return Session->findChild<QTimer*>(QStringLiteral("Timer1")); }
+    // The timer's period ending.
+    void Tick() const { Session->Tick(); }
     int Sent(const QByteArray& line) const { return int(Ftdi.Lines.count(line)); }
 
     // Takes single readings with these replies.

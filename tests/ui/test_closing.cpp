@@ -1,19 +1,29 @@
 // Closing the main window: the question before readings are given up, the refusal while
-// continuous measurement runs or a meter operation is under way, and what a close frees.
+// continuous measurement runs, a close held while a meter operation is under way, and what a
+// close frees and keeps.
 #include "measurerig.h"
 #include "ui/tb.h"
 
+#include <QDir>
 #include <QtTest>
 
 namespace {
 
 const QString kDiscard = QStringLiteral("Meßwerte verwerfen ?");
 const QString kStopFirst = QStringLiteral("Bitte zunächst Messung beenden");
+const QString kRecover =
+    QString::fromUtf8("Meßwerte der letzten Sitzung wurden nicht gespeichert. %1 Meßwerte "
+                      "wiederherstellen?");
 
 bool Closed(const tMeasureRig& rig)
 {
-    return !rig.Form->isVisible() && !rig.Form->CurrentMeter() &&
+    return !rig.Form->isVisible() && !rig.Session->HasMeter() &&
            rig.Form->CurrentDevicePicture().isNull();
+}
+
+int JournalFiles(const tMeasureRig& rig)
+{
+    return int(QDir(rig.JournalFolder).entryList({QStringLiteral("*.q2j")}, QDir::Files).size());
 }
 
 } // namespace
@@ -74,7 +84,7 @@ private slots:
         rig.Press("QuitBtn");
         QCOMPARE(rig.Answers.Texts, (QStringList{kStopFirst, kDiscard, kStopFirst}));
         QVERIFY(rig.Form->isVisible());
-        QVERIFY(rig.Form->CurrentMeter());
+        QVERIFY(rig.Session->HasMeter());
         QVERIFY(rig.Form->IsContinuous());
         QVERIFY(rig.Timer1()->isActive());
 
@@ -84,9 +94,9 @@ private slots:
         QCOMPARE(rig.Answers.Unanswered, 0);
     }
 
-    // A close request that comes while an exchange lets events run is held, and carried out
-    // once the operation has returned, by the usual rules: while measuring continuously
-    // that is the request to stop first. Two requests make one close.
+    // A close request that comes while the meter answers is held, and carried out once the
+    // operation has ended, by the usual rules: while measuring continuously that is the
+    // request to stop first. Two requests make one close.
     void heldDuringAnExchange_data()
     {
         QTest::addColumn<bool>("continuous");
@@ -103,17 +113,17 @@ private slots:
         }
         int requests = 0;
         bool closed = false;
-        rig.Clock.OnProcessEvents = [&] {
+        rig.Clock.DuringPause = [&](uint32_t) {
             ++requests;
             closed = closed || rig.Form->close();
             closed = closed || rig.Form->close();
         };
         rig.Replies = {Phot("2 E0 LX")};
         if (continuous)
-            rig.Form->Timer1Timer();
+            rig.Tick();
         else
             rig.Press("mBtn");
-        rig.Clock.OnProcessEvents = nullptr;
+        rig.Clock.DuringPause = nullptr;
         QCOMPARE(requests, 1);
         QVERIFY(!closed);
         QVERIFY(rig.Form->isVisible());
@@ -121,7 +131,7 @@ private slots:
         QCOMPARE(rig.List().ValueAt(rig.List().Count() - 1), 2.0f);
 
         if (continuous) rig.Answers.Box(QStringLiteral("OK"));
-        QCoreApplication::processEvents(); // the operation has returned
+        QCoreApplication::processEvents(); // the held close
         QCoreApplication::processEvents();
         if (continuous) {
             QCOMPARE(rig.Answers.Texts, QStringList{kStopFirst});
@@ -135,19 +145,19 @@ private slots:
         QCOMPARE(rig.Answers.Unanswered, 0);
     }
 
-    // Between the banks of the spot meter the window lets events run outside any exchange:
-    // a close then must not free the meter that the next bank is read from.
+    // While the spot meter's banks are read one after another, a close must not free the
+    // meter that the next bank is read from.
     void refusedWhileReadingBanks()
     {
         tMeasureRig rig("508");
         rig.Banks[2] = Records(3);
         rig.Banks[7] = Records(2);
         int refused = 0;
-        rig.Clock.OnProcessEvents = [&] { refused += rig.Form->close() ? 0 : 1; };
+        rig.Clock.DuringPause = [&](uint32_t) { refused += rig.Form->close() ? 0 : 1; };
         rig.Press("MemBtn");
-        rig.Clock.OnProcessEvents = nullptr;
+        rig.Clock.DuringPause = nullptr;
         QVERIFY(refused > 0);
-        QVERIFY(rig.Form->CurrentMeter());
+        QVERIFY(rig.Session->HasMeter());
         QCOMPARE(rig.List().Count(), 5);
         QCOMPARE(rig.Sent("mem:dat? 7"), 1);
         QCOMPARE(rig.Answers.Texts, QStringList());
@@ -155,17 +165,67 @@ private slots:
         QVERIFY(Closed(rig));
     }
 
-    // A test picture that polls the meter lets go of it before the meter is freed.
+    // A test picture that polls the meter stops polling when the meter is freed.
     void closeLetsTheTestPictureGo()
     {
         tMeasureRig rig("508");
         rig.Press("tbBtn");
         QPointer<TtbForm> picture = rig.Form->findChild<TtbForm*>();
         QVERIFY(picture);
-        QCOMPARE(picture->CurrentMeter(), rig.Form->CurrentMeter());
+        QVERIFY(picture->Polls());
         QVERIFY(rig.Form->close());
-        QVERIFY(!picture->CurrentMeter());
-        QVERIFY(!picture->PollTimer()->isActive());
+        QVERIFY(!rig.Session->HasMeter());
+        QVERIFY(!picture || !picture->Polls());
+        QVERIFY(!picture || !picture->PollTimer()->isActive());
+    }
+
+    // A close held while the meter answers keeps the answer given with it: "Ende" answered
+    // "Ja" lets the readings go, journal and all; the frame's close asks nothing and keeps
+    // them for the next start.
+    void heldCloseKeepsItsAnswer_data()
+    {
+        QTest::addColumn<bool>("ende");
+        QTest::addColumn<QStringList>("asked");
+        QTest::addColumn<int>("journalFiles");
+        QTest::addColumn<int>("offered"); // readings the next start offers back
+        QTest::newRow("Ende, Ja") << true << QStringList{kDiscard} << 0 << 0;
+        QTest::newRow("frame") << false << QStringList() << 1 << 2;
+    }
+    void heldCloseKeepsItsAnswer()
+    {
+        QFETCH(bool, ende);
+        QFETCH(QStringList, asked);
+        QFETCH(int, journalFiles);
+        QFETCH(int, offered);
+        tMeasureRig rig("502", 0, true);
+        rig.Measure({"1 E0 LX"});
+        bool requested = false;
+        rig.Clock.DuringPause = [&](uint32_t) {
+            if (requested) return;
+            requested = true;
+            if (ende) {
+                rig.Answers.Box(QStringLiteral("&Ja"));
+                rig.Press("QuitBtn");
+            } else {
+                QVERIFY(!rig.Form->close());
+            }
+        };
+        rig.Measure({"2 E0 LX"});
+        rig.Clock.DuringPause = nullptr;
+        QVERIFY(requested);
+        QVERIFY(rig.Form->isVisible()); // held until the reading is in
+        QCOMPARE(rig.List().Count(), 2);
+        QCoreApplication::processEvents();
+        QVERIFY(Closed(rig));
+        QCOMPARE(rig.Answers.Texts, asked);
+        QCOMPARE(JournalFiles(rig), journalFiles);
+
+        rig.Answers.Texts.clear();
+        if (offered > 0) rig.Answers.Box(QStringLiteral("&Ja"));
+        rig.Restart();
+        QCOMPARE(rig.Answers.Texts, offered > 0 ? QStringList{kRecover.arg(offered)} : QStringList());
+        QCOMPARE(rig.List().Count(), offered);
+        QCOMPARE(rig.Answers.Unanswered, 0);
     }
 };
 

@@ -140,8 +140,8 @@ private slots:
         tMeasureRig rig;
         rig.Replies = {Phot("10 E0 LX"), Phot("20 E0 LX"), Phot("30 E0 LX")};
         rig.Press("cbtn");
-        rig.Form->Timer1Timer();
-        rig.Form->Timer1Timer();
+        rig.Tick();
+        rig.Tick();
         QCOMPARE(rig.Series()->count(), 0);
         QStackedWidget* pages = rig.Find<QStackedWidget>("NBK2");
         tFormRig::Pick(Group(rig, "RadioGroup1"), 1);

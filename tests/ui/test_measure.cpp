@@ -137,14 +137,14 @@ private slots:
         QCOMPARE(rig.List().Count(), 1);
     }
 
-    // The exchange lets events run: a second press then takes no reading of its own.
+    // A second press while the meter answers the first takes no reading of its own.
     void twoQuickPressesGiveOneReading()
     {
         tMeasureRig rig;
         rig.Replies = {Phot("100 E0 LX"), Phot("200 E0 LX")};
-        rig.Clock.OnProcessEvents = [&rig] { rig.Press("mBtn"); };
+        rig.Clock.DuringPause = [&rig](uint32_t) { rig.Press("mBtn"); };
         rig.Press("mBtn");
-        rig.Clock.OnProcessEvents = nullptr;
+        rig.Clock.DuringPause = nullptr;
         QCOMPARE(rig.Sent("MEASURE:PHOT?"), 1);
         QCOMPARE(rig.List().Count(), 1);
         QCOMPARE(rig.List().ValueAt(0), 100.0f);
@@ -166,7 +166,7 @@ private slots:
         rig.Press("mBtn");                        // disabled: nothing happens
         QCOMPARE(rig.Sent("MEASURE:PHOT?"), 1);
 
-        rig.Form->Timer1Timer();
+        rig.Tick();
         QCOMPARE(rig.List().Count(), 2);
         QCOMPARE(rig.Display(), Local(QStringLiteral("110.00 lx")));
         QCOMPARE(rig.DataRows(), 2);
@@ -232,7 +232,7 @@ private slots:
         rig.Forget();
         for (const QByteArray& r : replies)
             rig.Replies.push_back(Phot(r));
-        rig.Form->Timer1Timer();
+        rig.Tick();
         QCOMPARE(rig.Sent("MEASURE:PHOT?"), asked);
         if (listed < 0) {
             QCOMPARE(rig.List().Count(), 1);
@@ -245,26 +245,33 @@ private slots:
         QCOMPARE(rig.Answers.Unanswered, 0); // dropped without a word
     }
 
-    // A tick that comes while the previous one waits for the meter returns at once.
-    void tickDuringTickIsSkipped()
+    // Ticks that come while the meter answers the previous one start no exchange of their
+    // own: one of them waits for the meter and goes once it has answered, the rest are
+    // dropped, so that ticks never pile up.
+    void ticksDuringATickDoNotPileUp()
     {
         tMeasureRig rig;
         rig.Replies = {Phot("100 E0 LX")};
         rig.Press("cbtn");
         rig.Forget();
-        rig.Replies = {Phot("101 E0 LX"), Phot("102 E0 LX")};
-        int nested = 0;
-        rig.Clock.OnProcessEvents = [&] {
-            ++nested;
-            rig.Form->Timer1Timer();
+        rig.Replies = {Phot("101 E0 LX"), Phot("102 E0 LX"), Phot("103 E0 LX")};
+        int pauses = 0;
+        int sentMeanwhile = -1;
+        rig.Clock.DuringPause = [&](uint32_t) {
+            if (pauses++ > 0) return;
+            rig.Tick();
+            rig.Tick();
+            sentMeanwhile = rig.Sent("MEASURE:PHOT?");
         };
-        rig.Form->Timer1Timer();
-        rig.Clock.OnProcessEvents = nullptr;
-        QCOMPARE(nested, 1);
-        QCOMPARE(rig.Sent("MEASURE:PHOT?"), 1);
-        QCOMPARE(rig.List().Count(), 2);
-        rig.Form->Timer1Timer(); // the guard is released afterwards
+        rig.Tick();
+        rig.Clock.DuringPause = nullptr;
+        QCOMPARE(sentMeanwhile, 1);
+        QCOMPARE(rig.Sent("MEASURE:PHOT?"), 2);
         QCOMPARE(rig.List().Count(), 3);
+        QCOMPARE(rig.List().ValueAt(2), 102.0f);
+        rig.Tick(); // nothing waits any more
+        QCOMPARE(rig.List().Count(), 4);
+        QCOMPARE(rig.Sent("MEASURE:PHOT?"), 3);
     }
 
     // Continuous readings keep the luminance rule on every device item and are weighted.
@@ -309,7 +316,7 @@ private slots:
         // Another unit: the chart plots the newest reading's unit alone and says what it
         // leaves out; the table keeps both.
         rig.Replies = {Phot("5 E0 FL")};
-        rig.Form->Timer1Timer();
+        rig.Tick();
         QCOMPARE(rig.ValueAxis()->titleText(), QStringLiteral("Leuchtdichte [fL]"));
         QCOMPARE(rig.Series()->count(), 1);
         QCOMPARE(rig.Chart()->title(),
@@ -356,10 +363,10 @@ private slots:
         tMeasureRig rig;
         rig.Replies = {Phot("100 E0 LX"), Phot("101 E0 LX")};
         rig.Press("cbtn");
-        rig.Form->Timer1Timer();
+        rig.Tick();
         rig.Ftdi.OpenStatus = FT_DEVICE_NOT_FOUND;
-        rig.Form->Timer1Timer();
-        rig.Form->Timer1Timer();
+        rig.Tick();
+        rig.Tick();
         QCOMPARE(rig.List().Count(), 2);
         QCOMPARE(rig.Display(), Local(QStringLiteral("101.00 lx")));
         QVERIFY(rig.Form->IsContinuous());

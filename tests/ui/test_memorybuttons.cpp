@@ -96,19 +96,21 @@ private slots:
     }
 
     // Ten banks: all asked first, those with readings read in order, the table following
-    // bank by bank while events run; no box.
+    // bank by bank while the next bank is read; no box.
     void spotMeterBanks()
     {
         tMeasureRig rig("508");
         rig.Banks[2] = Records(3, 1, "CD");
         rig.Banks[7] = Records(2, 10, "FL");
-        QList<QPair<int, int>> shown; // list count and table rows whenever events ran
-        rig.Clock.OnProcessEvents = [&] {
+        QList<QPair<int, int>> shown; // list count and table rows at each pause, and at the end
+        const auto look = [&] {
             const QPair<int, int> now(rig.List().Count(), rig.DataRows());
             if (shown.isEmpty() || shown.last() != now) shown << now;
         };
+        rig.Clock.DuringPause = [&](uint32_t) { look(); };
         rig.Press("MemBtn");
-        rig.Clock.OnProcessEvents = nullptr;
+        rig.Clock.DuringPause = nullptr;
+        look();
 
         QByteArrayList lines;
         for (int n = 0; n < 10; ++n)
@@ -267,13 +269,13 @@ private slots:
         QPointer<TtbForm> picture = rig.Form->findChild<TtbForm*>();
         QVERIFY(picture);
         QVERIFY(picture->isVisible());
-        QCOMPARE(picture->CurrentMeter(), withMeter ? rig.Form->CurrentMeter() : nullptr);
+        QCOMPARE(picture->Polls(), withMeter);
         QCOMPARE(rig.Ftdi.Lines, withMeter ? QByteArrayList{"KEY 1"} : QByteArrayList());
 
-        // "AutoConfig" replaces the meter: the picture lets go of the old one first.
+        // "AutoConfig" replaces the meter: the picture no longer polls the old one.
         rig.Press("InfoBtn");
         rig.Press("ConfigBtn");
-        QVERIFY(!picture->CurrentMeter());
+        QVERIFY(!picture->Polls());
         delete picture;
     }
 

@@ -4,6 +4,7 @@
 #include "formrig.h"
 #include "meter/meter.h"
 
+#include <QSignalSpy>
 #include <QStackedWidget>
 #include <QtTest>
 
@@ -168,7 +169,7 @@ private slots:
         rig.Start();
         QVERIFY(rig.Ftdi.Lines.isEmpty());
         QCOMPARE(rig.Clock.Pauses, (Pauses{500, 750}));
-        QVERIFY(rig.Form->CurrentMeter());
+        QVERIFY(rig.Session->HasMeter());
     }
 
     void autoConfigWithTheChosenModelChangesNothing()
@@ -254,41 +255,46 @@ private slots:
         QCOMPARE(Page(rig, "NBK"), 0);
     }
 
-    // Every exchange lets events run: a press of "AutoConfig" or a close request that comes
-    // then must neither free the meter under the running operation nor start another one.
+    // A press of "AutoConfig" or "Version" or a close request while the meter answers must
+    // neither replace the meter under the running operation nor start another one; the close
+    // is carried out once the operation has ended.
     void nothingReplacesTheMeterDuringAnExchange_data()
     {
         QTest::addColumn<QByteArray>("button");
-        QTest::newRow("during Version") << QByteArray("VersBtn");
-        QTest::newRow("during Messen") << QByteArray("MeaBtn");
-        QTest::newRow("during AutoConfig") << QByteArray("ConfigBtn");
+        QTest::addColumn<int>("versions"); // "VER?" the operation itself sends
+        QTest::newRow("during Version") << QByteArray("VersBtn") << 1;
+        QTest::newRow("during Messen") << QByteArray("MeaBtn") << 1;
+        QTest::newRow("during AutoConfig") << QByteArray("ConfigBtn") << 3;
     }
     void nothingReplacesTheMeterDuringAnExchange()
     {
         QFETCH(QByteArray, button);
+        QFETCH(int, versions);
         tFormRig rig("504");
         rig.Start();
         rig.Forget();
+        QSignalSpy replaced(rig.Session.get(), &tMeasuringSession::MeterReplaced);
         int nested = 0;
         bool closed = false;
-        rig.Clock.OnProcessEvents = [&] {
+        rig.Clock.DuringPause = [&](uint32_t) {
             ++nested;
             rig.Press("ConfigBtn");
             rig.Press("VersBtn");
             closed = closed || rig.Form->close();
         };
-        const tMeter* before = rig.Form->CurrentMeter();
         rig.Press(button.constData());
-        rig.Clock.OnProcessEvents = nullptr;
+        rig.Clock.DuringPause = nullptr;
         QVERIFY(nested > 0);
         QVERIFY(!closed);
         QVERIFY(rig.Form->isVisible());
         QCOMPARE(int(rig.Ftdi.Lines.count("*RST")), button == "ConfigBtn" ? 1 : 0);
-        if (button != "ConfigBtn") QCOMPARE(rig.Form->CurrentMeter(), before);
+        QCOMPARE(int(rig.Ftdi.Lines.count("VER?")), versions);
+        QCOMPARE(replaced.count(), button == "ConfigBtn" ? 1 : 0);
         QCOMPARE(rig.Form->CurrentModelIndex(), 2);
-        // Once the operation is over, the window closes normally.
-        QVERIFY(rig.Form->close());
-        QVERIFY(!rig.Form->CurrentMeter());
+        // The request held meanwhile closes the window once the operation is over.
+        QCoreApplication::processEvents();
+        QVERIFY(!rig.Form->isVisible());
+        QVERIFY(!rig.Session->HasMeter());
     }
 };
 

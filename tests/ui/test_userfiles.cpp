@@ -73,6 +73,7 @@ class TestUserFiles : public QObject {
     QMap<QString, QByteArray> FShippedBefore;
     std::unique_ptr<tVirtualClock> FClock;
     std::unique_ptr<tScriptedFtdi> FFtdi;
+    std::unique_ptr<tMeasuringSession> FSession;
     std::unique_ptr<TForm1> FForm;
 
     QString UserFile(const QString& name) const
@@ -92,7 +93,9 @@ class TestUserFiles : public QObject {
             if (line == "VER?") return "VER 1.07\r\n";
             return "OK\r\n";
         };
-        FForm = std::make_unique<TForm1>(*FFtdi, *FClock);
+        FSession = std::make_unique<tMeasuringSession>(*FFtdi, *FClock,
+                                                       tMeasuringSession::tWorker::Inline);
+        FForm = std::make_unique<TForm1>(*FSession);
         FForm->show();
         return *FForm;
     }
@@ -103,6 +106,7 @@ class TestUserFiles : public QObject {
         WriteLanguageIndex();
         FreeMsgManager();
         FForm.reset();
+        FSession.reset();
         FFtdi.reset();
         FClock.reset();
     }
