@@ -49,12 +49,7 @@ int main(int argc, char* argv[])
                 if (splash) splash->CloseSoon();
             });
             form->show();
-            TForm1* window = form.get();
-            // Ends at once, also from inside a question that is open.
-            OnTerminationSignal(window, [window] {
-                window->EndForTermination();
-                QCoreApplication::exit(0);
-            });
+            EndOnTerminationSignal(form.get());
         });
         result = app.exec();
 

@@ -2,6 +2,9 @@
 // reads, because nothing else is safe inside a signal handler.
 #include "app/sigclose.h"
 
+#include "ui/mainform.h"
+
+#include <QCoreApplication>
 #include <QSocketNotifier>
 
 #include <csignal>
@@ -42,5 +45,13 @@ void OnTerminationSignal(QObject* context, std::function<void()> end)
         while (read(gPipe[0], bytes, sizeof bytes) > 0) {
         }
         end();
+    });
+}
+
+void EndOnTerminationSignal(TForm1* window)
+{
+    OnTerminationSignal(window, [window] {
+        window->EndForTermination();
+        QCoreApplication::exit(0);
     });
 }

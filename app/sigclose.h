@@ -7,9 +7,14 @@
 #include <functional>
 
 class QObject;
+class TForm1;
 
 // Catches the signals from now on; one that comes before the window is there is kept and
 // handled as soon as the handler is set. Call first thing in main.
 void CatchTerminationSignals();
 // What a caught signal does, on the event loop, while context lives.
 void OnTerminationSignal(QObject* context, std::function<void()> end);
+// The program's answer: the window ends for termination (measuring stops, the journal is
+// synced and kept, no question) and so does the event loop, also from inside a question
+// that is open.
+void EndOnTerminationSignal(TForm1* window);

@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QLineSeries>
 #include <QMap>
+#include <QPointer>
 #include "ui/valtable.h"
 #include <QTimeEdit>
 #include <QTimer>
@@ -46,6 +47,14 @@ public:
         });
     }
     void Dialog(tAnswer answer) { FAnswers.push_back(std::move(answer)); }
+    // A window that stays open: what then happens while it is up, and no answer to it.
+    void KeepOpen(std::function<void()> meanwhile)
+    {
+        FAnswers.push_back([this, meanwhile](QDialog* dialog) {
+            FKeptOpen = dialog;
+            meanwhile();
+        });
+    }
     bool AllUsed() const { return FAnswers.empty(); }
 
     QStringList Texts; // the text of every message box shown, in order
@@ -55,7 +64,7 @@ private:
     void Check()
     {
         auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (!dialog || !dialog->isVisible()) return;
+        if (!dialog || !dialog->isVisible() || dialog == FKeptOpen) return;
         if (auto* label = dialog->findChild<QLabel*>(QStringLiteral("message")))
             Texts << label->text();
         if (FAnswers.empty()) {
@@ -70,6 +79,7 @@ private:
 
     QTimer FTimer;
     std::deque<tAnswer> FAnswers;
+    QPointer<QDialog> FKeptOpen;
 };
 
 // A reply to "MEASURE:PHOT?": "123456 E-3 LX" reads 123.456 lx; "OVL LX", "ERR".
