@@ -90,8 +90,10 @@ bool tMeasuringSession::Submit(tWork work, std::function<void()> done, bool need
         [this, done = std::move(done), condition] {
             FCondition = *condition;
             FBusy = false;
-            done();
+            // The meter's condition first, so that what the operation tells is not
+            // overwritten by it.
             emit ConditionChanged();
+            done();
             if (!FBusy) emit BusyChanged(false);
             Finished();
         });

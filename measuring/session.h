@@ -105,7 +105,7 @@ public:
     void Tick();
     bool ReadMemory();
     bool ClearMemory();
-    // Identifies the meter and applies the quantity (the range list and unit of Part 2.9's
+    // Identifies the meter and applies the quantity (the range list and unit of the catalogue's
     // quantity table), then sends the unit. QuantityApplied() follows.
     bool ChooseQuantity(int quantity);
     bool ChooseRange(int index);
