@@ -231,7 +231,6 @@ void TForm1::CreateControls()
     connect(cbtn, &QPushButton::clicked, this, &TForm1::cbtnclick);
     connect(setupBtn, &QPushButton::clicked, this, &TForm1::setupBtnclick);
     connect(RadioGroup1, &TRadioGroup::Click, this, &TForm1::RadioGroup1Click);
-    connect(NBK2, &QStackedWidget::currentChanged, this, &TForm1::NBK2PageChanged);
     connect(ScaleGrp, &TRadioGroup::Click, this, &TForm1::ScaleGrpClick);
     connect(DelListBtn, &QPushButton::clicked, this, &TForm1::DelListBtnclick);
     connect(DelChartBtn, &QPushButton::clicked, this, &TForm1::DelListBtnclick);

@@ -29,7 +29,6 @@ class TRoundButton;
 class TStatsPanel;
 class TSurveyForm;
 class TValTableView;
-class tChartFeed;
 class tJournal;
 class tMeasList;
 class tReadings;
@@ -90,7 +89,6 @@ private:
     void ScaleGrpClick();
     void XAxisGrpClick();
     void RadioGroup1Click();
-    void NBK2PageChanged();
     void DelListBtnclick();
     void QuitBtnclick();
     void FormCloseQuery(bool& canClose);
@@ -141,8 +139,7 @@ private:
 
     // Reading list, table and chart: the table and the chart follow the list.
     void CreateReadings();
-    void ReadingsAppended();
-    void ReadingsCleared();
+    void ShowChartUnit();
     void ShowNewestRow();
     // The status line: the meter as the last operation found it.
     void UpdateMeterStatus();
@@ -206,7 +203,6 @@ private:
     TRoundButton* DelChartBtn = nullptr;
     TRadioGroup* XAxisGrp = nullptr;
     TRadioGroup* ScaleGrp = nullptr;
-    std::unique_ptr<tChartFeed> ChartFeed;
     TPanel* Panel1 = nullptr;
     QWidget* BarImage = nullptr;
     TRoundButton* InfoBtn = nullptr;

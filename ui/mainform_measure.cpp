@@ -39,53 +39,37 @@ tReadings* TForm1::ReadingsOwner() const
 
 void TForm1::CreateReadings()
 {
-    tReadings* Readings = &FSession.Readings();
-    ChartFeed = std::make_unique<tChartFeed>();
-    ValTableModel = new tValTableModel(Readings->List(), ValTable);
+    tReadings& readings = FSession.Readings();
+    // The table, the chart and the figures follow the list by themselves.
+    ValTableModel = new tValTableModel(readings.List(), ValTable);
     ValTable->setModel(ValTableModel);
     ValTable->setColumnWidth(0, 40);
     ValTable->setColumnWidth(1, 137);
-    ValTableModel->SetRowCount(2);
-    connect(Readings, &tReadings::Appended, this, &TForm1::ReadingsAppended);
-    connect(Readings, &tReadings::Cleared, this, &TForm1::ReadingsCleared);
-    StatsPanel->Follow(Readings);
-    // A list restored or kept from before this window shows at once.
-    if (Readings->Count() > 0) ReadingsAppended();
-}
-
-void TForm1::ReadingsAppended()
-{
-    ValTableModel->FollowList();
-    ValTable->viewport()->update();
-    // Continuous readings while the table is shown keep only the chart's reduced copy up to
-    // date, at a constant cost, so that a hidden chart is not redrawn at every tick and
-    // showing it later does not take in a day of readings at once.
-    if (FSession.Continuous() && GraphMode != 1) ChartFeed->Sync(FSession.List());
-    else UpdateChart();
-}
-
-void TForm1::ReadingsCleared()
-{
-    ValTableModel->SetRowCount(2);
-    ValTable->viewport()->update();
-    UpdateChart();
+    ValTableModel->Follow(readings);
+    connect(Chart, &TReadingChart::Redrawn, this, &TForm1::ShowChartUnit);
+    Chart->Follow(readings);
+    StatsPanel->Follow(&readings);
 }
 
 void TForm1::UpdateChart()
 {
-    if (!ChartFeed) return;
-    Chart->Update(*ChartFeed, FSession.List(), ScaleMode);
-    // Units are never mixed on one axis: the chart plots the newest reading's unit, names it,
-    // and says how many readings it leaves out.
-    if (!ChartFeed->Empty() && ChartFeed->Unit() != FAxisUnit) {
-        if (FSession.Continuous()) SetContinuousAxisTitle(ChartFeed->Unit());
-        else SetAxisTitleFor(ChartFeed->Unit());
+    Chart->Refresh(ScaleMode);
+}
+
+// Units are never mixed on one axis: the chart plots the newest reading's unit, names it, and
+// says how many readings it leaves out.
+void TForm1::ShowChartUnit()
+{
+    const tChartFeed& feed = Chart->Feed();
+    if (!feed.Empty() && feed.Unit() != FAxisUnit) {
+        if (FSession.Continuous()) SetContinuousAxisTitle(feed.Unit());
+        else SetAxisTitleFor(feed.Unit());
     }
     const QString note =
-        ChartFeed->Others() > 0
+        feed.Others() > 0
             ? Msg("otherUnitsMsg",
                   QString::fromUtf8("%1 Meßwerte in anderen Einheiten nicht dargestellt"))
-                  .arg(ChartFeed->Others())
+                  .arg(feed.Others())
             : QString();
     if (Chart->chart()->title() != note) Chart->chart()->setTitle(note);
 }
@@ -117,11 +101,6 @@ void TForm1::RadioGroup1Click()
     GraphMode = NBK2->currentIndex() == 1 ? 1 : 0;
 }
 
-void TForm1::NBK2PageChanged()
-{
-    // In table mode the chart is not kept up to date; it catches up when it is shown.
-    if (NBK2->currentIndex() == 1) UpdateChart();
-}
 
 void TForm1::DelListBtnclick()
 {

@@ -7,6 +7,7 @@
 #include "i18n/msgboxes.h"
 #include "i18n/msgmanager.h"
 #include "measuring/measlist.h"
+#include "measuring/readings.h"
 
 #include <QAction>
 #include <QBuffer>
@@ -126,7 +127,41 @@ void TReadingChart::Update(tChartFeed& feed, const tMeasList& list, int scaleMod
     FFeed = &feed;
     FList = &list;
     FScaleMode = scaleMode;
+    FBehind = false;
     Redraw();
+    emit Redrawn();
+}
+
+void TReadingChart::Follow(const tReadings& readings)
+{
+    if (FReadings) disconnect(FReadings, nullptr, this, nullptr);
+    FReadings = &readings;
+    FOwnFeed = std::make_unique<tChartFeed>();
+    FFeed = nullptr;
+    connect(&readings, &tReadings::Appended, this, [this](int, int last) {
+        const tMeasList& list = FReadings->List();
+        // A hidden chart is not redrawn at every tick, and showing it later does not take
+        // in a day of readings at once.
+        if (!isVisible() && list.SourceAt(last) == tReadingSource::Continuous) {
+            FOwnFeed->Sync(list);
+            FBehind = true;
+            return;
+        }
+        Refresh(FScaleMode);
+    });
+    connect(&readings, &tReadings::Cleared, this, [this] { Refresh(FScaleMode); });
+    Refresh(FScaleMode);
+}
+
+void TReadingChart::Refresh(int scaleMode)
+{
+    if (FReadings) Update(*FOwnFeed, FReadings->List(), scaleMode);
+}
+
+void TReadingChart::showEvent(QShowEvent* event)
+{
+    QChartView::showEvent(event);
+    if (FBehind) Refresh(FScaleMode);
 }
 
 tChartView TReadingChart::AutoView() const

@@ -7,6 +7,7 @@
 #include "ui/savelist.h"
 
 #include <QChartView>
+#include <memory>
 
 class QAction;
 class QGraphicsEllipseItem;
@@ -14,6 +15,7 @@ class QLabel;
 class QLineSeries;
 class QRubberBand;
 class QValueAxis;
+class tReadings;
 
 // Sets the axis to min..max with ticks at round steps, labelled with the digits they need.
 // Qt Charts makes one tick item for every interval step over the range, at every single
@@ -40,6 +42,14 @@ public:
     // are read again for zooming, panning and the reading under the mouse: both must live as
     // long as the chart or until the next Update.
     void Update(tChartFeed& feed, const tMeasList& list, int scaleMode);
+
+    // From now on the chart follows the list's owner by itself, with a feed of its own:
+    // every change is drawn, except continuous readings while the chart is hidden, which
+    // only keep the feed up to date (at a constant cost) until it is shown again.
+    void Follow(const tReadings& readings);
+    tChartFeed& Feed() { return *FOwnFeed; }
+    // Draws the followed list again with this scaling.
+    void Refresh(int scaleMode);
 
     // The horizontal axis; a zoomed part is carried over to the same readings. Drawn at the
     // next Update.
@@ -85,7 +95,12 @@ public:
     using tChoosePicture = std::function<QString(QWidget* parent)>;
     void SetPictureFileChooser(tChoosePicture choose) { FChooseFile = std::move(choose); }
 
+signals:
+    // The chart was drawn from the list anew: the unit it plots may have changed.
+    void Redrawn();
+
 protected:
+    void showEvent(QShowEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -121,6 +136,9 @@ private:
     QAction* FResetAction;
     tChoosePicture FChooseFile;
 
+    std::unique_ptr<tChartFeed> FOwnFeed;
+    const tReadings* FReadings = nullptr;
+    bool FBehind = false; // the feed took readings that are not drawn yet
     tChartFeed* FFeed = nullptr;
     const tMeasList* FList = nullptr;
     int FScaleMode = 0;

@@ -1,5 +1,7 @@
 #include "ui/valtable.h"
 
+#include "measuring/readings.h"
+
 #include "common/valuetext.h"
 #include "i18n/msgmanager.h"
 #include "ui/listexport.h"
@@ -81,6 +83,13 @@ void tValTableModel::SetRowCount(int rows)
 void tValTableModel::FollowList()
 {
     SetRowCount(FList.Count() + 1);
+}
+
+void tValTableModel::Follow(const tReadings& readings)
+{
+    connect(&readings, &tReadings::Appended, this, &tValTableModel::FollowList);
+    connect(&readings, &tReadings::Cleared, this, [this] { SetRowCount(2); });
+    SetRowCount(std::max(FList.Count() + 1, 2));
 }
 
 void tValTableModel::Redraw()

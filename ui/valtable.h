@@ -21,6 +21,8 @@ QString ValTableGetCellData(const tMeasList& list, int row, int col, QChar decim
 // Model for the QTableView: the view's horizontal header is the table's header row, view row
 // i is table row i + 1. The row count is set by the window's handlers, as the table's row
 // count (header included): 2 shows the header and one empty row, 1 the header alone.
+class tReadings;
+
 class tValTableModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -33,6 +35,9 @@ public:
     int RowCount() const { return FDataRows + 1; }
     // The list's count + 1: the usual row count after readings were added.
     void FollowList();
+    // From now on the rows follow the list's owner by themselves: appended readings add
+    // rows, a cleared list leaves the header and one empty row.
+    void Follow(const tReadings& readings);
     // Every visible cell asks for its text again (after the list changed under equal rows).
     void Redraw();
 

@@ -72,6 +72,34 @@ bool Near(double a, double b, double tolerance)
 class TestReadingChart : public QObject {
     Q_OBJECT
 private slots:
+    // The chart follows the list by itself: a hidden chart only feeds continuous readings
+    // in, and draws them when it is shown; any other change is drawn at once.
+    void followsTheListWhileHidden()
+    {
+        tMeasureRig rig;
+        auto* chart = rig.Find<TReadingChart>("Chart");
+        QVERIFY(!chart->isVisible()); // the table is shown
+        rig.Measure({"10 E0 LX"});
+        QCOMPARE(rig.Series()->count(), 1); // a single reading is drawn at once
+
+        rig.Replies = {Phot("20 E0 LX"), Phot("30 E0 LX")};
+        rig.Session->SetTimerPeriod(0);
+        rig.Session->StartContinuous();
+        rig.Tick();
+        rig.Session->StopContinuous();
+        QCOMPARE(rig.List().Count(), 3);
+        QCOMPARE(rig.Series()->count(), 1);
+        QCOMPARE(chart->Feed().Count(), 3); // fed, not drawn
+
+        tFormRig::Pick(Group(rig, "RadioGroup1"), 1);
+        QVERIFY(chart->isVisible());
+        QCOMPARE(rig.Series()->count(), 3);
+
+        rig.Answers.Box(QStringLiteral("&Ja"));
+        rig.Press("DelChartBtn");
+        QCOMPARE(rig.Series()->count(), 0);
+    }
+
     // Each gesture zooms or moves the part shown as it should; each way back shows every
     // reading with the chosen scaling again.
     void zoomAndReset_data()
