@@ -15,6 +15,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 int main(int argc, char* argv[])
@@ -54,6 +55,12 @@ int main(int argc, char* argv[])
         result = app.exec();
 
         WriteLanguageIndex();
+        // What had to be kept is kept: the journal was synced and the language is written. A
+        // meter exchange still in flight would hold the end for its pause and a read time-out.
+        if (EndedByTerminationSignal()) {
+            std::fflush(nullptr);
+            std::_Exit(result);
+        }
         form.reset();
         FreeMsgManager();
     }

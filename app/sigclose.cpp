@@ -48,9 +48,19 @@ void OnTerminationSignal(QObject* context, std::function<void()> end)
     });
 }
 
+namespace {
+bool gEnded = false;
+} // namespace
+
+bool EndedByTerminationSignal()
+{
+    return gEnded;
+}
+
 void EndOnTerminationSignal(TForm1* window)
 {
     OnTerminationSignal(window, [window] {
+        gEnded = true;
         window->EndForTermination();
         QCoreApplication::exit(0);
     });

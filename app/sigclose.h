@@ -18,3 +18,5 @@ void OnTerminationSignal(QObject* context, std::function<void()> end);
 // synced and kept, no question) and so does the event loop, also from inside a question
 // that is open.
 void EndOnTerminationSignal(TForm1* window);
+// Whether the program's loop ended by a termination signal.
+bool EndedByTerminationSignal();
