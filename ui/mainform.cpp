@@ -482,7 +482,7 @@ void TForm1::closeEvent(QCloseEvent* event)
 void TForm1::ConfigBtnclick()
 {
     // Refused while another operation runs: it would replace the meter under it.
-    if (FSession.Busy()) return;
+    if (RefusedBusy()) return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     FWaitCursor = true;
     if (!FSession.AutoConfig()) RestoreCursor();
@@ -513,7 +513,7 @@ void TForm1::Identified(int modelIndex)
 
 void TForm1::VersBtnclick()
 {
-    FSession.ReadVersion();
+    if (!FSession.ReadVersion()) RefusedBusy();
 }
 
 void TForm1::ShowVersion(const QString& text)

@@ -146,6 +146,7 @@ private:
     void SetStatus(const QString& text);
     void ShowFactor();
     void ShowMemoryOutcome(const QString& outcome);
+    bool RefusedBusy();
     bool MeterReached() const;
     const tModelTraits* IdentifiedModel() const;
     void SetContinuousAxisTitle(uint8_t unitCode);

@@ -22,13 +22,22 @@
 
 void TForm1::MemBtnclick()
 {
-    if (!FSession.HasMeter() || FSession.Busy()) return;
+    if (!FSession.HasMeter() || RefusedBusy()) return;
     if (FSession.List().Count() > 0 && AskDiscardOrAppend(this) == kDiscardReadings) {
         FSession.ClearReadings();
         ValTableModel->SetRowCount(1); // the header alone until the read-out comes in
     }
     // The question let the timer and other windows run: the meter may be busy by now.
-    FSession.ReadMemory();
+    if (!FSession.ReadMemory()) RefusedBusy();
+}
+
+// While the meter answers another operation (a continuous reading, the test picture's poll)
+// the user is told, instead of a button that does nothing.
+bool TForm1::RefusedBusy()
+{
+    if (!FSession.Busy()) return false;
+    SetStatus(MeterBusyText());
+    return true;
 }
 
 // With banks the list has grown bank by bank; no box, the status line tells the outcome.
@@ -67,11 +76,11 @@ bool TForm1::MeterReached() const
 
 void TForm1::DelMemBtnclick()
 {
-    if (!FSession.HasMeter() || FSession.Busy()) return;
+    if (!FSession.HasMeter() || RefusedBusy()) return;
     if (YesNoCancelBox(Msg("memdelq", QString::fromUtf8("Alle Meßwerte im Messgerät löschen?"))) !=
         mrYes)
         return;
-    FSession.ClearMemory();
+    if (!FSession.ClearMemory()) RefusedBusy();
 }
 
 void TForm1::MemoryCleared(bool cleared)

@@ -18,6 +18,13 @@ QString NoMeterText()
     return Msg("nometerMsg", QString::fromUtf8("Kein Messgerät gefunden"));
 }
 
+QString MeterBusyText()
+{
+    // One text for every window that finds the meter answering another operation.
+    return Msg("surveyBusyMsg",
+               QString::fromUtf8("Das Messgerät ist beschäftigt – bitte gleich noch einmal."));
+}
+
 QString SilentMeterText()
 {
     return Msg("silentMsg", QString::fromUtf8("Messgerät antwortet nicht – eingeschaltet?"));

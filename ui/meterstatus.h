@@ -24,6 +24,9 @@ QString MemoryClearStatus(bool cleared);
 // "Kein Messgerät gefunden", "Messgerät antwortet nicht – eingeschaltet?".
 QString NoMeterText();
 QString SilentMeterText();
+// "Das Messgerät ist beschäftigt – bitte gleich noch einmal.": an operation refused while the
+// meter answers another one.
+QString MeterBusyText();
 // A dump with more records than are kept: "101 von 150 Werten ausgelesen".
 QString MemoryTruncatedText(int read, int sent);
 

@@ -399,8 +399,7 @@ void TSurveyForm::changeEvent(QEvent* event)
 bool TSurveyForm::MeterRefused()
 {
     if (FSession.Busy()) {
-        SetStatus(Msg("surveyBusyMsg",
-                      QString::fromUtf8("Das Messgerät ist beschäftigt – bitte gleich noch einmal.")));
+        SetStatus(MeterBusyText());
         return true;
     }
     if (!FSession.HasMeter()) {

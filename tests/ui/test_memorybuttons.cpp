@@ -189,6 +189,53 @@ private slots:
         QCOMPARE(rig.List().Count(), 1); // the list is not touched
     }
 
+    // A button pressed while the meter answers a continuous reading sends nothing, asks
+    // nothing and says, while the meter is busy, that it is; pressed again afterwards it
+    // works.
+    void refusedWhileTheMeterIsBusy_data()
+    {
+        QTest::addColumn<QByteArray>("button");
+        QTest::addColumn<QByteArray>("sentAfter"); // the first line it sends once free
+        QTest::addColumn<QString>("answer");       // to its question, where it asks one
+        QTest::newRow("read memory") << QByteArray("MemBtn") << QByteArray("mem:free?") << QString();
+        QTest::newRow("clear memory")
+            << QByteArray("DelMemBtn") << QByteArray("MEM:CLE") << QStringLiteral("&Ja");
+        QTest::newRow("AutoConfig") << QByteArray("ConfigBtn") << QByteArray("*RST") << QString();
+        QTest::newRow("version") << QByteArray("VersBtn") << QByteArray("*IDN?") << QString();
+    }
+    void refusedWhileTheMeterIsBusy()
+    {
+        QFETCH(QByteArray, button);
+        QFETCH(QByteArray, sentAfter);
+        QFETCH(QString, answer);
+        tMeasureRig rig("502");
+        rig.Replies = {Phot("1 E0 LX")};
+        rig.Session->SetTimerPeriod(0);
+        bool pressed = false;
+        QString status;
+        rig.Clock.DuringPause = [&](uint32_t) {
+            if (pressed) return;
+            pressed = true;
+            rig.Press(button.constData());
+            status = rig.Find<QLabel>("StatusLine")->text();
+        };
+        rig.Session->StartContinuous();
+        rig.Clock.DuringPause = nullptr;
+        rig.Session->StopContinuous();
+        QVERIFY(pressed);
+        QCOMPARE(rig.Ftdi.Lines, QByteArrayList{"MEASURE:PHOT?"});
+        QCOMPARE(rig.Answers.Texts, QStringList());
+        QCOMPARE(status,
+                 QString::fromUtf8("Das Messgerät ist beschäftigt – bitte gleich noch einmal."));
+
+        rig.Forget();
+        rig.Session->ClearReadings(); // no question about the list
+        if (!answer.isEmpty()) rig.Answers.Box(answer);
+        rig.Press(button.constData());
+        QVERIFY(!rig.Ftdi.Lines.isEmpty());
+        QCOMPARE(rig.Ftdi.Lines.first(), sentAfter);
+    }
+
     void saveList()
     {
         tMeasureRig rig;
