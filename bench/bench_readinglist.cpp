@@ -96,7 +96,7 @@ struct tWindow {
         if (auto* g = Find<TRadioGroup>(group)) g->ItemButton(item)->click();
     }
     void Press(const char* button) { Find<QPushButton>(button)->click(); }
-    int Count() const { return Form.CurrentReadings()->Count(); }
+    int Count() const { return Session.List().Count(); }
 };
 
 // Answers the next message box with "Ja".

@@ -33,7 +33,6 @@ constexpr int kProbeMs = 5;
 
 struct tGaps {
     std::vector<double> Ms; // beyond the probe's own period
-    std::vector<double> At; // when each gap ended, ms since the start
     double Max() const { return Ms.empty() ? 0 : *std::max_element(Ms.begin(), Ms.end()); }
     double Percentile(double p) const
     {
@@ -83,9 +82,7 @@ int main(int argc, char* argv[])
             const qint64 now = clock.nsecsElapsed();
             if (last >= 0) {
                 const double gap = double(now - last) / 1e6 - kProbeMs;
-                tGaps& gaps = measuringNow ? measuring : start;
-                gaps.Ms.push_back(std::max(gap, 0.0));
-                gaps.At.push_back(double(now) / 1e6);
+                (measuringNow ? measuring : start).Ms.push_back(std::max(gap, 0.0));
             }
             last = now;
         });
@@ -112,10 +109,6 @@ int main(int argc, char* argv[])
                                          {"measuring", measuring}})
             std::printf("%-22s %8zu %8.2f %8.2f %8.2f\n", name, gaps.Ms.size(),
                         gaps.Percentile(0.5), gaps.Percentile(0.99), gaps.Max());
-        if (qEnvironmentVariableIsSet("BENCH_GAPS"))
-            for (const tGaps* gaps : {&start, &measuring})
-                for (size_t i = 0; i < gaps->Ms.size(); ++i)
-                    if (gaps->Ms[i] > 20) std::printf("gap %.1f ms ending at %.0f ms\n", gaps->Ms[i], gaps->At[i]);
         result = session.List().Count() > 0 ? 0 : 1;
     }
     FreeMsgManager();

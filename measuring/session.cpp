@@ -9,6 +9,7 @@
 #include "meter/meterowner.h"
 #include "meter/model.h"
 
+#include <QPointer>
 #include <QTimer>
 
 namespace {
@@ -436,7 +437,9 @@ void tMeasuringSession::UseJournal(const QString& folder)
 
 tJournalContents tMeasuringSession::LeftInJournal() const
 {
-    return FJournal ? FJournal->Left() : tJournalContents();
+    if (!FJournal) return tJournalContents();
+    if (!FLeft) FLeft = std::make_unique<tJournalContents>(FJournal->Left());
+    return *FLeft;
 }
 
 QString tMeasuringSession::NewerJournalLeft() const
@@ -453,12 +456,13 @@ void tMeasuringSession::ResolveRecovery(bool restore)
 {
     if (!FJournal || FJournal->Following()) return;
     if (restore) {
-        FReadings->Restore(FJournal->Left().Readings);
+        FReadings->Restore(LeftInJournal().Readings);
         FJournal->Adopt(FReadings->List());
     } else {
         FJournal->Discard(); // declined, saved before, or nothing sound in it
     }
     FJournal->Follow(*FReadings);
+    FLeft.reset();
 }
 
 void tMeasuringSession::MarkSaved()

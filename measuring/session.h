@@ -14,7 +14,6 @@
 #include "meter/readingrule.h"
 
 #include <QObject>
-#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <deque>
@@ -189,6 +188,8 @@ private:
     std::unique_ptr<tMeterWorker> FWorker;
     std::unique_ptr<tReadings> FReadings;
     std::unique_ptr<tJournal> FJournal;
+    // What the previous session left, read once for the question and the answer.
+    mutable std::unique_ptr<tJournalContents> FLeft;
     QTimer* FTimer = nullptr;
 
     bool FBusy = false;
@@ -197,7 +198,6 @@ private:
     std::deque<bool> FKeys; // key commands waiting for the meter
     bool FCloseHeld = false;
     bool FCloseDecided = false;
-    bool FRecoveryResolved = false;
 
     float FFactor = 1.0f;
     int FPeriod = 5000;

@@ -157,31 +157,6 @@ void TForm1::SetSplashCloser(std::function<void()> closeSplash)
     FCloseSplash = std::move(closeSplash);
 }
 
-int TForm1::CurrentModelIndex() const
-{
-    return FSession.ModelIndex();
-}
-
-uint8_t TForm1::CurrentUnitCode() const
-{
-    return FSession.UnitCode();
-}
-
-bool TForm1::IsContinuous() const
-{
-    return FSession.Continuous();
-}
-
-float TForm1::CurrentFactor() const
-{
-    return FSession.Factor();
-}
-
-tJournal* TForm1::Journal() const
-{
-    return FSession.Journal();
-}
-
 const tModelTraits* TForm1::IdentifiedModel() const
 {
     return FSession.Model();

@@ -46,15 +46,7 @@ public:
     void SetSplashCloser(std::function<void()> closeSplash);
 
     tMeasuringSession& Session() const { return FSession; }
-    // What the window shows, read from the session.
-    int CurrentModelIndex() const;
-    uint8_t CurrentUnitCode() const;
     const QImage& CurrentDevicePicture() const { return DevicePicture; }
-    const tMeasList* CurrentReadings() const;
-    tReadings* ReadingsOwner() const;
-    bool IsContinuous() const;
-    float CurrentFactor() const;
-    tJournal* Journal() const;
     // The meter's version text as the start page shows it after "Version".
     QString MeterVersionText() const;
 

@@ -27,16 +27,6 @@
 // ---------------------------------------------------------------------------------------
 // Reading list, table and chart.
 
-const tMeasList* TForm1::CurrentReadings() const
-{
-    return &FSession.List();
-}
-
-tReadings* TForm1::ReadingsOwner() const
-{
-    return &FSession.Readings();
-}
-
 void TForm1::CreateReadings()
 {
     tReadings& readings = FSession.Readings();

@@ -71,7 +71,7 @@ void TForm1::ShowMemoryOutcome(const QString& outcome)
 
 bool TForm1::MeterReached() const
 {
-    return FSession.HasMeter() && FSession.Condition().Reached;
+    return FSession.Condition().Reached;
 }
 
 void TForm1::DelMemBtnclick()

@@ -293,15 +293,15 @@ private slots:
         rig.Find<TRadioGroup>("RadioGroup1")->SetItemIndex(1);
         replies = {"1 E0 LX"};
         rig.Press("cbtn");
-        QVERIFY(rig.Form->IsContinuous());
+        QVERIFY(rig.Session->Continuous());
         for (const QByteArray unit : {"FC", "CD/M2", "FL"}) {
             replies = {"1 E0 " + unit};
             rig.Session->Tick();
         }
         QVERIFY(!rig.Form->close()); // refused while measuring
         rig.Press("cbtn");
-        QVERIFY(!rig.Form->IsContinuous());
-        QVERIFY(rig.Form->CurrentReadings()->Count() > 0);
+        QVERIFY(!rig.Session->Continuous());
+        QVERIFY(rig.Session->List().Count() > 0);
         rig.Press("DelListBtn"); // asks first; the closed box keeps the list
         rig.Press("QuitBtn");    // asks first; the closed box keeps the window
 

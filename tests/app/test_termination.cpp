@@ -79,7 +79,7 @@ private slots:
         if (situation == "measuring") {
             rig.Replies = {Phot("1 E0 LX")};
             rig.Press("cbtn");
-            QVERIFY(rig.Form->IsContinuous());
+            QVERIFY(rig.Session->Continuous());
         } else {
             rig.Measure({"1 E0 LX"});
         }
@@ -102,7 +102,7 @@ private slots:
             QCOMPARE(rig.Answers.Texts, asked);
             QVERIFY(rig.Answers.AllUsed());
             QVERIFY(rig.Form->isVisible());
-            QCOMPARE(rig.Form->IsContinuous(), situation == "measuring");
+            QCOMPARE(rig.Session->Continuous(), situation == "measuring");
             QVERIFY(situation != "survey" || (survey && survey->isVisible()));
             return;
         }
@@ -122,7 +122,7 @@ private slots:
         QCOMPARE(rig.Answers.Texts, asked);
         QVERIFY(rig.Answers.AllUsed());
         QCOMPARE(rig.Answers.Unanswered, 0);
-        QVERIFY(!rig.Form->IsContinuous());
+        QVERIFY(!rig.Session->Continuous());
         QVERIFY(!rig.Timer1()->isActive());
         if (end == "signal") QVERIFY(!rig.Form->isVisible());
         QVERIFY(!survey || !survey->isVisible());

@@ -149,6 +149,21 @@ private slots:
         session.StopContinuous();
     }
 
+    // Once the session has ended, a window left open finds no meter: its poll is refused and
+    // nothing is sent.
+    void endedSessionHandsOutNoMeter()
+    {
+        tSessionRig rig("508", kInline);
+        QSignalSpy replaced(rig.Session.get(), &tMeasuringSession::MeterReplaced);
+        rig.Session->End(false);
+        QCOMPARE(replaced.count(), 1);
+        QVERIFY(!rig.Session->HasMeter());
+        QVERIFY(!rig.Session->PollsTestPicture());
+        QVERIFY(!rig.Start(OpPoll));
+        QVERIFY(!rig.Start(OpSingle));
+        QVERIFY(rig.Ftdi.Lines.isEmpty());
+    }
+
     // Without a meter nothing is sent, and a close is never held for it.
     void withoutMeter()
     {

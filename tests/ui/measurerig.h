@@ -121,7 +121,7 @@ struct tMeasureRig : tFormRig, tMemoryMeter {
         Press("MeaBtn");
     }
 
-    const tMeasList& List() const { return *Form->CurrentReadings(); }
+    const tMeasList& List() const { return Session->List(); }
     QString Display() const { return Find<QLabel>("Label2")->text(); }
     TValTableView* Table() const { return Find<TValTableView>("ValTable"); }
     int DataRows() const { return Table()->model()->rowCount(); }

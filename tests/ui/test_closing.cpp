@@ -85,7 +85,7 @@ private slots:
         QCOMPARE(rig.Answers.Texts, (QStringList{kStopFirst, kDiscard, kStopFirst}));
         QVERIFY(rig.Form->isVisible());
         QVERIFY(rig.Session->HasMeter());
-        QVERIFY(rig.Form->IsContinuous());
+        QVERIFY(rig.Session->Continuous());
         QVERIFY(rig.Timer1()->isActive());
 
         rig.Press("cbtn");

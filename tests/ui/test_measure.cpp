@@ -128,7 +128,7 @@ private slots:
     {
         tMeasureRig rig;
         rig.Settings(QStringLiteral("2"), 2);
-        QCOMPARE(rig.Form->CurrentFactor(), 2.0f);
+        QCOMPARE(rig.Session->Factor(), 2.0f);
         rig.Measure({"150 E0 LX"});
         QCOMPARE(rig.Display(), Local(QStringLiteral("300.00 lx")));
         QCOMPARE(rig.List().ValueAt(0), 300.0f);
@@ -157,7 +157,7 @@ private slots:
         rig.Press("cbtn");
         // No question with an empty list; one reading at once.
         QCOMPARE(rig.Answers.Unanswered, 0);
-        QVERIFY(rig.Form->IsContinuous());
+        QVERIFY(rig.Session->Continuous());
         QCOMPARE(rig.List().Count(), 1);
         QCOMPARE(rig.ButtonNamed("cbtn")->text(), kRunning);
         QVERIFY(!rig.ButtonNamed("mBtn")->isEnabled());
@@ -173,7 +173,7 @@ private slots:
         QCOMPARE(rig.Table()->currentIndex().row(), 1); // the newest row is the active one
 
         rig.Press("cbtn");
-        QVERIFY(!rig.Form->IsContinuous());
+        QVERIFY(!rig.Session->Continuous());
         QVERIFY(!rig.Timer1()->isActive());
         QCOMPARE(rig.ButtonNamed("cbtn")->text(), kStopped);
         QVERIFY(rig.ButtonNamed("mBtn")->isEnabled());
@@ -205,7 +205,7 @@ private slots:
         QCOMPARE(rig.DataRows(), count);
         // In table mode the chart follows single readings, not timer readings.
         QCOMPARE(rig.Series()->count(), count == 1 ? 0 : 2);
-        QVERIFY(rig.Form->IsContinuous());
+        QVERIFY(rig.Session->Continuous());
     }
 
     void tickDropsAndRepeats_data()
@@ -369,7 +369,7 @@ private slots:
         rig.Tick();
         QCOMPARE(rig.List().Count(), 2);
         QCOMPARE(rig.Display(), Local(QStringLiteral("101.00 lx")));
-        QVERIFY(rig.Form->IsContinuous());
+        QVERIFY(rig.Session->Continuous());
         QCOMPARE(rig.Answers.Unanswered, 0);
     }
 
@@ -411,7 +411,7 @@ private slots:
         rig.Settings(QString(), 5, QTime(0, 0, 0));
         rig.Replies = {Phot("1 E0 LX")};
         rig.Press("cbtn");
-        QVERIFY(rig.Form->IsContinuous());
+        QVERIFY(rig.Session->Continuous());
         QVERIFY(!rig.Timer1()->isActive());
         QCOMPARE(rig.List().Count(), 1);
         rig.Settings(QString(), 0); // a period again: the ticks start
@@ -431,7 +431,7 @@ private slots:
         });
         rig.Press("setupBtn");
         QVERIFY(rig.Answers.AllUsed());
-        QCOMPARE(rig.Form->CurrentFactor(), 3.0f);
+        QCOMPARE(rig.Session->Factor(), 3.0f);
         rig.Replies = {Phot("1 E0 LX")};
         rig.Press("cbtn");
         QCOMPARE(rig.Timer1()->interval(), 1000);

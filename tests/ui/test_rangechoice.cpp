@@ -75,13 +75,13 @@ private slots:
         tFormRig::Pick(rig.DeviceGrp(), item);
         QCOMPARE(tFormRig::Items(rig.mbCombo()), ranges);
         QCOMPARE(rig.mbCombo()->currentIndex(), 0);
-        QCOMPARE(int(rig.Form->CurrentUnitCode()), unitCode);
+        QCOMPARE(int(rig.Session->UnitCode()), unitCode);
         QCOMPARE(rig.ButtonNamed("tbBtn")->isHidden(), !testPicture);
         QCOMPARE(rig.Form->CurrentDevicePicture(), Picture(picture));
         QCOMPARE(AxisTitleShown(rig), unitCode == 0 ? QStringLiteral("Beleuchtungsstärke / lx")
                                                     : QStringLiteral("Leuchtdichte / cd/m²"));
         QVERIFY(rig.Ftdi.Lines.isEmpty());
-        QCOMPARE(rig.Form->CurrentModelIndex(), -1);
+        QCOMPARE(rig.Session->ModelIndex(), -1);
     }
 
     void quantityChoice_data()
@@ -150,7 +150,7 @@ private slots:
         tFormRig::Choose(rig.qCombo(), quantity);
         QCOMPARE(tFormRig::Items(rig.mbCombo()), ranges);
         QCOMPARE(rig.mbCombo()->currentIndex(), 0);
-        QCOMPARE(int(rig.Form->CurrentUnitCode()), unitCode);
+        QCOMPARE(int(rig.Session->UnitCode()), unitCode);
         QCOMPARE(rig.Ftdi.Lines, (QByteArrayList{"*IDN?", "VER?", unitCommand}));
     }
 
@@ -162,7 +162,7 @@ private slots:
         rig.Forget();
         tFormRig::Choose(rig.qCombo(), 1);
         QCOMPARE(rig.mbCombo()->count(), 0);
-        QCOMPARE(int(rig.Form->CurrentUnitCode()), 2);
+        QCOMPARE(int(rig.Session->UnitCode()), 2);
         // The unit is sent all the same.
         QCOMPARE(rig.Ftdi.Lines, (QByteArrayList{"*IDN?", "VER?", "UNIT:PHO CD_M2"}));
     }

@@ -81,7 +81,7 @@ private slots:
         QCOMPARE(rig.List().FactorAt(2), 2.0f);
         QCOMPARE(rig.List().StampMsAt(0), firstStamp);
         QCOMPARE(rig.DataRows(), 3);
-        QCOMPARE(rig.Form->ReadingsOwner()->Stats().Of(0).Count, int64_t(3));
+        QCOMPARE(rig.Session->Readings().Stats().Of(0).Count, int64_t(3));
         // Still journalled: a crash now offers all four.
         rig.Measure({"4 E0 LX"});
         rig.Answers.Texts.clear();
@@ -111,7 +111,7 @@ private slots:
     {
         tMeasureRig rig("502", 0, true);
         rig.Measure({"1 E0 LX", "2 E0 LX"});
-        const QString path = rig.Form->Journal()->FilePath();
+        const QString path = rig.Session->Journal()->FilePath();
         rig.Form.reset();
         QFile f(path);
         QVERIFY(f.open(QIODevice::Append));
