@@ -74,7 +74,23 @@ package() {
 # installs into it), the working tree copied in, then the README's test command, the program
 # started once, the package built, unpacked, installed and run, all inside it.
 FRESH_CACHE=${QUIRREL2_FRESH_CACHE:-/var/cache/quirrel2-fresh}
-FRESH_MIRROR=${QUIRREL2_FRESH_MIRROR:-http://deb.debian.org/debian}
+# The Debian mirror this machine's own apt uses (its first main archive source), so that the
+# fresh system fetches from where this one does.
+apt_mirror() {
+    local uri=""
+    local f
+    for f in /etc/apt/sources.list.d/*.sources; do
+        [ -f "$f" ] || continue
+        uri=$(awk '/^URIs:/ { for (i = 2; i <= NF; i++) if ($i !~ /-security/) { print $i; exit } }' "$f")
+        [ -n "$uri" ] && break
+    done
+    if [ -z "$uri" ] && [ -f /etc/apt/sources.list ]; then
+        uri=$(awk '$1 == "deb" && $0 !~ /-security/ { for (i = 2; i <= NF; i++) if ($i ~ /:\/\//) { print $i; exit } }' \
+            /etc/apt/sources.list)
+    fi
+    echo "${uri%/}"
+}
+FRESH_MIRROR=${QUIRREL2_FRESH_MIRROR:-$(apt_mirror)}
 
 fresh_check() {
     if [ "$(id -u)" -ne 0 ]; then
@@ -83,6 +99,10 @@ fresh_check() {
     local started=$SECONDS
     deps debootstrap
     local base=$FRESH_CACHE/bookworm-minbase.tar.gz
+    if [ ! -s "$base" ] && [ -z "$FRESH_MIRROR" ]; then
+        echo "No Debian mirror found in this machine's apt sources; set QUIRREL2_FRESH_MIRROR." >&2
+        exit 1
+    fi
     if [ ! -s "$base" ]; then
         echo "== bootstrapping Debian 12 into $FRESH_CACHE (once)"
         mkdir -p "$FRESH_CACHE"
