@@ -4,18 +4,53 @@
 
 #include <QRegularExpression>
 #include <charconv>
+#include <cmath>
+
+namespace {
+
+// The sign of a NaN carries nothing; "-nan" would only puzzle a reader.
+QString NotANumber()
+{
+    return QStringLiteral("nan");
+}
+
+bool ReadsBackThroughDouble(const char* text, const char* end, float value)
+{
+    double wide = 0;
+    const std::from_chars_result read = std::from_chars(text, end, wide);
+    return read.ec == std::errc() && float(wide) == value;
+}
+
+} // namespace
 
 QString ShortestNumber(float value)
 {
+    if (std::isnan(value)) return NotANumber();
     char buf[32];
     // Without a format std::to_chars gives the shortest text that reads back exactly, in
     // the "C" locale whatever the user's.
     const std::to_chars_result end = std::to_chars(buf, buf + sizeof buf, value);
+    // A script reads it as a double and rounds that to a float. For one float in four billion
+    // (7.038531e-26 and its negative) the double then lies past the midpoint to the neighbour:
+    // then the shortest text that reads back both ways.
+    if (!ReadsBackThroughDouble(buf, end.ptr, value)) {
+        for (int digits = 1; digits <= 9; ++digits) {
+            char other[32];
+            const std::to_chars_result last = std::to_chars(other, other + sizeof other, value,
+                                                            std::chars_format::general, digits);
+            float direct = 0;
+            const std::from_chars_result read = std::from_chars(other, last.ptr, direct);
+            if (read.ec == std::errc() && direct == value &&
+                ReadsBackThroughDouble(other, last.ptr, value))
+                return QString::fromLatin1(other, int(last.ptr - other));
+        }
+    }
     return QString::fromLatin1(buf, int(end.ptr - buf));
 }
 
 QString ShortestNumber(double value)
 {
+    if (std::isnan(value)) return NotANumber();
     char buf[32];
     const std::to_chars_result end = std::to_chars(buf, buf + sizeof buf, value);
     return QString::fromLatin1(buf, int(end.ptr - buf));

@@ -8,8 +8,11 @@
 #include <QString>
 #include <cstdint>
 
-// The shortest text that reads back as the same float, e.g. "123.456", "-999", "1e+20";
-// the decimal separator is a point unless another is given.
+// The shortest text that reads back as the same float, whether read as a float or as a double
+// that is then rounded to a float (as a script does), e.g. "123.456", "-999", "1e+20",
+// "3.4028235e+38" (the float maximum), "1e-45" (the smallest denormal), "-0". A value that is
+// not finite is "inf", "-inf" or "nan", as strtod, std::from_chars and Python's float() read
+// them. The decimal separator is a point unless another is given.
 QString ShortestNumber(float value);
 QString ShortestNumber(float value, QChar decimalPoint);
 // The same for a figure worked out in double precision (a position, a mean).

@@ -19,11 +19,28 @@ const QString kMeasured = QStringLiteral("measured");
 const QString kOverload = QStringLiteral("overload");
 constexpr int kMaxTextLength = 1000;
 
+// Below this a double rounds to a finite float. The float maximum's shortest text,
+// 3.4028235e+38, lies a little above the float maximum as a double and must read back to it;
+// from halfway to 2^128 on the float would be infinite.
+constexpr double kFloatHalfwayToInfinity = 0x1.ffffffp127;
+
 // A float as the double whose shortest text is the float's: 512.3f is written as 512.3,
 // not as 512.29998779296875, and reads back to the same float.
 double ShortestDouble(float value)
 {
     return ShortestNumber(value).toDouble();
+}
+
+// A cell as the file can hold it. JSON has no infinity: a value beyond the float range (a
+// reading times a large factor), or any value or factor the reader would refuse, is saved as
+// an overload, which asks for the cell to be measured again, never as a file that cannot be
+// opened again.
+tSurveyCell Savable(const tSurveyCell& c)
+{
+    const bool factor = c.Factor > 0 && c.Factor <= FLT_MAX;
+    if (c.State == tSurveyCell::tState::Empty) return c;
+    if (c.HasValue() ? c.Value >= 0 && c.Value <= FLT_MAX && factor : factor) return c;
+    return {tSurveyCell::tState::Overload, 0, c.Unit, 1.0f, c.StampMs};
 }
 
 QJsonValue Optional(const std::optional<double>& value)
@@ -63,6 +80,17 @@ public:
         if (!v.isDouble()) return Fail(tSurveyFileError::WrongType, Path(path, key));
         out = v.toDouble();
         if (!std::isfinite(out)) return Fail(tSurveyFileError::BadValue, Path(path, key));
+        return true;
+    }
+
+    // A number that rounds to a finite float.
+    bool Float(const QJsonObject& o, const QString& path, const char* key, double& exact,
+               float& out)
+    {
+        if (!Number(o, path, key, exact)) return false;
+        if (!(std::fabs(exact) < kFloatHalfwayToInfinity))
+            return Fail(tSurveyFileError::BadValue, Path(path, key));
+        out = float(exact);
         return true;
     }
 
@@ -173,9 +201,8 @@ bool tReader::ReadCell(const QJsonObject& o, const QString& path, tSurvey& surve
     cell.State = state == kMeasured ? tSurveyCell::tState::Measured : tSurveyCell::tState::Overload;
     if (cell.HasValue()) {
         double value = 0;
-        if (!Number(o, path, "value", value)) return false;
-        if (value < 0 || value > FLT_MAX) return Fail(tSurveyFileError::BadValue, Path(path, "value"));
-        cell.Value = float(value);
+        if (!Float(o, path, "value", value, cell.Value)) return false;
+        if (value < 0) return Fail(tSurveyFileError::BadValue, Path(path, "value"));
     } else {
         QJsonValue v;
         if (!Field(o, path, "value", v)) return false;
@@ -185,10 +212,9 @@ bool tReader::ReadCell(const QJsonObject& o, const QString& path, tSurvey& surve
     if (cell.HasValue() && cell.Unit != survey.Setup().Unit)
         return Fail(tSurveyFileError::GridMismatch, Path(path, "unit"));
     double factor = 0;
-    if (!Number(o, path, "factor", factor)) return false;
-    if (!(factor > 0 && factor <= FLT_MAX))
-        return Fail(tSurveyFileError::BadValue, Path(path, "factor"));
-    cell.Factor = float(factor);
+    if (!Float(o, path, "factor", factor, cell.Factor)) return false;
+    // A factor too small for a float would be saved as 0, which this reader refuses.
+    if (!(cell.Factor > 0)) return Fail(tSurveyFileError::BadValue, Path(path, "factor"));
     QString time;
     if (!Text(o, path, "time", time)) return false;
     const QDateTime stamp = QDateTime::fromString(time, Qt::ISODateWithMs);
@@ -291,7 +317,7 @@ QByteArray SurveyFileBytes(const tSurvey& survey)
     }
     QJsonArray cells;
     for (int i = 0; i < survey.CellCount(); ++i) {
-        const tSurveyCell& c = survey.Cell(i);
+        const tSurveyCell c = Savable(survey.Cell(i));
         if (c.State == tSurveyCell::tState::Empty) continue;
         cells.append(QJsonObject{
             {QStringLiteral("row"), survey.RowOf(i) + 1},
@@ -333,7 +359,7 @@ QByteArray SurveyCsvBytes(const tSurvey& survey)
     text += QStringLiteral("row;col;x_m;y_m;value;unit;date_time\n");
     const tSurveySetup& s = survey.Setup();
     for (int i = 0; i < survey.CellCount(); ++i) {
-        const tSurveyCell& c = survey.Cell(i);
+        const tSurveyCell c = Savable(survey.Cell(i)); // the cells the file holds
         if (!c.HasValue()) continue;
         const int row = survey.RowOf(i);
         const int column = survey.ColumnOf(i);

@@ -36,6 +36,10 @@ struct tSurveyFileResult {
     bool Ok() const { return Error == tSurveyFileError::None; }
 };
 
+// Every value and factor is written as the shortest text that reads back to the same float
+// (the float maximum as 3.4028235e+38), and the reader takes every number that rounds to a
+// finite float. JSON has no infinity and no negative zero: a cell whose value is not finite
+// (or that the reader would refuse otherwise) is saved as an overload, and -0 as 0.
 QByteArray SurveyFileBytes(const tSurvey& survey);
 tSurveyFileResult ReadSurveyFile(const QByteArray& bytes);
 

@@ -8,6 +8,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QtTest>
+#include <cfloat>
+#include <cmath>
+#include <limits>
 #include <cstdlib>
 #include <ctime>
 #include <functional>
@@ -107,6 +110,30 @@ private slots:
         QVERIFY(bytes.contains("\"time\": \"2026-06-01T08:00:00.250+02:00\""));
     }
 
+    // Every number that rounds to a finite float is taken, as that float.
+    void floatEdges_data()
+    {
+        QTest::addColumn<double>("number");
+        QTest::addColumn<float>("value");
+        QTest::newRow("float maximum as written") << 3.4028235e+38 << FLT_MAX;
+        QTest::newRow("just below halfway to infinity")
+            << std::nextafter(0x1.ffffffp127, 0.0) << FLT_MAX;
+        QTest::newRow("smallest denormal as written")
+            << 1e-45 << std::numeric_limits<float>::denorm_min();
+        QTest::newRow("below half the smallest denormal") << 1e-46 << 0.0f;
+    }
+    void floatEdges()
+    {
+        QFETCH(double, number);
+        QFETCH(float, value);
+        QJsonObject o = SampleObject();
+        Cell([&](QJsonObject& c) { c.insert(QStringLiteral("value"), number); })(o);
+        const tSurveyFileResult read = ReadSurveyFile(QJsonDocument(o).toJson());
+        QCOMPARE(read.Error, tSurveyFileError::None);
+        const float back = read.Survey.Cell(0, 0).Value;
+        QVERIFY2(back == value, qPrintable(QString::number(double(back), 'g', 9))); // exactly
+    }
+
     void refused_data()
     {
         QTest::addColumn<QByteArray>("bytes");
@@ -177,6 +204,11 @@ private slots:
         QTest::newRow("value beyond a float")
             << edited(Cell([](QJsonObject& c) { c.insert(QStringLiteral("value"), 1e300); }))
             << E::BadValue << "cells[0].value";
+        // From halfway between the float maximum and 2^128 on, a float would be infinite.
+        QTest::newRow("value halfway to infinity")
+            << edited(Cell(
+                   [](QJsonObject& c) { c.insert(QStringLiteral("value"), 0x1.ffffffp127); }))
+            << E::BadValue << "cells[0].value";
         QTest::newRow("overload with a value")
             << edited(Cell([](QJsonObject& c) { c.insert(QStringLiteral("value"), 5); }, 2))
             << E::WrongType << "cells[2].value";
@@ -194,6 +226,9 @@ private slots:
             << E::GridMismatch << "cells[0].unit";
         QTest::newRow("factor 0")
             << edited(Cell([](QJsonObject& c) { c.insert(QStringLiteral("factor"), 0); }))
+            << E::BadValue << "cells[0].factor";
+        QTest::newRow("factor too small for a float")
+            << edited(Cell([](QJsonObject& c) { c.insert(QStringLiteral("factor"), 1e-46); }))
             << E::BadValue << "cells[0].factor";
         QTest::newRow("current outside the grid")
             << edited(Set("current", QJsonObject{{"row", 1}, {"column", 4}})) << E::GridMismatch
