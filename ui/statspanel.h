@@ -23,10 +23,15 @@ public:
     void Follow(const tReadings* readings);
     // The rows as painted last; for tests and the clipboard.
     QList<QStringList> Rows() const;
+    // The rectangle the text of cell (row, column) of Rows() is drawn in.
+    QRect CellRect(int row, int column) const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    struct tLayout;
+    tLayout Layout(const QList<QStringList>& rows) const;
+
     const tReadings* FReadings = nullptr;
 };

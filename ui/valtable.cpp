@@ -155,10 +155,38 @@ void TValTableView::setColumnWidth(int column, int width)
     viewport()->update();
 }
 
+int TValTableView::AskedWidth(int column) const
+{
+    return size_t(column) < FColumnWidths.size() ? FColumnWidths[size_t(column)] : 100;
+}
+
+int TValTableView::NumberWidth() const
+{
+    int digits = 1;
+    for (int n = Rows(); n >= 10; n /= 10)
+        ++digits;
+    if (digits != FNumberDigits) {
+        // Digits are as wide as each other in most fonts, but not in all.
+        const QFontMetrics metrics = fontMetrics(); // the viewport's, which it inherits
+        QChar widest(u'0');
+        for (char16_t digit = u'1'; digit <= u'9'; ++digit)
+            if (metrics.horizontalAdvance(QChar(digit)) > metrics.horizontalAdvance(widest))
+                widest = QChar(digit);
+        FNumberWidth = metrics.horizontalAdvance(QString(digits, widest)) + 2 * kTextMargin;
+        FNumberDigits = digits;
+    }
+    return FNumberWidth;
+}
+
 int TValTableView::columnWidth(int column) const
 {
     if (column < 0) return 0;
-    return size_t(column) < FColumnWidths.size() ? FColumnWidths[size_t(column)] : 100;
+    const int asked = AskedWidth(column);
+    if (column == 0) return std::max(asked, NumberWidth());
+    const int grown = columnWidth(0) - AskedWidth(0);
+    if (grown <= 0 || column != Columns() - 1) return asked;
+    const int room = viewport()->width() - ColumnLeft(column);
+    return std::max(asked - grown, std::min(asked, room));
 }
 
 int TValTableView::Rows() const
@@ -245,6 +273,16 @@ void TValTableView::CopySelectedRows()
     if (entries.empty()) return;
     QGuiApplication::clipboard()->setText(
         ReadingRowsText(table->List(), entries, LocaleDecimalPoint()));
+}
+
+void TValTableView::changeEvent(QEvent* event)
+{
+    QAbstractItemView::changeEvent(event);
+    if (event->type() == QEvent::FontChange) {
+        FNumberDigits = 0;
+        updateGeometries();
+        viewport()->update();
+    }
 }
 
 void TValTableView::keyPressEvent(QKeyEvent* event)
@@ -410,7 +448,7 @@ void TValTableView::paintEvent(QPaintEvent*)
             if (selected) painter.fillRect(cell, pal.brush(QPalette::Highlight));
             const QVariant align = index.data(Qt::TextAlignmentRole);
             painter.setPen(pal.color(selected ? QPalette::HighlightedText : QPalette::Text));
-            painter.drawText(cell.adjusted(3, 0, -3, 0),
+            painter.drawText(cell.adjusted(kTextMargin, 0, -kTextMargin, 0),
                              align.isValid() ? int(align.value<Qt::Alignment>())
                                              : int(Qt::AlignLeft | Qt::AlignVCenter),
                              index.data(Qt::DisplayRole).toString());

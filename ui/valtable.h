@@ -60,13 +60,21 @@ private:
 // row height, so a new reading costs the same at any length. Current cell, selection, mouse
 // and keys are the item view's own: whole rows are selected, several with Shift and Ctrl or
 // all with Ctrl+A, and Ctrl+C copies them (ReadingRowsText).
+//
+// The number column (column 0) is never narrower than its widest row number in the view's
+// font: it grows as the count gains a digit. While the columns then overflow the viewport, the
+// last column gives back what the number column grew by, so that no scroll bar comes for it.
 class TValTableView : public QAbstractItemView {
     Q_OBJECT
 public:
     explicit TValTableView(QWidget* parent = nullptr);
 
+    // Between a cell's text and its left and right edges.
+    static constexpr int kTextMargin = 3;
+
     void SetRowHeight(int height);
     int RowHeight() const { return FRowHeight; }
+    // The width asked for; columnWidth() gives the width the column has.
     void setColumnWidth(int column, int width);
     int columnWidth(int column) const;
     // Makes the last row's value cell the current one and scrolls it into view. The new row
@@ -94,6 +102,7 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
     void rowsInserted(const QModelIndex& parent, int start, int end) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     int Rows() const;
@@ -102,7 +111,12 @@ private:
     int ColumnAt(int x) const;        // x in the viewport; -1 outside the columns
     int RowAt(int y) const;           // y in the viewport; -1 in the header or below the rows
     int DataHeight() const;           // the viewport's height below the header row
+    int AskedWidth(int column) const;
+    int NumberWidth() const; // of the widest row number, margins included
 
     int FRowHeight = 22;
-    std::vector<int> FColumnWidths;
+    std::vector<int> FColumnWidths; // as asked for
+    // NumberWidth for a count of FNumberDigits digits; worked out again when that changes.
+    mutable int FNumberDigits = 0;
+    mutable int FNumberWidth = 0;
 };

@@ -6,6 +6,7 @@
 #include "ui/listexport.h"
 #include "measuring/measlist.h"
 #include "ui/valtable.h"
+#include "ui/widgets.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -281,6 +282,70 @@ private slots:
         model.SetRowCount(2);
         click(0, 1);
         QCOMPARE(copied(), QStringLiteral("before"));
+    }
+
+    // A week of continuous readings: the seven-digit row numbers fit the number column, in
+    // the window's font and in a larger one, beside a value column still in view without a
+    // scroll bar; the column grows as the count gains digits and shrinks with a cleared list.
+    void numberColumnFitsSevenDigits_data()
+    {
+        QTest::addColumn<int>("pixelSize");
+        QTest::newRow("the window's font") << 11;
+        QTest::newRow("a larger font") << 20;
+    }
+    void numberColumnFitsSevenDigits()
+    {
+        QFETCH(int, pixelSize);
+        tMeasList list;
+        tValTableModel model(list);
+        TValTableView view;
+        view.setFont(ArialFont(pixelSize));
+        view.setModel(&model);
+        view.setColumnWidth(0, 40); // as the window asks for them
+        view.setColumnWidth(1, 137);
+        view.resize(201, 377);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QCOMPARE(view.columnWidth(0), 40);
+
+        const int64_t start = QDateTime(QDate(2024, 5, 17), QTime(8, 0)).toMSecsSinceEpoch();
+        const auto fill = [&](int count) {
+            for (int i = list.Count(); i < count; ++i)
+                list.Add(float(i % 1000) + 0.25f, 0, start + i * 500LL, tReadingSource::Continuous);
+            model.FollowList();
+            view.ShowLastRow();
+        };
+        const QFontMetrics metrics = view.viewport()->fontMetrics();
+        const int margins = 2 * TValTableView::kTextMargin;
+        const auto numberFits = [&](int digits) {
+            const int width = view.visualRect(model.index(model.rowCount() - 1, 0)).width();
+            for (char16_t digit = u'0'; digit <= u'9'; ++digit)
+                if (metrics.horizontalAdvance(QString(digits, QChar(digit))) + margins > width)
+                    return false;
+            return true;
+        };
+
+        fill(123456);
+        QVERIFY(numberFits(6));
+        fill(1234567);
+        const QString last = model.data(model.index(model.rowCount() - 1, 0)).toString();
+        QCOMPARE(last, QStringLiteral("1234567"));
+        QVERIFY(numberFits(7));
+        const QRect number = view.visualRect(model.index(model.rowCount() - 1, 0));
+        const QRect value = view.visualRect(model.index(model.rowCount() - 1, 1));
+        QVERIFY(view.viewport()->rect().contains(number));
+        QVERIFY(view.viewport()->rect().contains(value));
+        QCOMPARE(view.horizontalScrollBar()->maximum(), 0);
+        if (pixelSize == 11) {
+            // The value column still holds a reading of the week.
+            const QString text = model.data(model.index(model.rowCount() - 1, 1)).toString();
+            QVERIFY(metrics.horizontalAdvance(text) + margins <= value.width());
+        }
+
+        list.Clear();
+        model.SetRowCount(2);
+        QCOMPARE(view.columnWidth(0), 40);
+        QCOMPARE(view.columnWidth(1), 137);
     }
 };
 
