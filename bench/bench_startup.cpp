@@ -85,5 +85,8 @@ int main(int argc, char* argv[])
     Report("no meter (no FTDI port found)", QStringLiteral("auto"), 5);
     Report("simulated ORBITEL 7718 C (502)", QStringLiteral("sim:502"), 3);
     Report("simulated ZENTA-SPOT 2 (508)", QStringLiteral("sim:508"), 3);
+    // Endless noise at 9600 baud for every command: the start gives up after the
+    // identification.
+    Report("babbling device (sim:babble)", QStringLiteral("sim:babble"), 3);
     return 0;
 }

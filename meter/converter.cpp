@@ -9,6 +9,11 @@ std::unique_ptr<tFtdi> CreateConverter(const QString& selection, tClock& clock)
 {
     const QString sim = QStringLiteral("sim");
     if (selection == sim) return std::make_unique<tSimFtdi>(ModelAtIndex(0)->IdCode, clock);
+    if (selection == sim + QStringLiteral(":babble")) {
+        auto noise = std::make_unique<tSimFtdi>(ModelAtIndex(0)->IdCode, clock);
+        noise->Babble();
+        return noise;
+    }
     if (selection.startsWith(sim + u':')) {
         bool number = false;
         const QString code = selection.mid(sim.size() + 1);

@@ -67,6 +67,7 @@ public:
 };
 
 // The backend named by a selection text: "" or "auto" the first FTDI port (on termios), "sim" or
-// "sim:502"/"sim:503"/"sim:504"/"sim:508" the built-in simulated meter, anything else a
-// port path. Returns null for an unknown "sim:" model.
+// "sim:502"/"sim:503"/"sim:504"/"sim:508" the built-in simulated meter, "sim:babble" a device
+// that answers every command with endless noise, anything else a port path. Returns null for
+// an unknown "sim:" model.
 std::unique_ptr<tFtdi> CreateConverter(const QString& selection, tClock& clock);

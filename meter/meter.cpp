@@ -11,13 +11,30 @@ namespace {
 
 constexpr uint32_t kBaud = 9600;
 constexpr uint32_t kReadTimeoutMs = 1000;
-// The longest real reply, a dump of 101 stored readings, is about 2.5 KB: at 9600 baud with
-// 11 bits a character that is some 2.9 s on the line. A meter that keeps sending without
-// ending its line (or sends NULs) must not hold the window longer than the pause, the one
-// second of silence the protocol allows, and that line time with a margin; the byte cap
-// ends the exchange sooner when bytes come faster than a real line carries them.
-constexpr int kMaxReplyBytes = 8192;
-constexpr int64_t kLongestReplyMs = 4000;
+
+// How much of a reply an exchange waits for. A meter that keeps sending without ending its
+// line (or sends NULs) must not hold the window much longer than the pause, the one second
+// of silence the protocol allows before the reply, and the longest reply's line time with a
+// margin; the byte cap ends the exchange sooner when bytes come faster than a real line
+// carries them. The line time counts from the reply's first byte, so that a pause that
+// overran (a busy machine) does not cut a reply that waits whole in the converter.
+struct tReplyBound {
+    int Bytes;
+    int64_t LineMs;
+};
+// The memory dump of 101 stored readings is about 2.5 KB: at 9600 baud with 11 bits a
+// character that is some 2.9 s on the line.
+constexpr tReplyBound kDumpReply{8192, 4000};
+// Every other reply is one short line (the identification, the longest, has some 30
+// characters); 256 characters take 293 ms. Held to this, a device that babbles at line speed
+// costs an exchange the pause and 0.3 s, one that trickles at most the pause and 2.4 s,
+// instead of five seconds each.
+constexpr tReplyBound kLineReply{256, 400};
+
+tReplyBound BoundFor(const QString& command)
+{
+    return command.startsWith(u"mem:dat?", Qt::CaseInsensitive) ? kDumpReply : kLineReply;
+}
 
 // A few microseconds between written bytes, so that slow meters keep up.
 void BytePause()
@@ -56,10 +73,17 @@ void tMeter::Connect(bool stopWhenSilent)
     Ready = true;
 
     QString reply;
-    if (Transact(QStringLiteral("*IDN?"), reply, 100)) {
+    const bool answered = Transact(QStringLiteral("*IDN?"), reply, 100);
+    if (answered) {
         // The last code found wins here.
         if (const tModelTraits* model = ModelTraits(LastModelIn(reply))) ModelCode = model->Code;
-    } else if (stopWhenSilent && reply.isEmpty()) {
+    }
+    // Silence, bytes without a line end in time and a line of noise all fail the
+    // identification alike: a device that babbles would answer the rest of the sequence no
+    // better, and each of its exchanges would run into its bound. A clean line goes on, even
+    // one that names no model the program knows.
+    if (stopWhenSilent && (!answered || !IsReplyLine(reply))) {
+        ModelCode = 0; // a code within noise names nothing
         FSilent = true;
         CloseChannel();
         return;
@@ -130,8 +154,7 @@ bool tMeter::Transact(const QString& command, QString& reply, uint16_t wait)
     FReplyComplete = false;
     if (!Ready) return false;
 
-    const int64_t start = FClock.NowMs();
-    const int64_t limitMs = int64_t(wait) + kReadTimeoutMs + kLongestReplyMs;
+    const tReplyBound bound = BoundFor(command);
     const QByteArray line = command.toLatin1() + '\n';
     for (char byte : line) {
         uint32_t written = 0;
@@ -143,6 +166,7 @@ bool tMeter::Transact(const QString& command, QString& reply, uint16_t wait)
     QByteArray text;
     bool complete = false;
     int bytes = 0; // NULs included
+    int64_t firstByteMs = -1;
     for (;;) {
         char byte = 0;
         uint32_t received = 0;
@@ -152,12 +176,14 @@ bool tMeter::Transact(const QString& command, QString& reply, uint16_t wait)
             break;
         }
         if (status == FT_IO_ERROR || received < 1) break;
+        const int64_t now = FClock.NowMs();
+        if (firstByteMs < 0) firstByteMs = now;
         if (byte != 0) text.append(byte);
         if (byte == '\n') {
             complete = true;
             break;
         }
-        if (++bytes >= kMaxReplyBytes || FClock.NowMs() - start > limitMs) break;
+        if (++bytes >= bound.Bytes || now - firstByteMs > bound.LineMs) break;
     }
     reply = QString::fromLatin1(text);
     FReplyComplete = complete;

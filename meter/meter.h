@@ -31,8 +31,9 @@ public:
     // Connects, identifies the model and puts the meter into lux with automatic ranging.
     // Never fails: without a meter the object is simply not connected.
     tMeter(tFtdi& ftdi, tClock& clock);
-    // The same, but when the converter opens and the identification gets no answer, the rest
-    // of the connect sequence is not sent: a meter that is switched off answers none of it,
+    // The same, but when the converter opens and the identification gets no clean reply line
+    // (silence, bytes without a line end, a line of noise), the rest of the connect sequence
+    // is not sent: a meter that is switched off, or a device that babbles, answers none of it,
     // and the window is not kept waiting for that. Silent() tells.
     struct tStopWhenSilent {};
     tMeter(tFtdi& ftdi, tClock& clock, tStopWhenSilent);
@@ -73,7 +74,7 @@ public:
     // Whether the last exchange got a whole reply line: tells a silent meter from one that
     // answered "nothing there".
     bool LastReplyComplete() const { return FReplyComplete; }
-    // The connect sequence gave up on a converter whose meter did not answer.
+    // The connect sequence gave up on a converter whose meter did not answer, or babbled.
     bool Silent() const { return FSilent; }
     // Records of the last memory dump, also those beyond the StoredReadingCapacity kept.
     int LastDumpRecords() const { return FDumpRecords; }

@@ -31,7 +31,7 @@ public:
 
     // Makes a new meter object, which connects (replacing and freeing any present one).
     // StopWhenSilent gives up the connect sequence when the meter does not answer its
-    // identification. Does nothing while Busy().
+    // identification with one (silence or babble). Does nothing while Busy().
     enum tConnectMode { FullSequence, StopWhenSilent };
     bool Connect(tConnectMode mode = FullSequence);
     // Frees the meter. Does nothing while Busy(): false then.

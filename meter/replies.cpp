@@ -18,6 +18,16 @@ float ToSingle(long double v)
 
 } // namespace
 
+bool IsReplyLine(const QString& reply)
+{
+    if (!reply.endsWith(u'\n')) return false;
+    QStringView text = QStringView(reply).chopped(1);
+    if (text.endsWith(u'\r')) text.chop(1);
+    for (QChar c : text)
+        if ((c < u' ' && c != u'\t') || c.unicode() > 0x7E) return false;
+    return true;
+}
+
 uint8_t ReplyUnitCode(const QString& reply)
 {
     uint8_t code = UnitLux;

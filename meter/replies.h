@@ -6,6 +6,11 @@
 #include <QString>
 #include <cstdint>
 
+// Whether a reply is a whole line as a meter sends one: printable 7-bit characters (blanks
+// and tabs included) ending in LF, with at most a CR before it. Noise from a device on
+// another speed, or not a meter at all, holds control characters or 8-bit bytes.
+bool IsReplyLine(const QString& reply);
+
 // Unit code from the tokens "LX", "CD", "FC", "FL" anywhere in the reply (last in that
 // order wins; 0 when none).
 uint8_t ReplyUnitCode(const QString& reply);

@@ -3,6 +3,15 @@
 
 #include "common/clock.h"
 
+namespace {
+
+// More than any reply bound, so that each exchange runs into its own.
+constexpr int kNoiseBytes = 16384;
+// One character of 11 bits at 9600 baud.
+constexpr int64_t kUsPerByte = 1146;
+
+} // namespace
+
 tSimFtdi::tSimFtdi(int model, tClock& clock, uint32_t seed) : FMeter(model, seed), FClock(clock) {}
 
 FT_STATUS tSimFtdi::FT_Open(int deviceIndex, FT_HANDLE* handle)
@@ -40,6 +49,13 @@ FT_STATUS tSimFtdi::FT_Read(FT_HANDLE handle, void* buffer, uint32_t toRead, uin
     }
     *static_cast<char*>(buffer) = FPending.at(FRead++);
     *received = 1;
+    if (FBabbling) {
+        FLineUs += kUsPerByte;
+        if (FLineUs >= 1000) {
+            FClock.Sleep(uint32_t(FLineUs / 1000));
+            FLineUs %= 1000;
+        }
+    }
     return FT_OK;
 }
 
@@ -58,7 +74,20 @@ FT_STATUS tSimFtdi::FT_Write(FT_HANDLE handle, const void* buffer, uint32_t toWr
             FPending.clear();
             FRead = 0;
         }
-        FPending += FMeter.Answer(FLine);
+        if (FBabbling) {
+            QByteArray noise(kNoiseBytes, '\0');
+            for (char& c : noise) {
+                // xorshift32; seven data bits, never a line end.
+                FNoise ^= FNoise << 13;
+                FNoise ^= FNoise >> 17;
+                FNoise ^= FNoise << 5;
+                c = char(FNoise & 0x7F);
+                if (c == '\n') c = '~';
+            }
+            FPending += noise;
+        } else {
+            FPending += FMeter.Answer(FLine);
+        }
         FLine.clear();
     }
     *written = toWrite;

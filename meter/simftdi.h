@@ -13,6 +13,9 @@ public:
     tSimFtdi(int model, tClock& clock, uint32_t seed = 1);
 
     tSimMeter& Meter() { return FMeter; }
+    // From now on every command gets an endless stream of noise without a line end, paced
+    // like a 9600 baud line: a device on another speed, or not a meter at all.
+    void Babble() { FBabbling = true; }
     QString PortName() const override { return QStringLiteral("sim"); }
 
     FT_STATUS FT_Open(int deviceIndex, FT_HANDLE* handle) override;
@@ -35,6 +38,9 @@ private:
     FT_HANDLE FOpen = -1; // the handle that is open, or -1
     FT_HANDLE FNextHandle = 1;
     uint32_t FReadTimeoutMs = 0;
+    bool FBabbling = false;
+    uint32_t FNoise = 0x2545F491u; // state of the noise
+    int64_t FLineUs = 0;           // line time of babbled bytes not yet waited
     QByteArray FLine;    // the command line being written
     QByteArray FPending; // reply bytes, handed out from FRead on
     qsizetype FRead = 0;

@@ -168,6 +168,55 @@ private slots:
                  qPrintable(QString::number(rig.Clock.Now - before)));
     }
 
+    // Only the memory dump is long: every other reply is one short line, so a device that
+    // keeps sending ends an exchange within the pause, a second and 400 ms, or at 256 bytes,
+    // while a reply of a normal length still comes whole.
+    void replyBoundsByCommand_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QByteArray>("sent");
+        QTest::addColumn<int>("usPerByte");
+        QTest::addColumn<bool>("complete");
+        QTest::addColumn<int>("replySize"); // -1: not looked at
+        QTest::addColumn<int>("maxMs");
+        const QByteArray endless(200000, 'x');
+        const QByteArray idn = "KESTROM ZENTA-SPOT 2 USB,508\r\n";
+        QTest::newRow("identification") << "*IDN?" << idn << 1146 << true << int(idn.size()) << 200;
+        QTest::newRow("a line of 255") << "VER?" << QByteArray(254, 'v') + '\n' << 1146 << true
+                                       << 255 << 100 + 400;
+        QTest::newRow("endless, identification, 9600 baud")
+            << "*IDN?" << endless << 1146 << false << -1 << 100 + 400;
+        QTest::newRow("endless, reading, at once")
+            << "MEASURE:PHOT?" << endless << 0 << false << 256 << 100;
+        QTest::newRow("endless, fill word") << "mem:free? 3" << endless << 1146 << false << 256
+                                            << 100 + 400;
+        QTest::newRow("a byte every 900 ms")
+            << "RMS?" << endless << 900000 << false << -1 << 100 + 1000 + 400 + 1000;
+        QTest::newRow("bank dump in capitals is long")
+            << "MEM:DAT? 3" << QByteArray(3000, 'x') + '\n' << 1146 << true << 3001 << 100 + 4000;
+    }
+    void replyBoundsByCommand()
+    {
+        QFETCH(QString, command);
+        QFETCH(QByteArray, sent);
+        QFETCH(int, usPerByte);
+        QFETCH(bool, complete);
+        QFETCH(int, replySize);
+        QFETCH(int, maxMs);
+        tMeterRig rig;
+        rig.Connect();
+        QVERIFY(rig.Meter->OpenChannel());
+        rig.Ftdi.UsPerByte = usPerByte;
+        rig.Ftdi.Queue(sent);
+        QString reply;
+        const int64_t before = rig.Clock.Now;
+        QCOMPARE(rig.Meter->Transact(command, reply, 100), complete);
+        QCOMPARE(rig.Meter->LastReplyComplete(), complete);
+        if (replySize >= 0) QCOMPARE(reply.size(), replySize);
+        QVERIFY2(rig.Clock.Now - before <= maxMs,
+                 qPrintable(QString::number(rig.Clock.Now - before)));
+    }
+
     // A channel closed while the exchange waits for its reply gives no reply, even when
     // the converter still holds one.
     void handleClosedDuringThePause()

@@ -88,6 +88,10 @@ private slots:
                                  << "sim" << 504;
         QTest::newRow("sim:508") << "sim:508"
                                  << "sim" << 508;
+        QTest::newRow("babbling device") << "sim:babble"
+                                         << "sim" << 502;
+        QTest::newRow("babble misspelt") << "sim:babbel"
+                                         << "none" << 0;
         QTest::newRow("unknown model") << "sim:509"
                                        << "none" << 0;
         QTest::newRow("empty model") << "sim:"

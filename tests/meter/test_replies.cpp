@@ -1,4 +1,4 @@
-// The reply grammar: readings, status, memory fill words and memory dumps.
+// The reply grammar: reply lines, readings, status, memory fill words and memory dumps.
 #include "meter/replies.h"
 
 #include <QtTest>
@@ -6,6 +6,32 @@
 class TestReplies : public QObject {
     Q_OBJECT
 private slots:
+    // What a meter sends is printable 7-bit text in one line; noise is not.
+    void replyLine_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("line");
+        QTest::newRow("CR LF") << QByteArray("KESTROM ZENTA-SPOT 2 USB,508\r\n") << true;
+        QTest::newRow("LF alone") << QByteArray("VER 1.40\n") << true;
+        QTest::newRow("tab and symbols") << QByteArray("A\t~!#$%&/()=?*+,-.:;<>@[]^_{|}\n") << true;
+        QTest::newRow("empty line") << QByteArray("\r\n") << true;
+        QTest::newRow("no line end") << QByteArray("KESTROM 502") << false;
+        QTest::newRow("empty") << QByteArray() << false;
+        QTest::newRow("CR inside") << QByteArray("KESTROM\r502\n") << false;
+        QTest::newRow("two CRs") << QByteArray("502\r\r\n") << false;
+        QTest::newRow("LF inside") << QByteArray("502\nX\n") << false;
+        QTest::newRow("control character") << QByteArray("50\x02" "2\r\n") << false;
+        QTest::newRow("escape sequence") << QByteArray("\x1b[0m502\n") << false;
+        QTest::newRow("DEL") << QByteArray("502\x7f\n") << false;
+        QTest::newRow("8-bit byte") << QByteArray("502 \xb0\n") << false;
+    }
+    void replyLine()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, line);
+        QCOMPARE(IsReplyLine(QString::fromLatin1(bytes)), line);
+    }
+
     void reading_data()
     {
         QTest::addColumn<QString>("reply");
