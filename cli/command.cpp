@@ -121,6 +121,8 @@ QString ReadValue(const QString& name, const QString& value, tCliCommand& c)
         if (!ok || !std::isfinite(s) || s < 0 || s > kMaxIntervalS)
             return QStringLiteral("--interval needs seconds from 0 to %1").arg(kMaxIntervalS);
         c.IntervalMs = std::llround(s * 1000);
+        c.IntervalS = s;
+        c.IntervalGiven = true;
     } else if (name == u"--factor") {
         const double f = value.toDouble(&ok);
         if (!ok || !std::isfinite(f) || f <= 0)
@@ -263,6 +265,10 @@ QString UsageText()
         "F is text, csv or json. Banks (0 to 9) exist on the ZENTA-SPOT 2 USB only.\n"
         "The meter: --port PATH (a serial device), --sim 502|503|504|508 (the built-in\n"
         "simulated meter), else QUIRREL2_METER (auto: the first FTDI converter).\n"
+        "\n"
+        "An interval shorter than the meter's fastest reading (0.15 s; 2.05 s on the\n"
+        "ZENTA-SPOT 2 USB) is refused; 0 reads back to back. Without --interval the\n"
+        "ZENTA-SPOT 2 USB reads every 2.05 s.\n"
         "\n"
         "Exit codes: 0 done, 1 output could not be written, 2 no meter found,\n"
         "3 the meter stopped answering, 4 bad arguments, 5 permission denied on the port.\n");

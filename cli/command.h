@@ -21,7 +21,9 @@ struct tCliCommand {
 
     // measure
     int64_t Count = 1; // 0: until stopped (--forever)
-    int64_t IntervalMs = 1000;
+    int64_t IntervalMs = 1000; // what the schedule keeps, to the millisecond
+    double IntervalS = 1;      // as given: checked against the meter's fastest reading
+    bool IntervalGiven = false; // else the default, stretched to a slower meter's pace
     double Factor = 1;
     QString OutputFile; // empty: standard output
 

@@ -7,10 +7,10 @@
 
 enum tExitCode : int {
     ExitDone = 0,
-    ExitOutputFailed = 1, // the output could not be written (disk full, say)
+    ExitOutputFailed = 1, // the output could not be opened or written (disk full, say)
     ExitNoMeter = 2,
     ExitMeterSilent = 3, // the meter did not answer, or stopped answering
-    ExitBadArguments = 4,
+    ExitBadArguments = 4, // also what only the meter shows wrong: an interval it cannot keep
     ExitPermissionDenied = 5,
 };
 

@@ -56,7 +56,7 @@ int main(int argc, char* argv[])
     QString error;
     if (!command.OutputFile.isEmpty() && !out.OpenFile(command.OutputFile, error)) {
         Complain(QStringLiteral("cannot open %1: %2").arg(command.OutputFile, error));
-        return ExitBadArguments;
+        return ExitOutputFailed;
     }
 
     // Only a measuring run has a reading to finish; any other command may simply die.

@@ -7,8 +7,10 @@
 #include "common/clock.h"
 #include "common/valuetext.h"
 #include "meter/meter.h"
+#include "meter/model.h"
 #include "meter/readingrule.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -100,10 +102,37 @@ private:
                    : ExitOutputFailed;
     }
 
+    // The meter's own pause after the measuring command, and what a reading takes besides:
+    // its reply (some 20 characters, 23 ms at 9600 baud), the converter's latency and
+    // opening and closing the channel.
+    int64_t FastestMs() const
+    {
+        constexpr int64_t kReadingOverheadMs = 50;
+        const tModelTraits* model = ModelAtIndex(Model);
+        return model ? model->MeasureWaitMs + kReadingOverheadMs : 0;
+    }
+
+    // An interval given that the meter cannot keep is refused, not silently stretched: a
+    // script that asks for a pace learns at once that it will not get it. 0 asks for back to
+    // back.
+    bool IntervalKept()
+    {
+        const double fastestS = FastestMs() / 1000.0;
+        if (!C.IntervalGiven || C.IntervalS <= 0 || C.IntervalS >= fastestS) return true;
+        X.Complain(QStringLiteral("--interval %1 is shorter than the fastest reading of the %2, "
+                                  "one every %3 s: give %3 or more, or 0 for back to back")
+                       .arg(NumberText(C.IntervalS), ModelName(Model), NumberText(fastestS)));
+        return false;
+    }
+
     tExitCode Measure()
     {
+        if (!IntervalKept()) return ExitBadArguments;
         if (X.Out.Fresh() && !Emit(ReadingHeader(C.Format))) return ExitOutputFailed;
-        const tSchedule schedule(X.Clock.NowMs(), C.IntervalMs);
+        // The default pace is one the meter keeps, so that its lines are not all late.
+        const int64_t intervalMs =
+            C.IntervalGiven ? C.IntervalMs : std::max(C.IntervalMs, FastestMs());
+        const tSchedule schedule(X.Clock.NowMs(), intervalMs);
         for (int64_t k = 0; C.Count == 0 || k < C.Count; ++k) {
             if (X.Stop.Requested()) break;
             const bool late = schedule.IsLate(k, X.Clock.NowMs());

@@ -124,9 +124,18 @@ private slots:
                                   << 2 << 0 << ""
                                   << "no meter found on /nonexistent/ttyUSB9";
         QTest::newRow("output file refused")
-            << QStringList{"--sim", "502", "measure", "--output", "/nonexistent/log"} << "" << 4
+            << QStringList{"--sim", "502", "measure", "--output", "/nonexistent/log"} << "" << 1
             << 0 << ""
             << "cannot open /nonexistent/log";
+        QTest::newRow("output file full")
+            << QStringList{"--sim", "502", "measure", "--output", "/dev/full"} << "" << 1 << 0
+            << ""
+            << "cannot write to /dev/full";
+        QTest::newRow("interval below the fastest reading")
+            << QStringList{"--sim", "502", "measure", "--interval", "0.0001"} << "" << 4 << 0
+            << ""
+            << "--interval 0.0001 is shorter than the fastest reading of the ORBITEL 7718 C / "
+               "USB, one every 0.15 s";
         QTest::newRow("help") << QStringList{"--help"} << "" << 0 << -1 << ".*"
                               << "";
     }
@@ -149,6 +158,21 @@ private slots:
             QCOMPARE(r.Errors, QString());
         else
             QVERIFY2(r.Errors.contains(message), qPrintable(r.Errors));
+    }
+
+    // Standard output that cannot take the lines ends the run with 1, as the manual says.
+    void unwritableStandardOutput()
+    {
+        if (!QFile::exists(QStringLiteral("/dev/full"))) QSKIP("no /dev/full here");
+        QProcess p;
+        p.setProcessEnvironment(Environment(QString()));
+        p.setStandardOutputFile(QStringLiteral("/dev/full"));
+        p.start(QStringLiteral(QUIRREL2_CLI),
+                {"--sim", "502", "measure", "--count", "3", "--interval", "0"});
+        QVERIFY(p.waitForFinished(60000));
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p.exitCode(), 1);
+        QVERIFY(p.readAllStandardError().contains("cannot write to standard output"));
     }
 
     // Through the real serial backend; the meter keeps what one run set for the next.

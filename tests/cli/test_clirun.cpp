@@ -304,6 +304,58 @@ private slots:
         QVERIFY(rig.Messages.isEmpty());
     }
 
+    // An interval shorter than the model's fastest reading is refused before anything is
+    // written or measured, with that rate named; the fastest itself and 0 are kept. Without
+    // --interval the pace is one the meter keeps.
+    void intervalAgainstTheMeter_data()
+    {
+        QTest::addColumn<int>("model");
+        QTest::addColumn<QString>("interval"); // empty: not given
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("message"); // empty: none
+        QTest::addColumn<int>("spacingMs");   // of the two readings' stamps; -1: not looked at
+        const QString orbitel = QStringLiteral(
+            "--interval %1 is shorter than the fastest reading of the ORBITEL 7718 C / USB, one "
+            "every 0.15 s: give 0.15 or more, or 0 for back to back");
+        QTest::newRow("below a millisecond") << 502 << "0.0001" << int(ExitBadArguments)
+                                             << orbitel.arg("0.0001") << -1;
+        QTest::newRow("a millisecond short") << 502 << "0.149" << int(ExitBadArguments)
+                                             << orbitel.arg("0.149") << -1;
+        QTest::newRow("the fastest") << 502 << "0.15" << int(ExitDone) << "" << 150;
+        QTest::newRow("back to back") << 502 << "0" << int(ExitDone) << "" << -1;
+        QTest::newRow("default") << 502 << "" << int(ExitDone) << "" << 1000;
+        QTest::newRow("the spot meter's pace")
+            << 508 << "2" << int(ExitBadArguments)
+            << "--interval 2 is shorter than the fastest reading of the ZENTA-SPOT 2 USB, one "
+               "every 2.05 s: give 2.05 or more, or 0 for back to back"
+            << -1;
+        QTest::newRow("the spot meter's fastest") << 508 << "2.05" << int(ExitDone) << "" << 2050;
+        QTest::newRow("the spot meter's default") << 508 << "" << int(ExitDone) << "" << 2050;
+    }
+    void intervalAgainstTheMeter()
+    {
+        QFETCH(int, model);
+        QFETCH(QString, interval);
+        QFETCH(int, exitCode);
+        QFETCH(QString, message);
+        QFETCH(int, spacingMs);
+        tRig rig;
+        tSimFtdi ftdi(model, rig.Clock);
+        QString arguments = QStringLiteral("measure --count 2 --format csv");
+        if (!interval.isEmpty()) arguments += " --interval " + interval;
+        QCOMPARE(int(rig.Run(ftdi, arguments)), exitCode);
+        QCOMPARE(rig.Messages, message.isEmpty() ? QStringList() : QStringList{message});
+        if (exitCode != ExitDone) {
+            QVERIFY(rig.Out.Lines.isEmpty());
+            QVERIFY(!rig.Clock.Pauses.empty());
+            QCOMPARE(rig.Clock.Pauses.back(), 100u); // the identification's, no reading's
+            return;
+        }
+        QCOMPARE(States(rig.Out.Lines), (QByteArrayList{"ok", "ok"}));
+        QVERIFY(!rig.Out.Lines.join().contains(",1\n")); // none late
+        if (spacingMs >= 0) QCOMPARE(rig.StampOffsets().value(1), int64_t(spacingMs));
+    }
+
     void memoryOfTheSpotMeter()
     {
         tRig rig;
