@@ -5,7 +5,9 @@
 #include "app/splash.h"
 #include "common/clock.h"
 #include "i18n/language.h"
+#include "i18n/msgboxes.h"
 #include "i18n/msgmanager.h"
+#include "i18n/textfault.h"
 #include "measuring/journal.h"
 #include "measuring/session.h"
 #include "meter/ftdi.h"
@@ -17,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 int main(int argc, char* argv[])
 {
@@ -51,8 +54,18 @@ int main(int argc, char* argv[])
             });
             form->show();
             EndOnTerminationSignal(form.get());
+            // A language or settings file left alone is told once, in a box that does not
+            // wait: those met so far now, any met later (a language switch) once the reading
+            // that found it is over.
+            const auto tell = [&form] {
+                const std::vector<tLeftAlone> files = TakeLeftAlone();
+                if (!files.empty() && form) ShowInfoBox(LeftAloneText(files), form.get());
+            };
+            tell();
+            SetLeftAloneListener([&app, tell] { QTimer::singleShot(0, &app, tell); });
         });
         result = app.exec();
+        SetLeftAloneListener({});
 
         WriteLanguageIndex();
         // What had to be kept is kept: the journal was synced and the language is written. A

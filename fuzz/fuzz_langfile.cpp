@@ -1,6 +1,9 @@
 // Any bytes make a store; saving it and reading the saved bytes gives the same store, and
-// saving that again gives the same bytes.
+// saving that again gives the same bytes. The check whether a file is read as it stands gives
+// the same verdict for the bytes fed in two pieces as for the whole, and what the store writes
+// carries no byte-order mark, NUL or lone CR that would make its own file one to leave alone.
 #include "i18n/biginifile.h"
+#include "i18n/textfault.h"
 
 #include <cstdlib>
 
@@ -23,8 +26,16 @@ bool SameStore(const TBigInifile& a, const TBigInifile& b)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
+    const tTextFault fault = TextFaultOf(bytes);
+    const qsizetype cut = size == 0 ? 0 : qsizetype(data[0] % (size + 1));
+    tTextCheck pieces;
+    pieces.Feed(bytes.constData(), cut);
+    pieces.Feed(bytes.constData() + cut, bytes.size() - cut);
+    if (pieces.Finish() != fault) std::abort();
+
     TBigInifile first{QString()};
-    first.LoadFromBytes(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)));
+    first.LoadFromBytes(bytes);
     for (int s = 0; s < first.SectionCount(); ++s) {
         const tsection* sec = first.Sections(s);
         if (sec->Name().isEmpty() || sec->Name().size() > kMaxIniText) std::abort();
@@ -32,6 +43,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             if (sec->Keys(k).size() + 1 + sec->Values(k).size() > kMaxIniText) std::abort();
     }
     const QByteArray saved = first.SaveToBytes();
+    // Text that happens to be UTF-8 throughout still looks like UTF-8 when written.
+    const tTextFault written = TextFaultOf(saved);
+    if (written != tTextFault::None && written != tTextFault::Utf8) std::abort();
     TBigInifile second{QString()};
     second.LoadFromBytes(saved);
     if (!SameStore(first, second)) std::abort();

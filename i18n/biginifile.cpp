@@ -159,36 +159,46 @@ TBigInifile::~TBigInifile() = default;
 void TBigInifile::LoadFromFile()
 {
     const QString source = ReadPathOf(FFileName); // the user's copy of an installed file
+    if (FFileName.isEmpty() || !QFileInfo::exists(source)) return;
+    FFault = ReadFile(source);
+    if (FFault == tTextFault::None) {
+        Settle();
+        return;
+    }
+    FSections.clear(); // nothing of a file read wrongly is kept
+    NoteLeftAlone(source, FFault);
+}
+
+tTextFault TBigInifile::ReadFile(const QString& source)
+{
     const QFileInfo info(source);
-    if (FFileName.isEmpty() || !info.exists()) return;
-    FUnreadable = true;
-    if (!info.isFile()) return; // a folder or a device is no language file
-    if (info.size() > kMaxLanguageFileSize) return;
+    if (!info.isFile()) return tTextFault::NotRead; // a folder or a device is no language file
+    if (info.size() > kMaxLanguageFileSize) return tTextFault::TooBig;
     QFile file(source);
-    if (!file.open(QIODevice::ReadOnly)) return;
+    if (!file.open(QIODevice::ReadOnly)) return tTextFault::NotRead;
 
     // Read in pieces: only the first characters of a line are kept, so a file costs no more
     // memory than the entries it holds.
     tLineSplitter splitter;
+    tTextCheck check;
     const auto onLine = [this](const QByteArray& line) { ReadLine(line); };
     QByteArray chunk(1 << 16, Qt::Uninitialized);
     qint64 total = 0;
     for (;;) {
         const qint64 got = file.read(chunk.data(), chunk.size());
-        total += std::max<qint64>(got, 0);
-        // A read error, or a file that grew past the limit while read: nothing of it is kept.
-        if (got < 0 || total > kMaxLanguageFileSize) {
-            FSections.clear();
-            return;
-        }
+        if (got < 0) return tTextFault::NotRead;
+        total += got;
+        // A file that grew past the limit while read.
+        if (total > kMaxLanguageFileSize) return tTextFault::TooBig;
         if (got == 0) {
             splitter.Finish(onLine);
             break;
         }
-        if (!splitter.Feed(chunk.constData(), got, onLine)) break;
+        check.Feed(chunk.constData(), got);
+        if (check.Settled()) break;
+        splitter.Feed(chunk.constData(), got, onLine);
     }
-    FUnreadable = false;
-    Settle();
+    return check.Finish();
 }
 
 void TBigInifile::LoadFromBytes(const QByteArray& bytes)
@@ -330,7 +340,7 @@ bool TBigInifile::SaveToFile(const QString& path)
     if (path.isEmpty()) return false;
     // A file we could not read is not overwritten with what little we know of it, nor hidden
     // behind a user's copy made of that little.
-    if (FUnreadable) {
+    if (FFault != tTextFault::None) {
         const QFileInfo own(FFileName), target(path);
         if (own.absoluteFilePath() == target.absoluteFilePath() ||
             (own.exists() && own.canonicalFilePath() == target.canonicalFilePath()))

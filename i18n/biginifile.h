@@ -2,6 +2,8 @@
 // Windows-1252 text file.
 #pragma once
 
+#include "i18n/textfault.h"
+
 #include <QByteArray>
 #include <QCollatorSortKey>
 #include <QString>
@@ -13,7 +15,8 @@ constexpr int kMaxIniText = 255;
 
 // A language file holds a few kilobytes; one this big is no language file (50 MB took half a
 // gigabyte and seconds to load). It is not read, and the store keeps it as an unreadable file:
-// the program speaks its defaults and never writes over it.
+// the program speaks its defaults and never writes over it. So does a file the store would not
+// read as it stands (textfault.h).
 constexpr qint64 kMaxLanguageFileSize = 4 << 20;
 
 // Holder of one value.
@@ -61,14 +64,16 @@ private:
 class TBigInifile {
 public:
     // Empty store for the file; reads the file when it exists. A file that cannot be read,
-    // or is larger than kMaxLanguageFileSize, gives an empty store that will not be saved
-    // over that file.
+    // is larger than kMaxLanguageFileSize or would not be read as it stands gives an empty
+    // store that will not be saved over that file, and is noted as left alone.
     explicit TBigInifile(const QString& fileName);
     ~TBigInifile();
     TBigInifile(const TBigInifile&) = delete;
     TBigInifile& operator=(const TBigInifile&) = delete;
 
     const QString& FileName() const { return FFileName; }
+    // Why the own file was left alone; None when it was read or does not exist.
+    tTextFault Fault() const { return FFault; }
 
     // The stored value, even when empty; the default when the section or key is missing.
     QString ReadString(const QString& section, const QString& key, const QString& def) const;
@@ -85,18 +90,20 @@ public:
     // The section at an index in sorted order; nullptr out of range.
     const tsection* Sections(int index) const;
 
-    // The file's content without the file: replaces the store by what the bytes hold, and
-    // the store as the bytes that a save writes.
+    // The file's content without the file: replaces the store by what the bytes hold, read
+    // as they are whatever TextFaultOf says of them, and the store as the bytes that a save
+    // writes.
     void LoadFromBytes(const QByteArray& bytes);
     QByteArray SaveToBytes() const;
 
 private:
     int FindSection(const QCollatorSortKey& order, int* insertAt = nullptr) const;
     void LoadFromFile();
+    tTextFault ReadFile(const QString& source);
     void ReadLine(const QByteArray& line);
     void Settle();
 
     QString FFileName;
-    bool FUnreadable = false; // the own file exists but could not be read
+    tTextFault FFault = tTextFault::None; // the own file exists but was not read
     std::vector<std::unique_ptr<tsection>> FSections;
 };

@@ -38,17 +38,15 @@ bool SplitEntry(const QByteArray& line, QString& key, QString& value)
 
 tMyMemIniFile::tMyMemIniFile(const QString& fileName) : FFileName(fileName)
 {
-    const QFileInfo info(fileName);
-    if (fileName.isEmpty() || !info.exists()) return;
-    FUnreadable = true;
-    if (!info.isFile() || info.size() > kMaxSettingsSize) return;
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly)) return;
-    const QByteArray bytes = file.read(kMaxSettingsSize + 1);
-    if (file.error() != QFileDevice::NoError || bytes.size() > kMaxSettingsSize) return;
-    FUnreadable = false;
+    if (fileName.isEmpty() || !QFileInfo::exists(fileName)) return;
+    const QByteArray bytes = ReadBytes();
+    if (FFault != tTextFault::None) {
+        NoteLeftAlone(fileName, FFault);
+        return;
+    }
 
-    // Lines end at CR LF, LF or CR.
+    // Lines end at CR LF or LF; a CR alone is left only as the very last byte, where it ends
+    // the last line (anywhere else it made the file one that is left alone).
     qsizetype start = 0;
     for (qsizetype i = 0; i < bytes.size(); ++i) {
         if (bytes[i] != '\r' && bytes[i] != '\n') continue;
@@ -57,6 +55,22 @@ tMyMemIniFile::tMyMemIniFile(const QString& fileName) : FFileName(fileName)
         start = i + 1;
     }
     if (start < bytes.size()) FLines.push_back(bytes.mid(start));
+}
+
+QByteArray tMyMemIniFile::ReadBytes()
+{
+    const QFileInfo info(FFileName);
+    FFault = tTextFault::NotRead;
+    if (!info.isFile()) return {};
+    FFault = tTextFault::TooBig;
+    if (info.size() > kMaxSettingsSize) return {};
+    FFault = tTextFault::NotRead;
+    QFile file(FFileName);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    const QByteArray bytes = file.read(kMaxSettingsSize + 1);
+    if (file.error() != QFileDevice::NoError) return {};
+    FFault = bytes.size() > kMaxSettingsSize ? tTextFault::TooBig : TextFaultOf(bytes);
+    return bytes;
 }
 
 int tMyMemIniFile::FindSection(const QString& section) const
@@ -133,7 +147,7 @@ void tMyMemIniFile::WriteInteger(const QString& section, const QString& key, int
 
 bool tMyMemIniFile::UpdateFile()
 {
-    if (FUnreadable) return false;
+    if (FFault != tTextFault::None) return false;
     QByteArray out;
     for (const QByteArray& line : FLines) {
         out.append(line);

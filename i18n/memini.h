@@ -1,15 +1,21 @@
 // The settings file: a small INI file read whole into memory and written back whole.
 #pragma once
 
+#include "i18n/textfault.h"
+
 #include <QByteArray>
 #include <QString>
 #include <vector>
 
 class tMyMemIniFile {
 public:
-    // Reads the file when it exists. A file that cannot be read, or is far too big to be a
-    // settings file, reads as empty and is never written over.
+    // Reads the file when it exists. A file that cannot be read, is far too big to be a
+    // settings file or would not be read as it stands (textfault.h) reads as empty, is never
+    // written over, and is noted as left alone.
     explicit tMyMemIniFile(const QString& fileName);
+
+    // Why the file was left alone; None when it was read or does not exist.
+    tTextFault Fault() const { return FFault; }
 
     // The value as it stands after "=" (blanks around it removed); the default when missing.
     QString ReadString(const QString& section, const QString& key, const QString& def) const;
@@ -29,8 +35,10 @@ private:
     int FindSection(const QString& section) const;
     int FindKey(int sectionLine, const QString& key) const;
     int SectionEnd(int sectionLine) const;
+    // The file's bytes; sets FFault.
+    QByteArray ReadBytes();
 
     QString FFileName;
-    bool FUnreadable = false;
+    tTextFault FFault = tTextFault::None;
     std::vector<QByteArray> FLines;
 };

@@ -2,10 +2,13 @@
 // one centred row of equally wide buttons below.
 #include "i18n/msgboxes.h"
 
+#include "common/filesave.h"
+#include "i18n/biginifile.h"
 #include "i18n/msgmanager.h"
 
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -24,7 +27,7 @@ enum class tBoxKind { Info, Question, CenteredQuestion };
 
 class TMsgBoxDialog : public QDialog {
 public:
-    TMsgBoxDialog(tBoxKind kind, const QString& text);
+    TMsgBoxDialog(tBoxKind kind, const QString& text, QWidget* parent = nullptr);
 
     // Esc and the frame's close button.
     void reject() override { done(FCancelResult); }
@@ -36,7 +39,8 @@ private:
     std::vector<QPushButton*> FButtons;
 };
 
-TMsgBoxDialog::TMsgBoxDialog(tBoxKind kind, const QString& text)
+TMsgBoxDialog::TMsgBoxDialog(tBoxKind kind, const QString& text, QWidget* parent)
+    : QDialog(parent)
 {
     const bool info = kind == tBoxKind::Info;
     setWindowTitle(info ? Msg("infoTitleMsg", QStringLiteral("Information"))
@@ -131,15 +135,46 @@ QPushButton* TMsgBoxDialog::AddButton(QHBoxLayout* row, const QString& caption, 
     return button;
 }
 
-int ShowBox(tBoxKind kind, const QString& text)
+// Asked from a window that stays on top (the full-screen test picture), a box without that
+// flag would open behind it and hold the program with nothing to click.
+void KeepOnTop(QDialog& box)
 {
-    TMsgBoxDialog box(kind, text);
-    // Asked from a window that stays on top (the full-screen test picture), a box without
-    // that flag would open behind it and hold the program with nothing to click.
     const QWidget* active = QApplication::activeWindow();
     if (active && active->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
         box.setWindowFlag(Qt::WindowStaysOnTopHint);
+}
+
+int ShowBox(tBoxKind kind, const QString& text)
+{
+    TMsgBoxDialog box(kind, text);
+    KeepOnTop(box);
     return box.exec();
+}
+
+QString ReasonText(tTextFault fault)
+{
+    switch (fault) {
+    case tTextFault::None:
+        return QString();
+    case tTextFault::Nul:
+        return Msg("leftAloneNulMsg", QStringLiteral("enthält Null-Bytes"));
+    case tTextFault::LoneCr:
+        return Msg("leftAloneCrMsg",
+                   QStringLiteral("hat Zeilenenden aus CR allein (gelesen werden CR LF und LF)"));
+    case tTextFault::TooBig:
+        return Msg("leftAloneSizeMsg", QStringLiteral("ist für eine solche Datei viel zu groß"));
+    case tTextFault::NotRead:
+        return Msg("leftAloneReadMsg", QStringLiteral("kann nicht gelesen werden"));
+    default:
+        return Msg("leftAloneEncodingMsg",
+                   QStringLiteral("ist in %1 gespeichert; gelesen wird nur Windows-1252"))
+            .arg(EncodingName(fault));
+    }
+}
+
+QString FileLine(const QString& path, tTextFault fault)
+{
+    return QStringLiteral("\n%1: %2").arg(path, ReasonText(fault));
 }
 
 } // namespace
@@ -157,4 +192,37 @@ int YesNoCancelBox(const QString& text)
 int CenteredYesNoCancelBox(const QString& text)
 {
     return ShowBox(tBoxKind::CenteredQuestion, text);
+}
+
+void ShowInfoBox(const QString& text, QWidget* parent)
+{
+    auto* box = new TMsgBoxDialog(tBoxKind::Info, text, parent);
+    box->setModal(false);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    KeepOnTop(*box);
+    box->show();
+}
+
+QString LeftAloneText(const std::vector<tLeftAlone>& files)
+{
+    QString text = Msg("leftAloneMsg",
+                       QStringLiteral("Diese Dateien liest das Programm nicht so, wie sie sind. "
+                                      "Es lässt sie unverändert und nimmt statt ihres Inhalts "
+                                      "seine Vorgaben:"));
+    for (const tLeftAlone& file : files)
+        text += FileLine(file.Path, file.Fault);
+    return text;
+}
+
+bool RefusedForEditing(const QString& languageFile)
+{
+    const TBigInifile store(languageFile);
+    if (store.Fault() == tTextFault::None) return false;
+    ShowInfoBox(Msg("leftAloneEditMsg",
+                    QStringLiteral("Diese Datei liest das Programm nicht so, wie sie ist. Es "
+                                   "bearbeitet sie nicht, denn Speichern würde ihren Inhalt "
+                                   "überschreiben:")) +
+                    FileLine(QDir::toNativeSeparators(ReadPathOf(languageFile)), store.Fault()),
+                QApplication::activeWindow());
+    return true;
 }

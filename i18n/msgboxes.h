@@ -2,7 +2,12 @@
 // messages file (section "general"); the German texts below are their defaults.
 #pragma once
 
+#include "i18n/textfault.h"
+
 #include <QString>
+#include <vector>
+
+class QWidget;
 
 // Results, as the callers compare them.
 constexpr int mrOk = 1;
@@ -16,3 +21,14 @@ int InfoBox(const QString& text);
 int YesNoCancelBox(const QString& text);
 // The same, centred on the screen and not enlarged for the screen's resolution.
 int CenteredYesNoCancelBox(const QString& text);
+
+// The information box without waiting for it: no event loop of its own runs and the caller
+// goes on at once. It belongs to the parent window and goes when it is closed.
+void ShowInfoBox(const QString& text, QWidget* parent);
+
+// What the user is told of files left alone: each file named, with the reason.
+QString LeftAloneText(const std::vector<tLeftAlone>& files);
+// Refuses to edit a language file the store does not read as it stands, and says why in a
+// box that does not wait: saving would write over the texts it could not read. True when
+// refused.
+bool RefusedForEditing(const QString& languageFile);

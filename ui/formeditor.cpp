@@ -230,7 +230,7 @@ void TTranslatorSimpleDlg::GridCurrentCellChanged(int, int, int, int)
 
 void OpenFormEditor(QWidget* form, const QString& originFile, const QString& destFile)
 {
-    if (!form) return;
+    if (!form || RefusedForEditing(destFile)) return; // saving would destroy what was not read
     TTranslatorSimpleDlg editor;
     editor.Prepare(form, originFile, destFile);
     editor.exec();

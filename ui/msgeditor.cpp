@@ -159,6 +159,7 @@ void TTrnsmsgForm::StoreAll()
 bool OpenMessageEditor(const QString& originFile, const QString& destFile)
 {
     if (!QFileInfo(originFile).isFile()) return false;
+    if (RefusedForEditing(destFile)) return false; // saving would destroy what was not read
     TTrnsmsgForm editor(originFile, destFile);
     if (editor.exec() != QDialog::Accepted) return false;
     editor.StoreAll();

@@ -111,9 +111,14 @@ private slots:
     {
         QFETCH(QByteArray, file);
         QFETCH(QStringList, store);
+        TBigInifile fromBytes(QString{});
+        fromBytes.LoadFromBytes(file);
+        QCOMPARE(Dump(fromBytes), store);
+        // From the file the same, unless it is one the store would not read as it stands.
         WriteAll(File(), file);
         const TBigInifile ini(File());
-        QCOMPARE(Dump(ini), store);
+        QCOMPARE(ini.Fault(), TextFaultOf(file));
+        QCOMPARE(Dump(ini), ini.Fault() == tTextFault::None ? store : QStringList());
     }
 
     void sectionsAndKeysAreSortedWithoutRegardToCase()
@@ -240,7 +245,7 @@ private slots:
         WriteAll(File(),
                  "; translated by hand\n[TForm1]\nInfoBtn=Info\nConfigBtnHint=Werkseinstellungen "
                  "setzen\n\n[general]\r\nrelmsg=Me\xDF"
-                 "werte verwerfen ?\rConfigBtn=x\n"
+                 "werte verwerfen ?\r\nConfigBtn=x\n"
                  "[TForm1]\nInfoBtn=Info\nConfigBtnHint=Werkseinstellungen setzen\n"
                  "ConfigBtn=AutoConfig");
         TBigInifile ini(File());
@@ -375,19 +380,36 @@ private slots:
                  QStringList{"QRXLANG.LCG"});
     }
 
+    // A line end where the file is cut into the pieces it is read in (64 KiB): a CR LF pair
+    // split there is one line end; a CR alone there makes the file one that is left alone.
+    void readingIsTheSameFromBytesAndFromTheFile_data()
+    {
+        QTest::addColumn<QByteArray>("lineEnd");
+        QTest::addColumn<bool>("read");
+        QTest::newRow("CR LF across two pieces") << QByteArray("\r\n") << true;
+        QTest::newRow("a lone CR ending a piece") << QByteArray("\r") << false;
+    }
     void readingIsTheSameFromBytesAndFromTheFile()
     {
-        // Lines that cross the pieces in which a file is read (64 KiB).
-        QByteArray file("[S]\r\n");
-        int i = 0;
-        while (file.size() < 200000)
-            file.append("key" + QByteArray::number(i++) + "=v\r");
-        file.append("\n\0tail", 6);
+        QFETCH(QByteArray, lineEnd);
+        QFETCH(bool, read);
+        constexpr int kPiece = 1 << 16;
+        QByteArray file;
+        int lines = 0;
+        // A comment padded until a line's CR is the last byte of the first piece.
+        for (int pad = 0; file.size() <= kPiece || file[kPiece - 1] != '\r'; ++pad) {
+            file = "[S]\r\n;" + QByteArray(pad, 'p') + "\r\n";
+            lines = 0;
+            while (file.size() < 200000)
+                file.append("key" + QByteArray::number(lines++) + "=v" + lineEnd);
+        }
+        QCOMPARE(file.mid(kPiece - 1, lineEnd.size()), lineEnd);
         WriteAll(File(), file);
         TBigInifile fromFile(File()), fromBytes(QString{});
         fromBytes.LoadFromBytes(file);
-        QCOMPARE(fromFile.Sections(0)->Count(), i);
-        QCOMPARE(Dump(fromFile), Dump(fromBytes));
+        QCOMPARE(fromBytes.Sections(0)->Count(), lines);
+        QCOMPARE(fromFile.Fault(), read ? tTextFault::None : tTextFault::LoneCr);
+        QCOMPARE(Dump(fromFile), read ? Dump(fromBytes) : QStringList());
     }
 
     void destroyingDoesNotSave()

@@ -3,11 +3,14 @@
 #include "i18n/language.h"
 #include "i18n/msgboxes.h"
 #include "i18n/msgmanager.h"
+#include "filebytes.h"
 #include "languagefolder.h"
 
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScreen>
@@ -83,6 +86,21 @@ int Show(int box, const QString& text)
     default:
         return CenteredYesNoCancelBox(text);
     }
+}
+
+// The box that came up without waiting: the one visible dialog of the parent.
+QDialog* OpenBox(QWidget* parent)
+{
+    QDialog* open = nullptr;
+    for (QDialog* dialog : parent->findChildren<QDialog*>())
+        if (dialog->isVisible()) open = dialog;
+    return open;
+}
+
+QString TextOf(QDialog* box)
+{
+    const auto* label = box ? box->findChild<QLabel*>("message") : nullptr;
+    return label ? label->text() : QString();
 }
 
 } // namespace
@@ -192,6 +210,95 @@ private slots:
             QVERIFY(bytes.contains("\r\nnoBtnMsg=&Nein\r\n"));
             QVERIFY(bytes.contains("\r\ncancelBtnMsg=Abbrechen\r\n"));
         }
+    }
+
+    // Told in the language of the shipped messages files, each file with its reason; the box
+    // comes up and the caller goes on, with no event loop of the box's own.
+    void theNoticeOfFilesLeftAloneWaitsForNothing_data()
+    {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QString>("head");
+        QTest::addColumn<QString>("encoding");
+        QTest::addColumn<QString>("lineEnds");
+        QTest::newRow("German") << 0 << "Diese Dateien liest das Programm nicht so"
+                                << "ist in UTF-16 LE gespeichert; gelesen wird nur Windows-1252"
+                                << "hat Zeilenenden aus CR allein";
+        QTest::newRow("English") << 1 << "The program cannot read these files"
+                                 << "is saved in UTF-16 LE; only Windows-1252 is read"
+                                 << "has line ends of CR alone";
+        QTest::newRow("French") << 2 << "Le programme ne peut pas lire ces fichiers"
+                                << "est enregistré en UTF-16 LE ; seul Windows-1252 est lu"
+                                << "a des fins de ligne en CR seul";
+        QTest::newRow("Spanish") << 3 << "El programa no puede leer estos archivos"
+                                 << "está guardado en UTF-16 LE; solo se lee Windows-1252"
+                                 << "tiene finales de línea de solo CR";
+    }
+    void theNoticeOfFilesLeftAloneWaitsForNothing()
+    {
+        QFETCH(int, language);
+        QFETCH(QString, head);
+        QFETCH(QString, encoding);
+        QFETCH(QString, lineEnds);
+        tLanguageFolder folder(language);
+        const QString name = QFileInfo(MessagesLanguageFile()).fileName();
+        QVERIFY(QFile::copy(QStringLiteral(QUIRREL2_LANG_DIR "/") + name,
+                            folder.Dir.filePath(name)));
+        CreateMsgManager();
+
+        const QString text = LeftAloneText({{"/p/QRXLANG.LMF", tTextFault::Utf16LE},
+                                            {"/p/quirrel2.INI", tTextFault::LoneCr}});
+        const QStringList lines = text.split(u'\n');
+        QCOMPARE(lines.size(), 3);
+        QVERIFY2(lines[0].startsWith(head), qPrintable(lines[0]));
+        QCOMPARE(lines[1], "/p/QRXLANG.LMF: " + encoding);
+        QVERIFY2(lines[2].startsWith("/p/quirrel2.INI: " + lineEnds), qPrintable(lines[2]));
+
+        QWidget window;
+        window.show();
+        ShowInfoBox(text, &window);
+        QVERIFY(!QApplication::activeModalWidget());
+        const QPointer<QDialog> box = OpenBox(&window);
+        QVERIFY(box);
+        QCOMPARE(TextOf(box), text);
+        box->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!box); // gone once closed
+    }
+
+    // The editors refuse a file they would write over unread, and say why; a sound or a
+    // missing file is theirs to edit.
+    void editingAFileLeftAloneIsRefused_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("sound") << QByteArray("[general]\r\nk=Me\xDFwert\r\n") << "";
+        QTest::newRow("missing") << QByteArray() << "";
+        QTest::newRow("UTF-8 with BOM") << QByteArray("\xEF\xBB\xBF[general]\r\nk=v\r\n")
+                                        << "ist in UTF-8 gespeichert";
+        QTest::newRow("NUL") << QByteArray("[general]\r\nk=v\0\r\n", 17)
+                             << "enthält Null-Bytes";
+    }
+    void editingAFileLeftAloneIsRefused()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, reason);
+        tLanguageFolder folder(0);
+        const QString file = folder.Dir.filePath("QRXLANG.LMG");
+        if (!bytes.isEmpty()) WriteAll(file, bytes);
+        QWidget window;
+        window.show();
+        QApplication::setActiveWindow(&window);
+        QCOMPARE(RefusedForEditing(file), !reason.isEmpty());
+        QVERIFY(!QApplication::activeModalWidget());
+        QDialog* box = OpenBox(&window);
+        QCOMPARE(box != nullptr, !reason.isEmpty());
+        QCOMPARE(ReadAll(file), bytes.isEmpty() ? QByteArray("<missing>") : bytes);
+        if (!box) return;
+        const QStringList lines = TextOf(box).split(u'\n');
+        QCOMPARE(lines.size(), 2);
+        QVERIFY(lines[0].startsWith("Diese Datei liest das Programm nicht so"));
+        QVERIFY2(lines[1].startsWith(QDir::toNativeSeparators(file) + ": " + reason),
+                 qPrintable(lines[1]));
     }
 
     void layout_data()
