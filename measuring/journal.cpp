@@ -6,12 +6,12 @@
 #include "measuring/readings.h"
 
 #include <QBuffer>
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QTimer>
 #include <charconv>
-#include <cmath>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -22,6 +22,7 @@ namespace {
 constexpr int kSlots = 8;
 constexpr int kLongestLine = 200; // well above any line the journal writes
 constexpr int64_t kSyncEveryMs = 1000;
+constexpr int kRetryEveryMs = 5000;
 const QByteArray kHeaderTag = "quirrel2-journal";
 const QByteArray kSavedTag = "saved";
 
@@ -47,7 +48,8 @@ bool ParseFloat(const QByteArray& text, float& value)
     if (text.isEmpty()) return false;
     const char* end = text.constData() + text.size();
     const auto result = std::from_chars(text.constData(), end, value);
-    return result.ec == std::errc() && result.ptr == end && std::isfinite(value);
+    // An overflowing factor can list an infinite reading: it comes back as it was listed.
+    return result.ec == std::errc() && result.ptr == end;
 }
 
 bool ParseInt(const QByteArray& text, int64_t lowest, int64_t highest, int64_t& value)
@@ -182,38 +184,33 @@ QByteArray JournalSavedLine(int count)
 tJournalContents ReadJournal(QIODevice& in)
 {
     tJournalContents contents;
-    bool header = false;
-    bool damaged = false;
+    bool first = true;
     QByteArray line;
     bool overlong = false;
 
-    // One finished line (without its line feed); overlong lines come in cut short.
+    // One finished line (without its line feed); overlong lines come in cut short. A damaged
+    // header is counted like any damaged line and the readings after it are read as this
+    // format's: they check themselves.
     auto take = [&](const QByteArray& text, bool tooLong) {
-        if (damaged) {
-            ++contents.Unreadable;
-            return;
-        }
+        const bool firstLine = first;
+        first = false;
         QList<QByteArray> f;
         bool sound = !tooLong && Fields(text, f);
-        if (sound && !header) {
+        if (sound && f.size() == 2 && f[0] == kHeaderTag) {
             int64_t format = 0;
-            sound = f.size() == 2 && f[0] == kHeaderTag && ParseInt(f[1], 1, INT32_MAX, format);
-            if (sound && format > kJournalFormat) {
-                contents.Newer = true;
-                return;
-            }
-            header = sound;
+            sound = firstLine && ParseInt(f[1], 1, INT32_MAX, format);
+            if (sound && format > kJournalFormat) contents.Newer = true;
         } else if (sound && f.size() == 2 && f[0] == kSavedTag) {
+            // The mark counts every reading before it in the file; a damaged one among them
+            // must not make it cover readings that came after, and more than were written
+            // there makes the mark itself unsound.
             int64_t count = 0;
-            sound = ParseInt(f[1], 0, contents.Readings.Count(), count);
-            if (sound) contents.SavedCount = int(count);
+            sound = ParseInt(f[1], 0, contents.Readings.Count() + contents.Unreadable, count);
+            if (sound) contents.SavedCount = int(std::min<int64_t>(count, contents.Readings.Count()));
         } else if (sound) {
             sound = AddReading(f, contents.Readings);
         }
-        if (!sound) {
-            damaged = true;
-            ++contents.Unreadable;
-        }
+        if (!sound) ++contents.Unreadable;
     };
 
     char chunk[65536];
@@ -259,8 +256,25 @@ QString DefaultJournalFolder()
     const QString user = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
     if (!user.isEmpty() && QDir().mkpath(user)) return user;
     const QFileInfo program(ProgramFolder());
-    return program.isDir() && program.isWritable() ? ProgramFolder() : QString();
+    if (program.isDir() && program.isWritable()) return ProgramFolder();
+    return user.isEmpty() ? ProgramFolder() : user;
 }
+
+namespace {
+
+// Whether the journal in this file was written by a newer program: its first line says so.
+bool NewerJournal(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return false;
+    QByteArray first = file.read(kLongestLine);
+    const qsizetype feed = first.indexOf('\n');
+    if (feed < 0) return false;
+    first.truncate(feed + 1);
+    return ReadJournalBytes(first).Newer;
+}
+
+} // namespace
 
 tJournal::tJournal(const QString& folder, tClock& clock, QObject* parent)
     : QObject(parent), FFolder(folder), FClock(clock)
@@ -272,7 +286,15 @@ tJournal::tJournal(const QString& folder, tClock& clock, QObject* parent)
         FSyncer->Request();
         FLastSync = FClock.NowMs();
     });
-    if (folder.isEmpty() || !QDir().mkpath(folder)) return;
+    // A disk that was full may have room again; the readings listed meanwhile go in then, even
+    // when no reading comes.
+    FRetryTimer = new QTimer(this);
+    FRetryTimer->setInterval(kRetryEveryMs);
+    connect(FRetryTimer, &QTimer::timeout, this, &tJournal::CatchUp);
+    if (folder.isEmpty() || !QDir().mkpath(folder)) {
+        FFolderMissing = true;
+        return;
+    }
     for (int slot = 0; slot < kSlots; ++slot) {
         auto lock = std::make_unique<QLockFile>(SlotFile(folder, slot, "lock"));
         // A lock is stale only when its process is gone, however old it is: a program that
@@ -282,7 +304,7 @@ tJournal::tJournal(const QString& folder, tClock& clock, QObject* parent)
         FLock = std::move(lock);
         FSlot = slot;
         // A newer program's journal is left as it is; this instance takes another slot.
-        if (Left().Newer) {
+        if (NewerJournal(FilePath())) {
             FNewerLeft = FilePath();
             FLock.reset();
             FSlot = -1;
@@ -308,6 +330,13 @@ QString tJournal::FilePath() const
     return FSlot >= 0 ? SlotFile(FFolder, FSlot, "q2j") : QString();
 }
 
+tJournalState tJournal::State() const
+{
+    if (FFolderMissing) return tJournalState::NoFolder;
+    if (!Active()) return tJournalState::FolderLocked;
+    return FBroken ? tJournalState::Failing : tJournalState::Writing;
+}
+
 tJournalContents tJournal::Left() const
 {
     QFile file(FilePath());
@@ -321,8 +350,36 @@ void tJournal::Discard()
     if (Active()) QFile::remove(FilePath());
     FWritten = 0;
     FSavedCount = 0;
-    FBroken = false;
+    FMarked = 0;
+    FGoodSize = 0;
+    FRewrite = false;
     FSyncTimer->stop();
+    if (FBroken) {
+        FBroken = false;
+        FRetryTimer->stop();
+        emit Resumed(); // a new file is tried with the next reading
+    }
+}
+
+QString tJournal::SetAside()
+{
+    if (!Active()) return QString();
+    Close();
+    const QString stamp =
+        QDateTime::fromMSecsSinceEpoch(FClock.NowMs()).toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    const QString base = QDir(FFolder).filePath(
+        QStringLiteral("journal-%1-damaged-%2").arg(FSlot).arg(stamp));
+    QString target = base + QStringLiteral(".q2j");
+    for (int n = 2; QFile::exists(target); ++n)
+        target = base + QStringLiteral("-%1.q2j").arg(n);
+    if (!QFile::rename(FilePath(), target)) {
+        FLock.reset();
+        FSlot = -1;
+        return QString();
+    }
+    FWritten = FSavedCount = FMarked = 0;
+    FGoodSize = 0;
+    return target;
 }
 
 void tJournal::Follow(tReadings& readings)
@@ -342,26 +399,37 @@ bool tJournal::Adopt(const tMeasList& readings)
     bytes.reserve(qsizetype(readings.Count()) * 48 + bytes.size());
     for (int i = 0; i < readings.Count(); ++i)
         bytes += JournalReadingLine(readings, i);
+    FSavedCount = FMarked = 0;
     const tSaveOutcome saved = ReplaceFile(FilePath(), bytes);
     if (!saved) {
-        FBroken = true;
-        emit Failed(qt_error_string(saved.SystemError));
+        // The old file stays as it was; the retry writes the list anew.
+        FWritten = 0;
+        FRewrite = true;
+        Fail(qt_error_string(saved.SystemError));
         return false;
     }
     FWritten = readings.Count();
-    FSavedCount = 0;
-    FBroken = false;
+    FGoodSize = bytes.size();
     return true;
+}
+
+void tJournal::Continue(int count, int savedCount)
+{
+    if (!Active()) return;
+    Close();
+    FWritten = count;
+    FSavedCount = FMarked = savedCount;
+    FGoodSize = QFileInfo(FilePath()).size();
 }
 
 void tJournal::MarkSaved()
 {
     if (!FReadings) return;
-    if (FWritten > 0 && FWritten == FReadings->Count()) {
-        Write(JournalSavedLine(FWritten));
+    FSavedCount = FReadings->Count();
+    if (FSavedCount > FMarked && FWritten > 0) {
+        CatchUp();
         Sync();
     }
-    FSavedCount = FReadings->Count();
 }
 
 bool tJournal::Undecided() const
@@ -369,17 +437,59 @@ bool tJournal::Undecided() const
     return FReadings && FReadings->Count() > FSavedCount;
 }
 
-// Writes what the list holds beyond the file: normally the one reading just listed.
+// What the list holds beyond the file, with a saved mark where one is due: normally the one
+// reading just listed; after a failed write, everything listed since.
+QByteArray tJournal::Pending() const
+{
+    const tMeasList& list = FReadings->List();
+    const bool markDue = FSavedCount > FMarked && FSavedCount >= FWritten;
+    QByteArray bytes;
+    for (int i = FWritten; i < list.Count(); ++i) {
+        if (markDue && i == FSavedCount) bytes += JournalSavedLine(FSavedCount);
+        bytes += JournalReadingLine(list, i);
+    }
+    if (markDue && FSavedCount == list.Count()) bytes += JournalSavedLine(FSavedCount);
+    return bytes;
+}
+
 void tJournal::CatchUp()
 {
-    if (!Active() || FBroken || !FReadings) return;
+    if (!Active() || !FReadings) return;
+    if (FRewrite) {
+        if (Rewrite()) FRewrite = false;
+    } else {
+        const QByteArray bytes = Pending();
+        if (bytes.isEmpty() || !Write(bytes)) return;
+        FWritten = FReadings->Count();
+        if (FSavedCount <= FWritten) FMarked = std::max(FMarked, FSavedCount);
+    }
+    if (FBroken && !FRewrite) {
+        FBroken = false;
+        FRetryTimer->stop();
+        emit Resumed();
+    }
+}
+
+// After a failed restore: the whole list into a new file, by the safe save.
+bool tJournal::Rewrite()
+{
     const tMeasList& list = FReadings->List();
-    if (FWritten >= list.Count()) return;
-    QByteArray bytes;
-    for (int i = FWritten; i < list.Count(); ++i)
+    QByteArray bytes = JournalHeaderLine();
+    for (int i = 0; i < list.Count(); ++i) {
+        if (FSavedCount > 0 && i == FSavedCount) bytes += JournalSavedLine(FSavedCount);
         bytes += JournalReadingLine(list, i);
-    Write(bytes);
-    if (!FBroken) FWritten = list.Count();
+    }
+    if (FSavedCount > 0 && FSavedCount == list.Count()) bytes += JournalSavedLine(FSavedCount);
+    Close();
+    const tSaveOutcome saved = ReplaceFile(FilePath(), bytes);
+    if (!saved) {
+        Fail(qt_error_string(saved.SystemError));
+        return false;
+    }
+    FWritten = list.Count();
+    FMarked = FSavedCount;
+    FGoodSize = bytes.size();
+    return true;
 }
 
 bool tJournal::Open()
@@ -390,23 +500,48 @@ bool tJournal::Open()
     if (!FFile.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
         return false;
     FSyncer->Watch(FFile.handle());
-    if (FFile.size() == 0) {
+    if (FGoodSize < 0) FGoodSize = FFile.size(); // a file followed as it stands
+    // A line torn by a failed write goes, so that the lines written after it stay readable.
+    if (FFile.size() > FGoodSize && !FFile.resize(FGoodSize)) return false;
+    if (FFile.size() < FGoodSize) FGoodSize = FFile.size(); // shortened by someone else
+    if (FGoodSize == 0) {
         const QByteArray header = JournalHeaderLine();
         if (FFile.write(header) != header.size()) return false;
+        FGoodSize = header.size();
     }
     return true;
 }
 
-void tJournal::Write(const QByteArray& bytes)
+// False when it failed: then the journal is Failing and retries.
+bool tJournal::Write(const QByteArray& bytes)
 {
-    if (!Open() || FFile.write(bytes) != bytes.size()) {
-        FBroken = true;
+    qint64 done = 0;
+    if (Open()) {
+        // A short write is retried once, so that the error (no space, say) is known.
+        for (int round = 0; round < 2 && done < bytes.size(); ++round) {
+            const qint64 n = FFile.write(bytes.constData() + done, bytes.size() - done);
+            if (n <= 0) break;
+            done += n;
+        }
+    }
+    if (done != bytes.size()) {
         const QString reason = FFile.errorString();
         Close();
-        emit Failed(reason);
-        return;
+        Fail(reason);
+        return false;
     }
+    FGoodSize += bytes.size();
     SyncSoon();
+    return true;
+}
+
+void tJournal::Fail(const QString& reason)
+{
+    FFailReason = reason;
+    if (!FRetryTimer->isActive()) FRetryTimer->start();
+    if (FBroken) return; // said once
+    FBroken = true;
+    emit Failed(reason);
 }
 
 // Once a second is enough for a power cut to lose at most that second (a killed program

@@ -6,6 +6,10 @@
 // reading "<ms since epoch>;<value>;<unit>;<source>;<bank>;<factor>;<check>" in list order,
 // and a line "saved;<count>;<check>" whenever the list was saved. <check> is the CRC-16 of
 // the line before it, in four hex digits. A cleared list starts a new file.
+//
+// A damaged line costs that line only: the reader skips it and goes on, so every sound reading
+// on either side comes back. A file with damaged lines is never deleted or written over: once
+// the user has answered, it is set aside under a name of its own.
 #pragma once
 
 #include "measuring/measlist.h"
@@ -30,22 +34,36 @@ QByteArray JournalReadingLine(const tMeasList& list, int index);
 QByteArray JournalSavedLine(int count);
 
 struct tJournalContents {
-    tMeasList Readings;  // every good reading line before the first damaged one
-    int Unreadable = 0;  // lines from the first damaged one to the end
+    tMeasList Readings;  // every sound reading line, in file order
+    int Unreadable = 0;  // damaged lines, header included: skipped
     bool Newer = false;  // written by a newer format: nothing was read
     int SavedCount = 0;  // readings a saved mark covered last
     // Readings that a saved mark does not cover: the user has not decided about them.
     bool Unsaved() const { return Readings.Count() > SavedCount; }
+    int UnsavedCount() const { return Readings.Count() - SavedCount; }
+    bool Damaged() const { return Unreadable > 0; }
 };
 
-// Reads a journal as far as it is sound; never fails. Lines longer than any line the
-// journal writes count as damaged, so a file of garbage costs a pass, not its size in memory.
+// Reads a journal line by line, skipping damaged lines; never fails. A saved mark covers the
+// sound readings before it (a damaged reading line cannot make it cover more). Lines longer
+// than any line the journal writes count as damaged, so a file of garbage costs a pass, not its
+// size in memory.
 tJournalContents ReadJournal(QIODevice& in);
 tJournalContents ReadJournalBytes(const QByteArray& bytes);
 
 // The folder journals live in: the user's data folder, or the program folder when no user
-// folder can be made and the program folder is writable; empty when neither.
+// folder can be made and the program folder is writable. When neither, still the user's data
+// folder, so that the journal can name the folder it could not use.
 QString DefaultJournalFolder();
+
+// What the journal does, for the window to say.
+enum class tJournalState {
+    Off,         // none asked for
+    Writing,     // every listed reading is in the file
+    Failing,     // a write failed: retried with every reading and every few seconds
+    NoFolder,    // its folder could not be made
+    FolderLocked // the folder is read-only, or every slot in it is taken
+};
 
 // One instance's journal. It takes the first free slot in the folder (a lock file per slot),
 // so that a second instance of the program never reads or writes the first one's journal.
@@ -59,6 +77,10 @@ public:
     // False when no slot could be locked: this instance journals nothing.
     bool Active() const { return FLock != nullptr; }
     QString FilePath() const;
+    QString Folder() const { return FFolder; }
+    tJournalState State() const;
+    // Why the last write failed (the system's text), while Failing.
+    QString FailReason() const { return FFailReason; }
 
     // What the previous session left in this slot (empty when nothing).
     tJournalContents Left() const;
@@ -72,6 +94,13 @@ public:
     // Rewrites the file with these readings (a list restored from what was left), so that
     // they go on being journalled, as not saved.
     bool Adopt(const tMeasList& readings);
+    // The file as left is sound and holds these readings (savedCount of them saved): it goes on
+    // from where it ends, nothing rewritten.
+    void Continue(int count, int savedCount);
+    // Renames the file left (a damaged one) to a name no slot uses; the new path, or empty
+    // when it could not be renamed: then this instance leaves the slot and journals nothing,
+    // so that the file is never written over.
+    QString SetAside();
     // The list was saved: its readings so far are decided.
     void MarkSaved();
     // The list holds readings the user has not decided about: not saved since they came.
@@ -83,13 +112,18 @@ public:
     void Sync();
 
 signals:
-    // Writing failed; journalling stops until the list is cleared. The text says why.
+    // Writing failed (the text says why); retried until it works again.
     void Failed(const QString& reason);
+    // Writing works again, and every reading listed meanwhile is in the file.
+    void Resumed();
 
 private:
     void CatchUp();
+    QByteArray Pending() const;
+    bool Rewrite();
     bool Open();
-    void Write(const QByteArray& bytes);
+    bool Write(const QByteArray& bytes);
+    void Fail(const QString& reason);
     void SyncSoon();
     void Close();
     class tBackgroundSync;
@@ -103,7 +137,13 @@ private:
     const tReadings* FReadings = nullptr;
     int FWritten = 0;     // list entries in the file
     int FSavedCount = 0;  // list entries that were saved
-    bool FBroken = false; // a write failed: nothing more until a clear
+    int FMarked = 0;      // list entries the file's last saved mark covers
+    qint64 FGoodSize = -1; // bytes of whole lines in the file; -1: as it stands
+    bool FBroken = false; // a write failed: retried
+    bool FRewrite = false; // the file's contents are unknown: the retry writes it anew
+    bool FFolderMissing = false;
+    QString FFailReason;
+    QTimer* FRetryTimer = nullptr;
     int64_t FLastSync = INT64_MIN / 2;
     QTimer* FSyncTimer = nullptr;
     std::unique_ptr<tBackgroundSync> FSyncer;

@@ -430,9 +430,20 @@ void tMeasuringSession::ListStored(const std::vector<tStoredReading>& stored)
 
 void tMeasuringSession::UseJournal(const QString& folder)
 {
-    if (folder.isEmpty()) return;
+    FJournalFolder = folder;
     FJournal = std::make_unique<tJournal>(folder, FClock);
-    connect(FJournal.get(), &tJournal::Failed, this, &tMeasuringSession::JournalFailed);
+    connect(FJournal.get(), &tJournal::Failed, this, &tMeasuringSession::JournalStateChanged);
+    connect(FJournal.get(), &tJournal::Resumed, this, &tMeasuringSession::JournalStateChanged);
+}
+
+tJournalState tMeasuringSession::JournalState() const
+{
+    return FJournal ? FJournal->State() : tJournalState::Off;
+}
+
+QString tMeasuringSession::JournalFailReason() const
+{
+    return FJournal ? FJournal->FailReason() : QString();
 }
 
 tJournalContents tMeasuringSession::LeftInJournal() const
@@ -455,11 +466,19 @@ bool tMeasuringSession::RecoveryOffered() const
 void tMeasuringSession::ResolveRecovery(bool restore)
 {
     if (!FJournal || FJournal->Following()) return;
+    const tJournalContents left = LeftInJournal();
+    if (left.Damaged()) {
+        FSetAside = FJournal->SetAside();
+        if (FSetAside.isEmpty()) emit JournalStateChanged(); // the slot was left
+    }
     if (restore) {
-        FReadings->Restore(LeftInJournal().Readings);
-        FJournal->Adopt(FReadings->List());
-    } else {
-        FJournal->Discard(); // declined, saved before, or nothing sound in it
+        FReadings->Restore(left.Readings);
+        if (left.Damaged())
+            FJournal->Adopt(FReadings->List());
+        else
+            FJournal->Continue(left.Readings.Count(), left.SavedCount);
+    } else if (!left.Damaged()) {
+        FJournal->Discard(); // declined, or saved before
     }
     FJournal->Follow(*FReadings);
     FLeft.reset();

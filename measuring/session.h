@@ -28,6 +28,7 @@ class tMeterOwner;
 class tMeterWorker;
 class tReadings;
 struct tJournalContents;
+enum class tJournalState;
 struct tModelTraits;
 
 // The meter as the last operation found it.
@@ -129,8 +130,15 @@ public:
     tJournalContents LeftInJournal() const;
     QString NewerJournalLeft() const;
     bool RecoveryOffered() const;
-    // The answer: restore the readings left, or let them go; the journal follows the list.
+    // The answer: restore the readings left, or let them go; the journal follows the list. A
+    // damaged file left is set aside under a name of its own first, never deleted.
     void ResolveRecovery(bool restore);
+    // Where the damaged file left went; empty when none was set aside.
+    QString SetAsideJournal() const { return FSetAside; }
+    // What the journal does now (Off without one), its folder, and why a write failed.
+    tJournalState JournalState() const;
+    QString JournalFolder() const { return FJournalFolder; }
+    QString JournalFailReason() const;
     // The list was saved.
     void MarkSaved();
 
@@ -172,8 +180,8 @@ signals:
     void MemoryCleared(bool cleared);
     // A held close may go ahead now.
     void CloseDue();
-    // The journal could not be written; journalling stops until the list is cleared.
-    void JournalFailed(const QString& reason);
+    // The journal's state changed: a write failed, writing works again.
+    void JournalStateChanged();
 
 private:
     using tWork = std::function<void(tMeterOwner& owner)>;
@@ -190,6 +198,8 @@ private:
     std::unique_ptr<tJournal> FJournal;
     // What the previous session left, read once for the question and the answer.
     mutable std::unique_ptr<tJournalContents> FLeft;
+    QString FJournalFolder;
+    QString FSetAside;
     QTimer* FTimer = nullptr;
 
     bool FBusy = false;

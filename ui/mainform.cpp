@@ -26,6 +26,7 @@
 #include <QChartView>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDir>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineSeries>
@@ -123,10 +124,9 @@ TForm1::TForm1(tMeasuringSession& session, QWidget* parent) : QWidget(parent), F
     connect(&FSession, &tMeasuringSession::QuantityApplied, this, &TForm1::QuantityApplied);
     connect(&FSession, &tMeasuringSession::MemoryReadDone, this, &TForm1::MemoryReadDone);
     connect(&FSession, &tMeasuringSession::MemoryCleared, this, &TForm1::MemoryCleared);
-    connect(&FSession, &tMeasuringSession::JournalFailed, this, [this](const QString& reason) {
-        SetStatus(Msg("journalErrMsg", QString::fromUtf8("Meßwerte werden nicht mehr gesichert: %1"))
-                      .arg(reason));
-    });
+    connect(&FSession, &tMeasuringSession::JournalStateChanged, this,
+            &TForm1::ShowJournalState);
+    ShowJournalState();
     connect(&FSession, &tMeasuringSession::Started, this, [this] {
         if (FCloseSplash) FCloseSplash();
         // Asked once the window is on the screen.
@@ -148,6 +148,36 @@ void TForm1::UpdateMeterStatus()
 void TForm1::SetStatus(const QString& text)
 {
     if (StatusLine->text() != text) StatusLine->setText(text);
+}
+
+// Kept in view until the journal writes again: the status line below is the meter's.
+void TForm1::ShowJournalState()
+{
+    QString text;
+    switch (FSession.JournalState()) {
+    case tJournalState::Off:
+    case tJournalState::Writing: break;
+    case tJournalState::Failing:
+        text = Msg("journalErrMsg", QString::fromUtf8("Meßwerte werden zur Zeit nicht gesichert "
+                                                      "(%1). Das Programm versucht es weiter."))
+                   .arg(FSession.JournalFailReason());
+        break;
+    case tJournalState::NoFolder:
+        text = Msg("journalNoFolderMsg",
+                   QString::fromUtf8("Meßwerte werden nicht gesichert: der Ordner %1 kann nicht "
+                                     "angelegt werden."))
+                   .arg(QDir::toNativeSeparators(FSession.JournalFolder()));
+        break;
+    case tJournalState::FolderLocked:
+        text = Msg("journalLockedMsg",
+                   QString::fromUtf8("Meßwerte werden nicht gesichert: im Ordner %1 kann nicht "
+                                     "geschrieben werden."))
+                   .arg(QDir::toNativeSeparators(FSession.JournalFolder()));
+        break;
+    }
+    JournalWarning->setText(text);
+    JournalWarning->setVisible(!text.isEmpty());
+    PlaceBars();
 }
 
 TForm1::~TForm1() = default;
@@ -396,12 +426,33 @@ void TForm1::CreateBottomBar()
     StatusLine->setTextFormat(Qt::PlainText);
     StatusLine->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     StatusLine->setProperty("tag", kRunTimeTextTag);
+
+    // Across the top while the readings are not backed up, pushing the pages down.
+    JournalWarning = Named(new QLabel(this), "JournalWarning");
+    JournalWarning->setFont(ArialFont(10, true));
+    JournalWarning->setTextFormat(Qt::PlainText);
+    JournalWarning->setWordWrap(true);
+    JournalWarning->setMargin(4);
+    JournalWarning->setAutoFillBackground(true);
+    QPalette warning = JournalWarning->palette();
+    warning.setColor(QPalette::Window, QColor(255, 224, 130));
+    warning.setColor(QPalette::WindowText, Qt::black);
+    JournalWarning->setPalette(warning);
+    JournalWarning->setProperty("tag", kRunTimeTextTag);
+    JournalWarning->hide();
 }
 
 void TForm1::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    NBK->setGeometry(0, 0, width(), height() - kBarHeight);
+    PlaceBars();
+}
+
+void TForm1::PlaceBars()
+{
+    const int top = JournalWarning->isVisible() ? JournalWarning->heightForWidth(width()) : 0;
+    JournalWarning->setGeometry(0, 0, width(), top);
+    NBK->setGeometry(0, top, width(), height() - kBarHeight - top);
     Panel1->setGeometry(0, height() - kBarHeight, width(), kBarHeight);
     StatusLine->setGeometry(8, height() - kBarHeight - 22, width() - 16, 20);
     StatusLine->raise();
@@ -523,6 +574,7 @@ void TForm1::LangGrpClick()
     // The forms file holds the caption of a stopped measurement.
     if (FSession.Continuous()) SetMeasuringControls();
     UpdateMeterStatus();
+    ShowJournalState();
     ShowFactor();
     UpdateChart();
     StatsPanel->update();

@@ -136,6 +136,8 @@ private:
     // The status line: the meter as the last operation found it.
     void UpdateMeterStatus();
     void SetStatus(const QString& text);
+    void ShowJournalState();
+    void PlaceBars();
     void ShowFactor();
     void ShowMemoryOutcome(const QString& outcome);
     bool RefusedBusy();
@@ -204,5 +206,6 @@ private:
     TRoundButton* tbBtn = nullptr;
     TRoundButton* QuitBtn = nullptr;
     QLabel* StatusLine = nullptr;
+    QLabel* JournalWarning = nullptr;
     TStatsPanel* StatsPanel = nullptr;
 };

@@ -19,6 +19,7 @@
 #include "ui/widgets.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QStackedWidget>
 #include <QTimer>
@@ -196,6 +197,13 @@ void TForm1::OfferRecovery()
         restored = YesNoCancelBox(question) != mrNo;
     }
     FSession.ResolveRecovery(restored);
+    if (!FSession.SetAsideJournal().isEmpty())
+        InfoBox(Msg("journalKeptMsg",
+                    QString::fromUtf8("Die Sicherungsdatei der letzten Sitzung war beschädigt "
+                                      "(%1 Zeilen unlesbar). Sie bleibt unverändert erhalten als "
+                                      "%2"))
+                    .arg(left.Unreadable)
+                    .arg(QDir::toNativeSeparators(FSession.SetAsideJournal())));
 }
 
 // ---------------------------------------------------------------------------------------

@@ -22,6 +22,27 @@ QByteArray Journal(int readings)
     return bytes;
 }
 
+// The bytes with one byte of a line changed: line 0 is the header; at counts from the line's
+// start, or from its end when negative.
+QByteArray Damaged(QByteArray bytes, int line, int at, char flip)
+{
+    qsizetype start = 0;
+    for (int i = 0; i < line; ++i)
+        start = bytes.indexOf('\n', start) + 1;
+    const qsizetype end = bytes.indexOf('\n', start);
+    bytes[at >= 0 ? start + at : end + at] ^= flip;
+    return bytes;
+}
+
+// Readings first to last, as Journal() writes them.
+QList<float> Values(int first, int last)
+{
+    QList<float> values;
+    for (int v = first; v <= last; ++v)
+        values << float(v);
+    return values;
+}
+
 QByteArray ReadAll(const QString& path)
 {
     QFile f(path);
@@ -33,55 +54,66 @@ QByteArray ReadAll(const QString& path)
 class TestJournal : public QObject {
     Q_OBJECT
 private slots:
+    // Damage costs the damaged lines only: every sound reading on either side comes back, in
+    // order, and a saved mark never covers a reading it was not written after.
     void damagedFiles_data()
     {
         QTest::addColumn<QByteArray>("bytes");
-        QTest::addColumn<int>("readings");
+        QTest::addColumn<QList<float>>("values");
         QTest::addColumn<int>("unreadable");
         QTest::addColumn<bool>("newer");
-        QTest::addColumn<bool>("unsaved");
+        QTest::addColumn<int>("unsaved");
         const QByteArray three = Journal(3);
-        QTest::newRow("sound") << three << 3 << 0 << false << true;
-        QTest::newRow("empty file") << QByteArray() << 0 << 0 << false << false;
-        QTest::newRow("header only") << Journal(0) << 0 << 0 << false << false;
-        QTest::newRow("torn last line") << three.left(three.size() - 9) << 2 << 1 << false << true;
-        QTest::newRow("line feed missing only") << three.chopped(1) << 3 << 0 << false << true;
-        QList<QByteArray> lines = Journal(5).split('\n');
-        lines[3][2] = '9'; // the third reading's time, not its check
-        const QByteArray flipped = lines.join('\n');
-        QTest::newRow("bad check in the middle") << flipped << 2 << 3 << false << true;
-        QTest::newRow("garbage") << QByteArray("\x01\x02garbage\n\n;;;;\n") << 0 << 3 << false
-                                 << false;
+        QTest::newRow("sound") << three << Values(1, 3) << 0 << false << 3;
+        QTest::newRow("empty file") << QByteArray() << QList<float>() << 0 << false << 0;
+        QTest::newRow("header only") << Journal(0) << QList<float>() << 0 << false << 0;
+        QTest::newRow("torn last line") << three.left(three.size() - 9) << Values(1, 2) << 1 << false << 2;
+        QTest::newRow("line feed missing only") << three.chopped(1) << Values(1, 3) << 0 << false << 3;
+        QTest::newRow("header bit flipped") << Damaged(Journal(5), 0, 3, 0x04) << Values(1, 5) << 1 << false << 5;
+        QTest::newRow("header's check flipped") << Damaged(Journal(5), 0, -2, 0x01) << Values(1, 5) << 1 << false << 5;
+        QTest::newRow("first reading's check") << Damaged(Journal(5), 1, -1, 0x10) << Values(2, 5) << 1 << false << 4;
+        QTest::newRow("middle reading's time") << Damaged(Journal(5), 3, 2, 0x02)
+                                               << (QList<float>{1, 2, 4, 5}) << 1 << false << 4;
+        QList<float> but29 = Values(1, 28) + Values(30, 56);
+        QTest::newRow("reading 29 of 56") << Damaged(Journal(56), 29, 15, 0x01) << but29 << 1 << false << 55;
+        QTest::newRow("last reading") << Damaged(Journal(5), 5, 0, 0x01) << Values(1, 4) << 1 << false << 4;
+        QByteArray random = Journal(4);
+        random.insert(random.indexOf('\n', random.indexOf("\n") + 1) + 5, QByteArray("\x00\xff\x13\n\x7f", 5));
+        QTest::newRow("random bytes inside a line") << random << (QList<float>{1, 3, 4}) << 2 << false << 3;
+        QTest::newRow("garbage") << QByteArray("\x01\x02garbage\n\n;;;;\n") << QList<float>() << 3 << false << 0;
         QTest::newRow("garbage after the header")
-            << Journal(1) + QByteArray(5000, 'x') + "\n" + Journal(2) << 1 << 4 << false << true;
+            << Journal(1) + QByteArray(5000, 'x') + "\n" + Journal(2) << (QList<float>{1, 1, 2}) << 2 << false << 3;
         QByteArray longLine = Journal(2);
         longLine.insert(longLine.indexOf('\n') + 1, QByteArray(1 << 20, '7'));
-        QTest::newRow("a megabyte line") << longLine << 0 << 2 << false << false;
+        QTest::newRow("a megabyte line") << longLine << Values(2, 2) << 1 << false << 1;
         QByteArray newer = "quirrel2-journal;2";
         newer += ';' + QByteArray::number(qChecksum(QByteArrayView(newer)), 16).rightJustified(4, '0') +
                  '\n' + Journal(2).mid(Journal(0).size());
-        QTest::newRow("newer format") << newer << 0 << 0 << true << false;
-        QTest::newRow("saved mark") << Journal(3) + JournalSavedLine(3) << 3 << 0 << false << false;
-        QTest::newRow("readings after the mark")
-            << Journal(2) + JournalSavedLine(2) + Journal(3).mid(Journal(2).size()) << 3 << 0
-            << false << true;
+        QTest::newRow("newer format") << newer << QList<float>() << 0 << true << 0;
+        QTest::newRow("saved mark") << Journal(3) + JournalSavedLine(3) << Values(1, 3) << 0 << false << 0;
+        const QByteArray afterMark = Journal(2) + JournalSavedLine(2) + Journal(3).mid(Journal(2).size());
+        QTest::newRow("readings after the mark") << afterMark << Values(1, 3) << 0 << false << 1;
+        QTest::newRow("damaged reading before the mark")
+            << Damaged(Journal(3), 2, 0, 0x01) + JournalSavedLine(3) + Journal(4).mid(Journal(3).size())
+            << (QList<float>{1, 3, 4}) << 1 << false << 1;
         QTest::newRow("mark beyond the readings")
-            << Journal(2) + JournalSavedLine(5) << 2 << 1 << false << true;
+            << Journal(2) + JournalSavedLine(5) << Values(1, 2) << 1 << false << 2;
     }
     void damagedFiles()
     {
         QFETCH(QByteArray, bytes);
-        QFETCH(int, readings);
+        QFETCH(QList<float>, values);
         QFETCH(int, unreadable);
         QFETCH(bool, newer);
-        QFETCH(bool, unsaved);
+        QFETCH(int, unsaved);
         const tJournalContents left = ReadJournalBytes(bytes);
-        QCOMPARE(left.Readings.Count(), readings);
+        QList<float> back;
+        for (int i = 0; i < left.Readings.Count(); ++i)
+            back << left.Readings.ValueAt(i);
+        QCOMPARE(back, values);
         QCOMPARE(left.Unreadable, unreadable);
         QCOMPARE(left.Newer, newer);
-        QCOMPARE(left.Unsaved(), unsaved);
-        for (int i = 0; i < left.Readings.Count(); ++i) // the good ones, in order
-            QCOMPARE(left.Readings.ValueAt(i), float(i + 1));
+        QCOMPARE(left.UnsavedCount(), unsaved);
     }
 
     // Every field of a listed reading comes back as it was.

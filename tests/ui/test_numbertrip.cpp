@@ -157,8 +157,6 @@ private slots:
         list.Add(value, UnitLux, kStamp, tReadingSource::Continuous, kNoMemoryBank, value);
         const QByteArray line = JournalReadingLine(list, 0);
         const tJournalContents back = ReadJournalBytes(JournalHeaderLine() + line);
-        if (!std::isfinite(value))
-            QEXPECT_FAIL("", "the journal reader refuses the inf and nan its writer writes", Abort);
         QCOMPARE(back.Unreadable, 0);
         QCOMPARE(back.Readings.Count(), 1);
         QCOMPARE_FLOAT(back.Readings.ValueAt(0), value);

@@ -5,6 +5,9 @@
 #include "measuring/readings.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <csignal>
+#include <sys/resource.h>
 #include <QtTest>
 
 namespace {
@@ -15,8 +18,47 @@ const QString kRecover =
 
 int JournalFiles(const tMeasureRig& rig)
 {
-    return int(QDir(rig.JournalFolder).entryList({QStringLiteral("*.q2j")}, QDir::Files).size());
+    return int(QDir(rig.JournalFolder).entryList({QStringLiteral("journal-?.q2j")}, QDir::Files).size());
 }
+
+QStringList SetAsideFiles(const tMeasureRig& rig)
+{
+    QStringList paths;
+    const QDir folder(rig.JournalFolder);
+    for (const QString& name : folder.entryList({QStringLiteral("*damaged*")}, QDir::Files))
+        paths << folder.filePath(name);
+    return paths;
+}
+
+QByteArray FileBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void WriteBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(f.write(bytes), bytes.size());
+}
+
+// Files of this process cannot grow beyond the limit while it is held, as on a full disk.
+class tFileSizeLimit {
+public:
+    explicit tFileSizeLimit(qint64 bytes)
+    {
+        ::signal(SIGXFSZ, SIG_IGN); // a write beyond the limit fails instead of ending us
+        ::getrlimit(RLIMIT_FSIZE, &FOld);
+        rlimit limited = FOld;
+        limited.rlim_cur = rlim_t(bytes);
+        ::setrlimit(RLIMIT_FSIZE, &limited);
+    }
+    ~tFileSizeLimit() { ::setrlimit(RLIMIT_FSIZE, &FOld); }
+
+private:
+    rlimit FOld;
+};
 
 } // namespace
 
@@ -106,22 +148,134 @@ private slots:
         QCOMPARE(rig.List().Count(), 2);
     }
 
-    // A torn last line: what is sound comes back, the rest is counted in the question.
-    void tornJournal()
+    // A damaged journal: every sound reading on either side of the damage is offered, the
+    // damaged lines are counted in the question, and the file is set aside unchanged whatever
+    // the answer, under a name the next start does not read.
+    void damagedJournal_data()
+    {
+        QTest::addColumn<int>("line");    // the damaged line: 0 the header; -1 a torn end
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QList<float>>("offered");
+        QTest::newRow("torn last line, Ja") << -1 << "&Ja" << QList<float>{1, 2, 3};
+        QTest::newRow("header, Ja") << 0 << "&Ja" << QList<float>{1, 2, 3};
+        QTest::newRow("first reading, Ja") << 1 << "&Ja" << QList<float>{2, 3};
+        QTest::newRow("middle reading, Ja") << 2 << "&Ja" << QList<float>{1, 3};
+        QTest::newRow("middle reading, Nein") << 2 << "&Nein" << QList<float>{1, 3};
+        QTest::newRow("last reading, box closed") << 3 << "Abbrechen" << QList<float>{1, 2};
+    }
+    void damagedJournal()
+    {
+        QFETCH(int, line);
+        QFETCH(QString, answer);
+        QFETCH(QList<float>, offered);
+        tMeasureRig rig("502", 0, true);
+        rig.Measure({"1 E0 LX", "2 E0 LX", "3 E0 LX"});
+        const QString path = rig.Session->Journal()->FilePath();
+        rig.Form.reset(); // a crash
+        QByteArray bytes = FileBytes(path);
+        if (line < 0) {
+            bytes += "1780000000000;4;0;0;;1;ab"; // cut off in the middle of a line
+        } else {
+            qsizetype at = 0;
+            for (int i = 0; i < line; ++i)
+                at = bytes.indexOf('\n', at) + 1;
+            bytes[at + 1] = bytes[at + 1] ^ 0x01;
+        }
+        WriteBytes(path, bytes);
+
+        rig.Answers.Box(answer);
+        rig.Answers.Box(QStringLiteral("OK"));
+        rig.Restart();
+        QVERIFY(rig.Answers.AllUsed());
+        QCOMPARE(rig.Answers.Texts.size(), 2);
+        QCOMPARE(rig.Answers.Texts[0],
+                 kRecover.arg(offered.size()) + QStringLiteral("\n1 Zeilen unlesbar"));
+        const QStringList aside = SetAsideFiles(rig);
+        QCOMPARE(aside.size(), 1);
+        QVERIFY(rig.Answers.Texts[1].contains(QString::fromUtf8("beschädigt (1 Zeilen unlesbar)")));
+        QVERIFY(rig.Answers.Texts[1].contains(aside[0]));
+        QCOMPARE(FileBytes(aside[0]), bytes);
+
+        const bool restored = answer != QStringLiteral("&Nein");
+        QCOMPARE(rig.List().Count(), restored ? offered.size() : 0);
+        for (int i = 0; restored && i < offered.size(); ++i)
+            QCOMPARE(rig.List().ValueAt(i), offered[i]);
+        // The restored list goes on being journalled, in a sound file of its own.
+        const tJournalContents now = ReadJournalBytes(FileBytes(path));
+        QCOMPARE(now.Readings.Count(), restored ? offered.size() : 0);
+        QCOMPARE(now.Unreadable, 0);
+    }
+
+    // A file of nothing but garbage asks nothing and loses nothing: it is set aside and named.
+    void garbageJournal()
     {
         tMeasureRig rig("502", 0, true);
-        rig.Measure({"1 E0 LX", "2 E0 LX"});
+        rig.Measure({"1 E0 LX"});
         const QString path = rig.Session->Journal()->FilePath();
         rig.Form.reset();
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::Append));
-        f.write("1780000000000;3;0;0;;1;ab"); // cut off in the middle of a line
-        f.close();
-        rig.Answers.Box(QStringLiteral("&Ja"));
+        const QByteArray garbage("\xff\xfeq\0u\0i\0\n\x01\x02\x03", 12);
+        WriteBytes(path, garbage);
+        rig.Answers.Box(QStringLiteral("OK"));
         rig.Restart();
-        QCOMPARE(rig.Answers.Texts,
-                 QStringList{kRecover.arg(2) + QStringLiteral("\n1 Zeilen unlesbar")});
-        QCOMPARE(rig.List().Count(), 2);
+        QCOMPARE(rig.Answers.Texts.size(), 1);
+        QVERIFY(rig.Answers.Texts[0].contains(QString::fromUtf8("beschädigt (2 Zeilen unlesbar)")));
+        QCOMPARE(rig.List().Count(), 0);
+        const QStringList aside = SetAsideFiles(rig);
+        QCOMPARE(aside.size(), 1);
+        QCOMPARE(FileBytes(aside[0]), garbage);
+    }
+
+    // A journal that cannot be written is said above the pages until it writes again; the
+    // meter's status line stays the meter's. A full disk: the readings taken meanwhile, and a
+    // save made meanwhile, reach the file once there is room again.
+    void fullDiskWhileMeasuring()
+    {
+        tMeasureRig rig("502", 0, true);
+        QTemporaryDir saveFolder;
+        rig.Form->SetSaveFileChooser(
+            [&saveFolder](QWidget*) { return saveFolder.filePath(QStringLiteral("l.txt")); });
+        QLabel* warning = rig.Find<QLabel>("JournalWarning");
+        QVERIFY(warning && !warning->isVisible());
+        rig.Measure({"1 E0 LX", "2 E0 LX"});
+        const QString path = rig.Session->Journal()->FilePath();
+        {
+            tFileSizeLimit full(QFileInfo(path).size() + 10);
+            rig.Measure({"3 E0 LX", "4 E0 LX"});
+            QVERIFY(warning->isVisible());
+            QVERIFY(warning->text().startsWith(
+                QString::fromUtf8("Meßwerte werden zur Zeit nicht gesichert (")));
+            QVERIFY(!rig.Find<QLabel>("StatusLine")->text().contains(warning->text()));
+            QVERIFY(warning->geometry().bottom() < rig.Find<QWidget>("NBK")->geometry().top());
+        }
+        rig.Press("SaveListBtn"); // there is room again
+        QVERIFY(!warning->isVisible());
+        rig.Measure({"5 E0 LX"});
+        const tJournalContents left = ReadJournalBytes(FileBytes(path));
+        QCOMPARE(left.Readings.Count(), 5);
+        QCOMPARE(left.Unreadable, 0);
+        QCOMPARE(left.UnsavedCount(), 1);
+    }
+
+    // A journal folder that cannot be made is named at the start.
+    void noJournalFolder()
+    {
+        tFormRig rig;
+        const QString blocker = rig.Folder.filePath(QStringLiteral("file"));
+        WriteBytes(blocker, "x");
+        rig.JournalFolder = blocker + QStringLiteral("/journal");
+        rig.Start();
+        auto* warning = rig.Find<QLabel>("JournalWarning");
+        QVERIFY(warning->isVisible());
+        QCOMPARE(warning->text(),
+                 QString::fromUtf8("Meßwerte werden nicht gesichert: der Ordner %1 kann nicht "
+                                   "angelegt werden.")
+                     .arg(QDir::toNativeSeparators(rig.JournalFolder)));
+        // In the language chosen.
+        WriteBytes(rig.Folder.filePath(QStringLiteral("QRXLANG.LME")),
+                   "[general]\r\njournalNoFolderMsg=No folder %1\r\n");
+        tFormRig::Pick(rig.LangGrp(), 1);
+        QCOMPARE(warning->text(),
+                 QStringLiteral("No folder ") + QDir::toNativeSeparators(rig.JournalFolder));
     }
 };
 
