@@ -40,7 +40,10 @@ deps() { # [packages...] (default: the build packages)
 
 configure_build() { # dir [cmake options...]
     local dir=$1; shift
-    cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
+    # A machine with ccache rebuilds what it has built before from its cache.
+    local launcher=()
+    command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+    cmake -S . -B "$dir" -G Ninja "${launcher[@]}" "$@" >/dev/null
     cmake --build "$dir" -j "$JOBS"
 }
 
@@ -173,8 +176,10 @@ demo)
     QUIRREL2_METER=sim:508 exec build/bin/quirrel2 ;;
 fuzz)
     deps
+    launcher=()
+    command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
     CXX=clang++ CC=clang cmake -S . -B build-fuzz -G Ninja -DQUIRREL2_FUZZ=ON \
-        -DQUIRREL2_BENCH=OFF >/dev/null
+        -DQUIRREL2_BENCH=OFF "${launcher[@]}" >/dev/null
     cmake --build build-fuzz -j "$JOBS" --target fuzzers
     seconds=${FUZZ_SECONDS:-60}
     for f in build-fuzz/fuzz/fuzz_*; do
