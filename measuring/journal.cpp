@@ -15,6 +15,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <thread>
+#include <vector>
 #include <unistd.h>
 
 namespace {
@@ -43,44 +44,71 @@ QByteArray FloatText(float value)
     return QByteArray(text, int(result.ptr - text));
 }
 
-bool ParseFloat(const QByteArray& text, float& value)
+// A field of a line, in place: the reader copies nothing per field.
+struct tSpan {
+    const char* Begin = nullptr;
+    const char* End = nullptr;
+    bool Empty() const { return Begin == End; }
+    bool Is(const QByteArray& text) const
+    {
+        return End - Begin == text.size() && memcmp(Begin, text.constData(), size_t(text.size())) == 0;
+    }
+};
+
+bool ParseFloat(tSpan text, float& value)
 {
-    if (text.isEmpty()) return false;
-    const char* end = text.constData() + text.size();
-    const auto result = std::from_chars(text.constData(), end, value);
+    if (text.Empty()) return false;
+    const auto result = std::from_chars(text.Begin, text.End, value);
     // An overflowing factor can list an infinite reading: it comes back as it was listed.
-    return result.ec == std::errc() && result.ptr == end;
+    return result.ec == std::errc() && result.ptr == text.End;
 }
 
-bool ParseInt(const QByteArray& text, int64_t lowest, int64_t highest, int64_t& value)
+bool ParseInt(tSpan text, int64_t lowest, int64_t highest, int64_t& value)
 {
-    if (text.isEmpty()) return false;
-    const char* end = text.constData() + text.size();
-    const auto result = std::from_chars(text.constData(), end, value);
-    return result.ec == std::errc() && result.ptr == end && value >= lowest && value <= highest;
+    if (text.Empty()) return false;
+    const auto result = std::from_chars(text.Begin, text.End, value);
+    return result.ec == std::errc() && result.ptr == text.End && value >= lowest && value <= highest;
 }
 
-// The fields of a sound line without its check; none when the check fails.
-bool Fields(const QByteArray& line, QList<QByteArray>& fields)
+constexpr int kMostFields = 6;
+
+// The fields of a sound line without its check; false when the check fails or the line has
+// more fields than any line the journal writes.
+bool Fields(const char* begin, const char* end, tSpan (&fields)[kMostFields], int& count)
 {
-    const qsizetype cut = line.lastIndexOf(';');
-    if (cut < 0 || line.size() - cut - 1 != 4) return false;
-    bool ok = false;
-    const uint check = line.mid(cut + 1).toUInt(&ok, 16);
-    const QByteArray body = line.left(cut);
-    if (!ok || check != qChecksum(QByteArrayView(body))) return false;
-    fields = body.split(';');
-    return true;
+    if (end - begin < 5 || end[-5] != ';') return false;
+    uint check = 0;
+    for (const char* p = end - 4; p < end; ++p) {
+        const char c = *p;
+        const int digit = c >= '0' && c <= '9'   ? c - '0'
+                          : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                          : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                                 : -1;
+        if (digit < 0) return false;
+        check = check * 16 + uint(digit);
+    }
+    const char* bodyEnd = end - 5;
+    if (check != qChecksum(QByteArrayView(begin, bodyEnd - begin))) return false;
+    count = 0;
+    const char* field = begin;
+    for (const char* p = begin;; ++p) {
+        if (p == bodyEnd || *p == ';') {
+            if (count == kMostFields) return false;
+            fields[count++] = tSpan{field, p};
+            if (p == bodyEnd) return true;
+            field = p + 1;
+        }
+    }
 }
 
-bool AddReading(const QList<QByteArray>& f, tMeasList& list)
+bool AddReading(const tSpan (&f)[kMostFields], int count, tMeasList& list)
 {
-    if (f.size() != 6) return false;
+    if (count != 6) return false;
     int64_t ms = 0, unit = 0, source = 0, bank = kNoMemoryBank;
     float value = 0, factor = 1;
     if (!ParseInt(f[0], INT64_MIN + 1, INT64_MAX, ms) || !ParseFloat(f[1], value) ||
         !ParseInt(f[2], 0, kUnitCount - 1, unit) || !ParseInt(f[3], 0, 2, source) ||
-        (!f[4].isEmpty() && !ParseInt(f[4], 0, 9, bank)) || !ParseFloat(f[5], factor))
+        (!f[4].Empty() && !ParseInt(f[4], 0, 9, bank)) || !ParseFloat(f[5], factor))
         return false;
     list.Add(value, uint8_t(unit), ms, tReadingSource(source), int(bank), factor);
     return true;
@@ -185,43 +213,51 @@ tJournalContents ReadJournal(QIODevice& in)
 {
     tJournalContents contents;
     bool first = true;
-    QByteArray line;
+    QByteArray line; // a line that crosses the end of a chunk
     bool overlong = false;
 
     // One finished line (without its line feed); overlong lines come in cut short. A damaged
     // header is counted like any damaged line and the readings after it are read as this
     // format's: they check themselves.
-    auto take = [&](const QByteArray& text, bool tooLong) {
+    auto take = [&](const char* begin, const char* end, bool tooLong) {
         const bool firstLine = first;
         first = false;
-        QList<QByteArray> f;
-        bool sound = !tooLong && Fields(text, f);
-        if (sound && f.size() == 2 && f[0] == kHeaderTag) {
+        tSpan f[kMostFields];
+        int count = 0;
+        bool sound = !tooLong && Fields(begin, end, f, count);
+        if (sound && count == 2 && f[0].Is(kHeaderTag)) {
             int64_t format = 0;
             sound = firstLine && ParseInt(f[1], 1, INT32_MAX, format);
             if (sound && format > kJournalFormat) contents.Newer = true;
-        } else if (sound && f.size() == 2 && f[0] == kSavedTag) {
+        } else if (sound && count == 2 && f[0].Is(kSavedTag)) {
             // The mark counts every reading before it in the file; a damaged one among them
             // must not make it cover readings that came after, and more than were written
             // there makes the mark itself unsound.
-            int64_t count = 0;
-            sound = ParseInt(f[1], 0, contents.Readings.Count() + contents.Unreadable, count);
-            if (sound) contents.SavedCount = int(std::min<int64_t>(count, contents.Readings.Count()));
+            int64_t saved = 0;
+            sound = ParseInt(f[1], 0, contents.Readings.Count() + contents.Unreadable, saved);
+            if (sound) contents.SavedCount = int(std::min<int64_t>(saved, contents.Readings.Count()));
         } else if (sound) {
-            sound = AddReading(f, contents.Readings);
+            sound = AddReading(f, count, contents.Readings);
         }
         if (!sound) ++contents.Unreadable;
     };
 
-    char chunk[65536];
+    // A file of whole lines is read in place; only a line across two chunks is copied.
+    std::vector<char> chunk(1 << 20);
     for (;;) {
-        const qint64 got = in.read(chunk, sizeof chunk);
+        const qint64 got = in.read(chunk.data(), qint64(chunk.size()));
         if (got <= 0) break;
-        const char* p = chunk;
-        const char* end = chunk + got;
+        const char* p = chunk.data();
+        const char* end = p + got;
         while (p < end && !contents.Newer) {
             const char* feed = static_cast<const char*>(memchr(p, '\n', size_t(end - p)));
             const char* stop = feed ? feed : end;
+            if (line.isEmpty() && !overlong && feed) {
+                const bool tooLong = stop - p > kLongestLine;
+                take(p, tooLong ? p : stop, tooLong);
+                p = feed + 1;
+                continue;
+            }
             if (!overlong) {
                 const qsizetype room = kLongestLine - line.size();
                 if (stop - p > room) {
@@ -232,14 +268,15 @@ tJournalContents ReadJournal(QIODevice& in)
                 }
             }
             if (!feed) break;
-            take(line, overlong);
+            take(line.constData(), line.constData() + line.size(), overlong);
             line.clear();
             overlong = false;
             p = feed + 1;
         }
         if (contents.Newer) return contents;
     }
-    if (!line.isEmpty() || overlong) take(line, overlong); // a torn last line
+    if (!line.isEmpty() || overlong) // a torn last line
+        take(line.constData(), line.constData() + line.size(), overlong);
     return contents;
 }
 
