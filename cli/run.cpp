@@ -60,9 +60,16 @@ private:
             return ExitCodeForOpenFailure(why);
         }
         Meter.CloseChannel();
-        Model = Meter.Identify();
-        if (Model >= 0) return ExitDone;
-        if (!Answers()) return Silent(QStringLiteral("the meter does not answer"));
+        // One identification serves the whole run, "identify" included: each asking costs the
+        // meter's pauses (250 ms). The first code found wins, as in tMeter::Identify().
+        Meter.GetVersionText(VersionText);
+        if (const tModelTraits* model = ModelTraits(FirstModelIn(VersionText))) {
+            Meter.ModelCode = model->Code;
+            Model = model->Index();
+            return ExitDone;
+        }
+        // No reply line at all tells silence from a device that answers as no known meter.
+        if (VersionText.isEmpty()) return Silent(QStringLiteral("the meter does not answer"));
         X.Complain(QStringLiteral("no meter found: the device on %1 answers, but not as a known "
                                   "meter")
                        .arg(Where().isEmpty() ? QStringLiteral("the FTDI converter") : Where()));
@@ -94,10 +101,7 @@ private:
 
     tExitCode Identify()
     {
-        QString text;
-        Meter.GetVersionText(text);
-        if (text.isEmpty()) return Silent(QStringLiteral("the meter stopped answering"));
-        return Emit(FormatIdentity(C.Format, IdentityFromVersionText(Model, text)))
+        return Emit(FormatIdentity(C.Format, IdentityFromVersionText(Model, VersionText)))
                    ? ExitDone
                    : ExitOutputFailed;
     }
@@ -219,6 +223,7 @@ private:
     tCliContext& X;
     tMeter Meter;
     int Model = -1;
+    QString VersionText; // the identification's reply lines, asked once when connecting
 };
 
 } // namespace

@@ -121,7 +121,7 @@ private slots:
         QTest::newRow("range 0") << "range 0" << id + QByteArrayList{"RANGE 0"};
         QTest::newRow("measure") << "measure" << id + QByteArrayList{"MEASURE:PHOT?"};
         QTest::newRow("memory clear") << "memory clear --yes" << id + QByteArrayList{"MEM:CLE"};
-        QTest::newRow("identify") << "identify" << id + id;
+        QTest::newRow("identify") << "identify" << id;
     }
     void sendsOnlyItsOwnCommands()
     {
@@ -133,6 +133,40 @@ private slots:
         QCOMPARE(rig.Run(ftdi, arguments), ExitDone);
         QCOMPARE(ftdi.Lines, lines);
         QCOMPARE(ftdi.OpenHandle, -1);
+    }
+
+    // "identify" prints what the connect's identification got: the meter is asked once (its
+    // 250 ms of pauses), whether it answers as a known meter or not.
+    void identifyAsksOnce_data()
+    {
+        QTest::addColumn<QByteArray>("idn");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QByteArray>("printed");
+        QTest::newRow("known meter") << QByteArray("KESTROM ORBITEL 7718 C / USB,502\r\n")
+                                     << int(ExitDone)
+                                     << QByteArray("{\"model\":\"ORBITEL 7718 C / USB\",\"code\":502,"
+                                                   "\"identification\":\"KESTROM ORBITEL 7718 C / "
+                                                   "USB,502\",\"version\":\"VER 2.31\"}\n");
+        QTest::newRow("unknown device") << QByteArray("HELLO\r\n") << int(ExitNoMeter) << QByteArray();
+    }
+    void identifyAsksOnce()
+    {
+        QFETCH(QByteArray, idn);
+        QFETCH(int, exitCode);
+        QFETCH(QByteArray, printed);
+        tRig rig;
+        tScriptedFtdi ftdi(rig.Clock);
+        ftdi.Responder = [idn](const QByteArray& line) -> QByteArray {
+            if (line == "*IDN?") return idn;
+            return line == "VER?" ? "VER 2.31\r\n" : "OK\r\n";
+        };
+        QCOMPARE(int(rig.Run(ftdi, "identify --format json")), exitCode);
+        QCOMPARE(ftdi.Lines.count("VER?"), 1);
+        QCOMPARE(ftdi.Lines.count("*IDN?"), 1);
+        QCOMPARE(rig.Out.Lines.join(), printed);
+        int64_t paused = 0;
+        for (const uint32_t ms : rig.Clock.Pauses) paused += ms;
+        QCOMPARE(paused, int64_t(250));
     }
 
     // The spot meter's long measuring pause needs the model, which the run learns first.
