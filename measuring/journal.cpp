@@ -403,7 +403,7 @@ QString tJournal::SetAside()
     if (!Active()) return QString();
     Close();
     const QString stamp =
-        QDateTime::fromMSecsSinceEpoch(FClock.NowMs()).toString(QStringLiteral("yyyyMMdd-HHmmss"));
+        QDateTime::fromMSecsSinceEpoch(FClock.WallMs()).toString(QStringLiteral("yyyyMMdd-HHmmss"));
     const QString base = QDir(FFolder).filePath(
         QStringLiteral("journal-%1-damaged-%2").arg(FSlot).arg(stamp));
     QString target = base + QStringLiteral(".q2j");

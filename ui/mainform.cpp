@@ -158,7 +158,7 @@ void TForm1::ShowJournalState()
     case tJournalState::Off:
     case tJournalState::Writing: break;
     case tJournalState::Failing:
-        text = Msg("journalErrMsg", QString::fromUtf8("Meßwerte werden zur Zeit nicht gesichert "
+        text = Msg("journalRetryMsg", QString::fromUtf8("Meßwerte werden zur Zeit nicht gesichert "
                                                       "(%1). Das Programm versucht es weiter."))
                    .arg(FSession.JournalFailReason());
         break;
@@ -175,7 +175,9 @@ void TForm1::ShowJournalState()
                    .arg(QDir::toNativeSeparators(FSession.JournalFolder()));
         break;
     }
-    JournalWarning->setText(text);
+    // The whole text for the tooltip and for assistive technology; the row shows what fits.
+    JournalWarning->setToolTip(text);
+    JournalWarning->setAccessibleName(text);
     JournalWarning->setVisible(!text.isEmpty());
     PlaceBars();
 }
@@ -427,12 +429,12 @@ void TForm1::CreateBottomBar()
     StatusLine->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     StatusLine->setProperty("tag", kRunTimeTextTag);
 
-    // Across the top while the readings are not backed up, pushing the pages down.
+    // Beside the status line while the readings are not backed up: it stays in view when
+    // the meter's status changes, and nothing else moves when it comes or goes.
     JournalWarning = Named(new QLabel(this), "JournalWarning");
-    JournalWarning->setFont(ArialFont(10, true));
+    JournalWarning->setFont(ArialFont(9, true));
     JournalWarning->setTextFormat(Qt::PlainText);
-    JournalWarning->setWordWrap(true);
-    JournalWarning->setMargin(4);
+    JournalWarning->setIndent(4);
     JournalWarning->setAutoFillBackground(true);
     QPalette warning = JournalWarning->palette();
     warning.setColor(QPalette::Window, QColor(255, 224, 130));
@@ -450,12 +452,17 @@ void TForm1::resizeEvent(QResizeEvent* event)
 
 void TForm1::PlaceBars()
 {
-    const int top = JournalWarning->isVisible() ? JournalWarning->heightForWidth(width()) : 0;
-    JournalWarning->setGeometry(0, 0, width(), top);
-    NBK->setGeometry(0, top, width(), height() - kBarHeight - top);
+    NBK->setGeometry(0, 0, width(), height() - kBarHeight);
     Panel1->setGeometry(0, height() - kBarHeight, width(), kBarHeight);
-    StatusLine->setGeometry(8, height() - kBarHeight - 22, width() - 16, 20);
+    const int row = height() - kBarHeight - 22;
+    const int split = JournalWarning->isVisible() ? width() * 2 / 5 : width();
+    StatusLine->setGeometry(8, row, split - 16, 20);
     StatusLine->raise();
+    if (!JournalWarning->isVisible()) return;
+    JournalWarning->setGeometry(split, row, width() - split - 8, 20);
+    JournalWarning->setText(JournalWarning->fontMetrics().elidedText(
+        JournalWarning->toolTip(), Qt::ElideRight, JournalWarning->width() - 8));
+    JournalWarning->raise();
 }
 
 // ---------------------------------------------------------------------------------------

@@ -225,8 +225,8 @@ private slots:
         QCOMPARE(FileBytes(aside[0]), garbage);
     }
 
-    // A journal that cannot be written is said above the pages until it writes again; the
-    // meter's status line stays the meter's. A full disk: the readings taken meanwhile, and a
+    // A journal that cannot be written is said beside the status line until it writes again;
+    // the meter's status stays in view, and nothing on the pages moves. A full disk: the readings taken meanwhile, and a
     // save made meanwhile, reach the file once there is room again.
     void fullDiskWhileMeasuring()
     {
@@ -236,16 +236,20 @@ private slots:
             [&saveFolder](QWidget*) { return saveFolder.filePath(QStringLiteral("l.txt")); });
         QLabel* warning = rig.Find<QLabel>("JournalWarning");
         QVERIFY(warning && !warning->isVisible());
+        const QRect pages = rig.Find<QWidget>("NBK")->geometry();
+        auto* status = rig.Find<QLabel>("StatusLine");
         rig.Measure({"1 E0 LX", "2 E0 LX"});
         const QString path = rig.Session->Journal()->FilePath();
         {
             tFileSizeLimit full(QFileInfo(path).size() + 10);
             rig.Measure({"3 E0 LX", "4 E0 LX"});
             QVERIFY(warning->isVisible());
-            QVERIFY(warning->text().startsWith(
+            QVERIFY(warning->accessibleName().startsWith(
                 QString::fromUtf8("Meßwerte werden zur Zeit nicht gesichert (")));
-            QVERIFY(!rig.Find<QLabel>("StatusLine")->text().contains(warning->text()));
-            QVERIFY(warning->geometry().bottom() < rig.Find<QWidget>("NBK")->geometry().top());
+            QCOMPARE(warning->toolTip(), warning->accessibleName());
+            QVERIFY(status->isVisible() && !status->text().isEmpty());
+            QVERIFY(!status->geometry().intersects(warning->geometry()));
+            QCOMPARE(rig.Find<QWidget>("NBK")->geometry(), pages);
         }
         rig.Press("SaveListBtn"); // there is room again
         QVERIFY(!warning->isVisible());
@@ -266,7 +270,7 @@ private slots:
         rig.Start();
         auto* warning = rig.Find<QLabel>("JournalWarning");
         QVERIFY(warning->isVisible());
-        QCOMPARE(warning->text(),
+        QCOMPARE(warning->accessibleName(),
                  QString::fromUtf8("Meßwerte werden nicht gesichert: der Ordner %1 kann nicht "
                                    "angelegt werden.")
                      .arg(QDir::toNativeSeparators(rig.JournalFolder)));
@@ -274,7 +278,7 @@ private slots:
         WriteBytes(rig.Folder.filePath(QStringLiteral("QRXLANG.LME")),
                    "[general]\r\njournalNoFolderMsg=No folder %1\r\n");
         tFormRig::Pick(rig.LangGrp(), 1);
-        QCOMPARE(warning->text(),
+        QCOMPARE(warning->accessibleName(),
                  QStringLiteral("No folder ") + QDir::toNativeSeparators(rig.JournalFolder));
     }
 };
