@@ -3,8 +3,10 @@
 #include "common/unit.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -23,13 +25,15 @@ bool ReadsBackThroughDouble(const char* text, const char* end, float value)
 
 } // namespace
 
-QString ShortestNumber(float value)
+int ShortestNumberChars(float value, char* buf)
 {
-    if (std::isnan(value)) return NotANumber();
-    char buf[32];
+    if (std::isnan(value)) {
+        std::memcpy(buf, "nan", 3);
+        return 3;
+    }
     // Without a format std::to_chars gives the shortest text that reads back exactly, in
     // the "C" locale whatever the user's.
-    const std::to_chars_result end = std::to_chars(buf, buf + sizeof buf, value);
+    const std::to_chars_result end = std::to_chars(buf, buf + kShortestChars, value);
     // A script reads it as a double and rounds that to a float. For one float in four billion
     // (7.038531e-26 and its negative) the double then lies past the midpoint to the neighbour:
     // then the shortest text that reads back both ways.
@@ -41,11 +45,20 @@ QString ShortestNumber(float value)
             float direct = 0;
             const std::from_chars_result read = std::from_chars(other, last.ptr, direct);
             if (read.ec == std::errc() && direct == value &&
-                ReadsBackThroughDouble(other, last.ptr, value))
-                return QString::fromLatin1(other, int(last.ptr - other));
+                ReadsBackThroughDouble(other, last.ptr, value)) {
+                const int length = int(last.ptr - other);
+                std::memcpy(buf, other, size_t(length));
+                return length;
+            }
         }
     }
-    return QString::fromLatin1(buf, int(end.ptr - buf));
+    return int(end.ptr - buf);
+}
+
+QString ShortestNumber(float value)
+{
+    char buf[kShortestChars];
+    return QString::fromLatin1(buf, ShortestNumberChars(value, buf));
 }
 
 QString ShortestNumber(double value)
@@ -74,8 +87,10 @@ QString IsoLocalDateTime(const QDateTime& stamp)
 
 QString CsvField(const QString& field)
 {
-    static const QRegularExpression special(QStringLiteral("[;\"\r\n]"));
-    if (!field.contains(special)) return field;
+    const bool special = std::any_of(field.begin(), field.end(), [](QChar c) {
+        return c == u';' || c == u'"' || c == u'\r' || c == u'\n';
+    });
+    if (!special) return field;
     QString quoted = field;
     quoted.replace(u'"', QStringLiteral("\"\""));
     return u'"' + quoted + u'"';
@@ -100,4 +115,142 @@ QString UnitSymbol(uint8_t unitCode)
 {
     const tUnitTraits* unit = UnitTraits(unitCode);
     return unit ? QString::fromUtf8(unit->Symbol) : QString();
+}
+
+namespace {
+
+// Where tLocalTimes works the date out itself: from 1970 to the end of year 9999, which
+// "yyyy" writes with four digits. Anything else goes through QDateTime as before.
+constexpr int64_t kOwnFrom = int64_t(2) * 86400000;
+constexpr int64_t kOwnUntil = int64_t(2932894) * 86400000; // 9999-12-30
+constexpr int64_t kDayMs = 86400000;
+constexpr int64_t kYearMs = int64_t(366) * kDayMs;
+
+// The local time's offset as QDateTime gives it, which the files have always used.
+int QtOffset(int64_t ms)
+{
+    return QDateTime::fromMSecsSinceEpoch(ms).offsetFromUtc();
+}
+
+char* Two(char* p, int n)
+{
+    p[0] = char('0' + n / 10);
+    p[1] = char('0' + n % 10);
+    return p + 2;
+}
+
+// Year, month and day of a day count since 1970-01-01 (proleptic Gregorian).
+void CivilDate(int64_t days, int& year, int& month, int& day)
+{
+    days += 719468;
+    const int64_t era = (days >= 0 ? days : days - 146096) / 146097;
+    const int64_t doe = days - era * 146097;
+    const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const int64_t mp = (5 * doy + 2) / 153;
+    day = int(doy - (153 * mp + 2) / 5 + 1);
+    month = int(mp < 10 ? mp + 3 : mp - 9);
+    year = int(yoe + era * 400 + (month <= 2));
+}
+
+} // namespace
+
+tLocalTimes::tLocalTimes() : FZone(QTimeZone::systemTimeZone()) {}
+
+int tLocalTimes::OffsetAt(int64_t ms)
+{
+    if (ms >= FFrom && ms < FUntil) return FOffset;
+    FOffset = QtOffset(ms);
+    FFrom = ms;
+    FUntil = ms + 1;
+    if (!FZone.isValid()) return FOffset;
+    // The run between the zone's transitions around the stamp (a year at most), checked at
+    // both ends against the conversion the files have always used.
+    const QDateTime utc = QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC);
+    const QTimeZone::OffsetData next = FZone.nextTransition(utc);
+    const QTimeZone::OffsetData previous = FZone.previousTransition(utc.addMSecs(1));
+    int64_t until = ms + kYearMs;
+    int64_t from = ms - kYearMs;
+    if (next.atUtc.isValid()) until = std::min<int64_t>(until, next.atUtc.toMSecsSinceEpoch());
+    if (previous.atUtc.isValid()) from = std::max<int64_t>(from, previous.atUtc.toMSecsSinceEpoch());
+    if (from <= ms && ms < until && QtOffset(until - 1) == FOffset && QtOffset(from) == FOffset) {
+        FFrom = from;
+        FUntil = until;
+    }
+    return FOffset;
+}
+
+bool tLocalTimes::LocalMs(int64_t ms, int64_t& local, int& offset)
+{
+    if (ms < kOwnFrom || ms >= kOwnUntil) return false;
+    offset = OffsetAt(ms);
+    local = ms + int64_t(offset) * 1000;
+    return true;
+}
+
+void tLocalTimes::AppendIso(QByteArray& out, int64_t ms)
+{
+    if (ms == kNoStamp) return;
+    int64_t local = 0;
+    int offset = 0;
+    if (!LocalMs(ms, local, offset)) {
+        out += IsoLocalDateTime(QDateTime::fromMSecsSinceEpoch(ms)).toUtf8();
+        return;
+    }
+    const int64_t days = local / kDayMs; // local is positive here
+    int rest = int(local - days * kDayMs);
+    int year = 0, month = 0, day = 0;
+    CivilDate(days, year, month, day);
+    char buf[32];
+    char* p = Two(Two(buf, year / 100), year % 100);
+    *p++ = '-';
+    p = Two(p, month);
+    *p++ = '-';
+    p = Two(p, day);
+    *p++ = 'T';
+    p = Two(p, rest / 3600000);
+    rest %= 3600000;
+    *p++ = ':';
+    p = Two(p, rest / 60000);
+    rest %= 60000;
+    *p++ = ':';
+    p = Two(p, rest / 1000);
+    rest %= 1000;
+    *p++ = '.';
+    *p++ = char('0' + rest / 100);
+    p = Two(p, rest % 100);
+    *p++ = offset < 0 ? '-' : '+';
+    const int minutes = (offset < 0 ? -offset : offset) / 60;
+    p = Two(p, minutes / 60);
+    *p++ = ':';
+    p = Two(p, minutes % 60);
+    out.append(buf, int(p - buf));
+}
+
+void tLocalTimes::AppendClock(QByteArray& out, int64_t ms)
+{
+    int64_t local = 0;
+    int offset = 0;
+    int h = 0, m = 0, s = 0;
+    if (ms == kNoStamp) {
+    } else if (LocalMs(ms, local, offset)) {
+        const int second = int((local / 1000) % 86400);
+        h = second / 3600;
+        m = second / 60 % 60;
+        s = second % 60;
+    } else {
+        const QTime t = QDateTime::fromMSecsSinceEpoch(ms).time();
+        if (t.isValid()) {
+            h = t.hour();
+            m = t.minute();
+            s = t.second();
+        }
+    }
+    char buf[8];
+    Two(buf, h);
+    buf[2] = ':';
+    Two(buf + 3, m);
+    buf[5] = ':';
+    Two(buf + 6, s);
+    out.append(buf, 8);
 }

@@ -6,7 +6,9 @@
 #include <QChar>
 #include <QDateTime>
 #include <QString>
+#include <QTimeZone>
 #include <cstdint>
+#include <limits>
 
 // The shortest text that reads back as the same float, whether read as a float or as a double
 // that is then rounded to a float (as a script does), e.g. "123.456", "-999", "1e+20",
@@ -17,6 +19,10 @@ QString ShortestNumber(float value);
 QString ShortestNumber(float value, QChar decimalPoint);
 // The same for a figure worked out in double precision (a position, a mean).
 QString ShortestNumber(double value);
+// ShortestNumber(value) as Latin-1 bytes into out, which holds at least kShortestChars; the
+// number of bytes. For files of many numbers, without a string per number.
+constexpr int kShortestChars = 32;
+int ShortestNumberChars(float value, char* out);
 
 // ISO 8601 local date and time with milliseconds and the UTC offset in force at that moment,
 // e.g. "2026-06-01T08:00:00.250+02:00": a reader elsewhere, or after the clocks changed,
@@ -33,6 +39,31 @@ QString OneLine(const QString& text);
 
 // The same for a time stamp in milliseconds since the epoch.
 QString IsoLocalDateTime(int64_t msSinceEpoch);
+
+// Local times of many stamps, as IsoLocalDateTime and QDateTime's local time give them, with
+// one time-zone lookup per run of stamps under the same UTC offset instead of one per stamp.
+// The zone is the system's when the object is made. Not for sharing between threads.
+class tLocalTimes {
+public:
+    tLocalTimes();
+    // Appends IsoLocalDateTime(msSinceEpoch) as UTF-8; nothing for kNoStamp.
+    void AppendIso(QByteArray& out, int64_t msSinceEpoch);
+    // Appends the local time of day "hh:mm:ss"; "00:00:00" for kNoStamp.
+    void AppendClock(QByteArray& out, int64_t msSinceEpoch);
+    // The offset from UTC at that moment, in seconds.
+    int OffsetAt(int64_t msSinceEpoch);
+
+    static constexpr int64_t kNoStamp = std::numeric_limits<int64_t>::min();
+
+private:
+    // Milliseconds of local time, or false for a stamp outside the years it works out itself.
+    bool LocalMs(int64_t msSinceEpoch, int64_t& local, int& offset);
+
+    QTimeZone FZone;
+    int64_t FFrom = 0;  // the run of FOffset: FFrom <= stamp < FUntil
+    int64_t FUntil = 0;
+    int FOffset = 0;
+};
 
 // "lx", "fc", "cd/m²", "fL"; empty for an unknown code.
 QString UnitSymbol(uint8_t unitCode);

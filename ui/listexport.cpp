@@ -3,9 +3,8 @@
 #include "common/unit.h"
 #include "i18n/msgmanager.h"
 
-#include <QRegularExpression>
-#include <QStringList>
 #include <charconv>
+#include <cstring>
 
 namespace {
 
@@ -36,10 +35,9 @@ QString CsvSourceName(tReadingSource source)
     return QString();
 }
 
-QByteArray ReadingListCsv(const tMeasList& list, const tCsvContext& context)
+QByteArray ReadingListCsvHead(const tCsvContext& context)
 {
     QByteArray bytes;
-    bytes.reserve(200 + list.Count() * 64);
     bytes += CommentLine("program", QStringLiteral("Quirrel2 ") + context.ProgramVersion);
     bytes += CommentLine("format", QString::number(kCsvFormat));
     bytes += CommentLine("meter", context.ModelName);
@@ -47,21 +45,56 @@ QByteArray ReadingListCsv(const tMeasList& list, const tCsvContext& context)
     bytes += CommentLine("factor", ShortestNumber(context.Factor));
     bytes += CommentLine("interval_ms", QString::number(context.IntervalMs));
     bytes += "index;date_time;value;unit;source;bank;factor\n";
-
-    for (int i = 0; i < list.Count(); ++i) {
-        const tMeasRec rec = list.Get(i);
-        QStringList fields{
-            QString::number(i + 1),     IsoLocalDateTime(rec.Stamp),
-            ShortestNumber(rec.Value),  UnitSymbol(rec.UnitCode),
-            CsvSourceName(rec.Source),  rec.Bank >= 0 ? QString::number(rec.Bank) : QString(),
-            ShortestNumber(rec.Factor),
-        };
-        for (QString& field : fields)
-            field = CsvField(field);
-        bytes += fields.join(u';').toUtf8();
-        bytes += '\n';
-    }
     return bytes;
+}
+
+QByteArray ReadingListCsv(const tMeasList& list, const tCsvContext& context)
+{
+    QByteArray bytes = ReadingListCsvHead(context);
+    bytes.reserve(bytes.size() + qsizetype(list.Count()) * 64);
+    tCsvRows(list).Append(bytes, 0, list.Count());
+    return bytes;
+}
+
+tCsvRows::tCsvRows(const tMeasList& list) : FList(list)
+{
+    for (int code = 0; code < 256; ++code)
+        FUnits[code] = CsvField(UnitSymbol(uint8_t(code))).toUtf8();
+    for (int code = 0; code < 16; ++code)
+        FSources[code] = CsvField(CsvSourceName(tReadingSource(code))).toUtf8();
+}
+
+void tCsvRows::Append(QByteArray& out, int first, int end)
+{
+    // Numbers, stamps and banks never hold a character that needs quotes; units and sources
+    // went through CsvField above.
+    char number[kShortestChars];
+    for (int i = first; i < end; ++i) {
+        const std::to_chars_result index = std::to_chars(number, number + sizeof number, i + 1);
+        out.append(number, int(index.ptr - number));
+        out.append(';');
+        FTimes.AppendIso(out, FList.StampMsAt(i));
+        out.append(';');
+        out.append(number, ShortestNumberChars(FList.ValueAt(i), number));
+        out.append(';');
+        out.append(FUnits[FList.UnitAt(i)]);
+        out.append(';');
+        out.append(FSources[int(FList.SourceAt(i)) & 0x0F]);
+        out.append(';');
+        const int bank = FList.BankAt(i);
+        if (bank >= 0) {
+            const std::to_chars_result b = std::to_chars(number, number + sizeof number, bank);
+            out.append(number, int(b.ptr - number));
+        }
+        out.append(';');
+        const float factor = FList.FactorAt(i);
+        if (FFactorText.isEmpty() || std::memcmp(&factor, &FFactor, sizeof factor) != 0) {
+            FFactor = factor;
+            FFactorText = QByteArray(number, ShortestNumberChars(factor, number));
+        }
+        out.append(FFactorText);
+        out.append('\n');
+    }
 }
 
 QString ReadingSourceText(tReadingSource source, int bank)

@@ -28,6 +28,26 @@ QString CsvSourceName(tReadingSource source);
 //   index;date_time;value;unit;source;bank;factor
 // and one row per reading in list order. No data row starts with "#", as the index comes first.
 QByteArray ReadingListCsv(const tMeasList& list, const tCsvContext& context);
+// Its comment lines and header row: everything before the first reading.
+QByteArray ReadingListCsvHead(const tCsvContext& context);
+
+// The CSV file's data rows, a piece at a time: one local-time lookup per run of equal UTC
+// offsets, the fields written straight into the bytes.
+class tCsvRows {
+public:
+    // The list must outlive this and not change meanwhile.
+    explicit tCsvRows(const tMeasList& list);
+    // Appends the rows of entries first to end - 1 (0-based, in range).
+    void Append(QByteArray& out, int first, int end);
+
+private:
+    const tMeasList& FList;
+    tLocalTimes FTimes;
+    QByteArray FUnits[256];  // the unit field per code
+    QByteArray FSources[16]; // the source field per code
+    float FFactor = 0;       // the factor last written, and its field
+    QByteArray FFactorText;
+};
 
 // The source of a reading in the user's language; a memory reading with its bank.
 QString ReadingSourceText(tReadingSource source, int bank);

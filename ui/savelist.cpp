@@ -12,6 +12,8 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QTime>
+#include <charconv>
+#include <cmath>
 
 namespace {
 
@@ -20,6 +22,35 @@ QString TimeText(const QDateTime& stamp)
     const QTime t = stamp.time();
     if (!t.isValid()) return QStringLiteral("00:00:00");
     return QString::asprintf("%02d:%02d:%02d", t.hour(), t.minute(), t.second());
+}
+
+// ValueNumber(value, 2, point) for the values it gives in fixed notation: |value| below ten
+// million, rounded half away from zero at the second decimal or at the seventh significant
+// digit, whichever comes first. False for anything else (the caller asks ValueNumber).
+bool AppendTwoDecimals(QByteArray& out, float value, const QByteArray& point)
+{
+    const double magnitude = std::fabs(double(value));
+    if (!(magnitude < 1e7)) return false; // also NaN
+    // Decimals kept: two below 10^5, then one, then none, so that at most seven digits stay.
+    const int kept = magnitude < 1e5 ? 2 : magnitude < 1e6 ? 1 : 0;
+    // A float times 100 is exact in a double (24 + 7 bits), so is its fraction.
+    const double scaled = magnitude * (kept == 2 ? 100.0 : kept == 1 ? 10.0 : 1.0);
+    const double whole = std::floor(scaled);
+    int64_t units = int64_t(whole) + (scaled - whole >= 0.5 ? 1 : 0);
+    for (int k = kept; k < 2; ++k)
+        units *= 10; // in hundredths
+    const int64_t integer = units / 100;
+    if (integer >= 10000000) return false; // rounded up to ten million: scientific
+    char buf[32];
+    char* p = buf;
+    if (value < 0 && units != 0) *p++ = '-';
+    p = std::to_chars(p, buf + sizeof buf, integer).ptr;
+    out.append(buf, int(p - buf));
+    out.append(point);
+    const int hundredths = int(units % 100);
+    const char decimals[2] = {char('0' + hundredths / 10), char('0' + hundredths % 10)};
+    out.append(decimals, 2);
+    return true;
 }
 
 // The filter SDlg proposes with the name chosen last.
@@ -66,13 +97,31 @@ QByteArray ReadingListBytes(const std::vector<tSavedReading>& readings, QChar de
 
 QByteArray ReadingListBytes(const tMeasList& list, QChar decimalPoint)
 {
-    return ReadingListBytes(
-        list.Count(),
-        [&list](int i) {
-            const tMeasRec rec = list.Get(i);
-            return tSavedReading{rec.Value, rec.UnitCode, rec.Stamp};
-        },
-        decimalPoint);
+    QByteArray bytes;
+    bytes.reserve(qsizetype(list.Count()) * 22);
+    tTextRows(list, decimalPoint).Append(bytes, 0, list.Count());
+    return bytes;
+}
+
+tTextRows::tTextRows(const tMeasList& list, QChar decimalPoint)
+    : FList(list), FPoint(decimalPoint), FPointBytes(EncodeCp1252(QString(decimalPoint)))
+{
+    for (int code = 0; code < 256; ++code)
+        FUnits[code] = EncodeCp1252(SavedUnitName(uint8_t(code)));
+}
+
+void tTextRows::Append(QByteArray& out, int first, int end)
+{
+    for (int i = first; i < end; ++i) {
+        const float value = FList.ValueAt(i);
+        if (!AppendTwoDecimals(out, value, FPointBytes))
+            AppendCp1252(out, ValueNumber(value, 2, FPoint));
+        out.append(';');
+        out.append(FUnits[FList.UnitAt(i)]);
+        out.append(';');
+        FTimes.AppendClock(out, FList.StampMsAt(i));
+        out.append("\r\n", 2);
+    }
 }
 
 tSaveOutcome SaveReadingList(const QString& path, const QByteArray& bytes)

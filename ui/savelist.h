@@ -38,6 +38,23 @@ QByteArray ReadingListBytes(int count, const std::function<tSavedReading(int ind
 QByteArray ReadingListBytes(const std::vector<tSavedReading>& readings, QChar decimalPoint);
 QByteArray ReadingListBytes(const tMeasList& list, QChar decimalPoint);
 
+// The text file's lines, a piece at a time: one local-time lookup per run of equal UTC
+// offsets, the fields written straight into the bytes.
+class tTextRows {
+public:
+    // The list must outlive this and not change meanwhile.
+    tTextRows(const tMeasList& list, QChar decimalPoint);
+    // Appends the lines of entries first to end - 1 (0-based, in range).
+    void Append(QByteArray& out, int first, int end);
+
+private:
+    const tMeasList& FList;
+    QChar FPoint;
+    QByteArray FPointBytes; // the separator in the file's code page
+    tLocalTimes FTimes;
+    QByteArray FUnits[256]; // the unit field per code
+};
+
 // Writes the file through the one safe save: a temporary file in the target's folder that
 // replaces the target only when every byte was written and synced. On failure an existing
 // file stays as it was and no temporary file remains; the outcome says why. A target that is

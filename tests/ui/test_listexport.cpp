@@ -1,6 +1,7 @@
 // The reading list for other programs: the CSV file byte for byte and as Python's csv module
 // reads it back, its fields, and the clipboard text of chosen rows.
 #include "common/unit.h"
+#include "listcases.h"
 #include "modalanswer.h"
 #include "ui/listexport.h"
 
@@ -231,6 +232,32 @@ private slots:
                  QByteArray("# program: Quirrel2 2.10\n# format: 1\n# meter:\n# meter_version:\n"
                             "# factor: 1\n# interval_ms: 0\n"
                             "index;date_time;value;unit;source;bank;factor\n"));
+    }
+
+    // The rows written straight into the bytes are those written field by field through
+    // QDateTime, in any zone, also when the list is written a piece at a time.
+    void csvRowsAsFieldByField_data()
+    {
+        listcases::AddZoneColumn();
+        for (const QByteArray& zone : listcases::Zones())
+            QTest::newRow(zone.constData()) << zone;
+    }
+    void csvRowsAsFieldByField()
+    {
+        QFETCH(QByteArray, zone);
+        UseZone(zone);
+        const tMeasList list = listcases::HardList();
+        const QByteArray expected = listcases::CsvRowsFieldByField(list);
+        const QByteArray whole = ReadingListCsv(list, kContext);
+        QCOMPARE(whole.left(whole.indexOf("\n1;") + 1), ReadingListCsvHead(kContext));
+        const QByteArray rows = whole.mid(whole.indexOf("\n1;") + 1);
+        QVERIFY2(rows == expected, listcases::FirstDifference(rows, expected).constData());
+
+        QByteArray pieces;
+        tCsvRows writer(list);
+        for (int first = 0; first < list.Count(); first += 4999)
+            writer.Append(pieces, first, std::min(first + 4999, list.Count()));
+        QVERIFY(pieces == expected);
     }
 
     // What a script gets from the file: every value and factor as the same float, units,

@@ -6,6 +6,7 @@
 #include "i18n/msgmanager.h"
 #include "ui/savelist.h"
 #include "languagefolder.h"
+#include "listcases.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -18,7 +19,10 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <QRandomGenerator>
+
 #include <cerrno>
+#include <cstring>
 
 Q_DECLARE_METATYPE(tSaveFailure)
 
@@ -102,6 +106,9 @@ private slots:
     void line_data();
     void line();
     void wholeFile();
+    void textAsLineByLine_data();
+    void textAsLineByLine();
+    void valuesAsLineByLine();
     void savesAndReplaces();
     void refusedTargets_data();
     void refusedTargets();
@@ -160,6 +167,58 @@ void TestSaveList::wholeFile()
              QByteArray("123,46;lx;14:05:09\r\n"));
     QCOMPARE(ReadingListBytes(std::vector<tSavedReading>{}, u','), QByteArray());
     QCOMPARE(ReadingListBytes(ListOf(kTwo), u'.'), kTwoBytes);
+}
+
+// The lines written straight into the bytes are those written line by line through
+// QDateTime, in any zone, with the user's decimal separator, also a piece at a time.
+void TestSaveList::textAsLineByLine_data()
+{
+    listcases::AddZoneColumn();
+    QTest::addColumn<QChar>("point");
+    for (const QByteArray& zone : listcases::Zones())
+        QTest::newRow(zone.constData()) << zone << QChar(u',');
+    QTest::newRow("Europe/Berlin, point") << QByteArray("Europe/Berlin") << QChar(u'.');
+    QTest::newRow("Europe/Berlin, Arabic separator")
+        << QByteArray("Europe/Berlin") << QChar(u'\u066b');
+}
+
+void TestSaveList::textAsLineByLine()
+{
+    QFETCH(QByteArray, zone);
+    QFETCH(QChar, point);
+    const listcases::tZoneGuard guard;
+    listcases::UseZone(zone);
+    const tMeasList list = listcases::HardList();
+    const QByteArray expected = listcases::TextLineByLine(list, point);
+    const QByteArray bytes = ReadingListBytes(list, point);
+    QVERIFY2(bytes == expected, listcases::FirstDifference(bytes, expected).constData());
+
+    QByteArray pieces;
+    tTextRows writer(list, point);
+    for (int first = 0; first < list.Count(); first += 7001)
+        writer.Append(pieces, first, std::min(first + 7001, list.Count()));
+    QVERIFY(pieces == expected);
+}
+
+// Values of every size and sign, as random bit patterns: two decimals, rounded as before.
+void TestSaveList::valuesAsLineByLine()
+{
+    QRandomGenerator random(20261213);
+    tMeasList list;
+    for (int i = 0; i < 200000; ++i) {
+        // Half of them in the range readings have, the rest anywhere.
+        float value = 0;
+        if (i % 2) {
+            value = float(random.bounded(2e6)) - 1e6f;
+        } else {
+            const uint32_t bits = random.generate();
+            std::memcpy(&value, &bits, sizeof value);
+        }
+        list.Add(value, UnitLux, int64_t(i) * 1000);
+    }
+    const QByteArray expected = listcases::TextLineByLine(list, u',');
+    const QByteArray bytes = ReadingListBytes(list, u',');
+    QVERIFY2(bytes == expected, listcases::FirstDifference(bytes, expected).constData());
 }
 
 void TestSaveList::savesAndReplaces()
