@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QTimer>
+#include <algorithm>
 #include <charconv>
 #include <condition_variable>
 #include <mutex>
@@ -243,7 +244,7 @@ tJournalContents ReadJournal(QIODevice& in)
     };
 
     // A file of whole lines is read in place; only a line across two chunks is copied.
-    std::vector<char> chunk(1 << 20);
+    std::vector<char> chunk(size_t(std::clamp<qint64>(in.bytesAvailable() + 1, 4096, 1 << 20)));
     for (;;) {
         const qint64 got = in.read(chunk.data(), qint64(chunk.size()));
         if (got <= 0) break;
