@@ -1,5 +1,6 @@
 // Readings survive the window: after a crash the next start offers them back, and the
 // journal goes only once the user has decided about them.
+#include "filebytes.h"
 #include "measurerig.h"
 #include "measuring/journal.h"
 #include "measuring/readings.h"
@@ -28,19 +29,6 @@ QStringList SetAsideFiles(const tMeasureRig& rig)
     for (const QString& name : folder.entryList({QStringLiteral("*damaged*")}, QDir::Files))
         paths << folder.filePath(name);
     return paths;
-}
-
-QByteArray FileBytes(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void WriteBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(f.write(bytes), bytes.size());
 }
 
 // Files of this process cannot grow beyond the limit while it is held, as on a full disk.
@@ -172,7 +160,7 @@ private slots:
         rig.Measure({"1 E0 LX", "2 E0 LX", "3 E0 LX"});
         const QString path = rig.Session->Journal()->FilePath();
         rig.Form.reset(); // a crash
-        QByteArray bytes = FileBytes(path);
+        QByteArray bytes = ReadAll(path);
         if (line < 0) {
             bytes += "1780000000000;4;0;0;;1;ab"; // cut off in the middle of a line
         } else {
@@ -181,7 +169,7 @@ private slots:
                 at = bytes.indexOf('\n', at) + 1;
             bytes[at + 1] = bytes[at + 1] ^ 0x01;
         }
-        WriteBytes(path, bytes);
+        WriteAll(path, bytes);
 
         rig.Answers.Box(answer);
         rig.Answers.Box(QStringLiteral("OK"));
@@ -194,14 +182,15 @@ private slots:
         QCOMPARE(aside.size(), 1);
         QVERIFY(rig.Answers.Texts[1].contains(QString::fromUtf8("beschädigt (1 Zeilen unlesbar)")));
         QVERIFY(rig.Answers.Texts[1].contains(aside[0]));
-        QCOMPARE(FileBytes(aside[0]), bytes);
+        QCOMPARE(ReadAll(aside[0]), bytes);
 
         const bool restored = answer != QStringLiteral("&Nein");
         QCOMPARE(rig.List().Count(), restored ? offered.size() : 0);
         for (int i = 0; restored && i < offered.size(); ++i)
             QCOMPARE(rig.List().ValueAt(i), offered[i]);
         // The restored list goes on being journalled, in a sound file of its own.
-        const tJournalContents now = ReadJournalBytes(FileBytes(path));
+        const tJournalContents now =
+            QFile::exists(path) ? ReadJournalBytes(ReadAll(path)) : tJournalContents();
         QCOMPARE(now.Readings.Count(), restored ? offered.size() : 0);
         QCOMPARE(now.Unreadable, 0);
     }
@@ -214,7 +203,7 @@ private slots:
         const QString path = rig.Session->Journal()->FilePath();
         rig.Form.reset();
         const QByteArray garbage("\xff\xfeq\0u\0i\0\n\x01\x02\x03", 12);
-        WriteBytes(path, garbage);
+        WriteAll(path, garbage);
         rig.Answers.Box(QStringLiteral("OK"));
         rig.Restart();
         QCOMPARE(rig.Answers.Texts.size(), 1);
@@ -222,7 +211,7 @@ private slots:
         QCOMPARE(rig.List().Count(), 0);
         const QStringList aside = SetAsideFiles(rig);
         QCOMPARE(aside.size(), 1);
-        QCOMPARE(FileBytes(aside[0]), garbage);
+        QCOMPARE(ReadAll(aside[0]), garbage);
     }
 
     // A journal that cannot be written is said beside the status line until it writes again;
@@ -254,7 +243,7 @@ private slots:
         rig.Press("SaveListBtn"); // there is room again
         QVERIFY(!warning->isVisible());
         rig.Measure({"5 E0 LX"});
-        const tJournalContents left = ReadJournalBytes(FileBytes(path));
+        const tJournalContents left = ReadJournalBytes(ReadAll(path));
         QCOMPARE(left.Readings.Count(), 5);
         QCOMPARE(left.Unreadable, 0);
         QCOMPARE(left.UnsavedCount(), 1);
@@ -265,7 +254,7 @@ private slots:
     {
         tFormRig rig;
         const QString blocker = rig.Folder.filePath(QStringLiteral("file"));
-        WriteBytes(blocker, "x");
+        WriteAll(blocker, "x");
         rig.JournalFolder = blocker + QStringLiteral("/journal");
         rig.Start();
         auto* warning = rig.Find<QLabel>("JournalWarning");
@@ -275,7 +264,7 @@ private slots:
                                    "angelegt werden.")
                      .arg(QDir::toNativeSeparators(rig.JournalFolder)));
         // In the language chosen.
-        WriteBytes(rig.Folder.filePath(QStringLiteral("QRXLANG.LME")),
+        WriteAll(rig.Folder.filePath(QStringLiteral("QRXLANG.LME")),
                    "[general]\r\njournalNoFolderMsg=No folder %1\r\n");
         tFormRig::Pick(rig.LangGrp(), 1);
         QCOMPARE(warning->accessibleName(),
