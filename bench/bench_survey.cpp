@@ -2,15 +2,21 @@
 // a virtual clock, driven through the window's own handlers. Runs on the offscreen platform
 // unless another one is chosen.
 //
-//   bench_survey [window width, default 1200] [window height, default 900]
+//   bench_survey [window width, default 900] [window height, default 620: the window's own size]
 //
-// The survey is a smooth field with every cell measured; then, each to the repainted grid:
-//   reading   a cell clicked and "Punkt messen": the reading through the measuring session
+// The survey is a smooth field with every cell measured; then, each to the repainted window
+// (the handler, then the event loop until every pending paint is done and flushed), median
+// wall and CPU time of the whole process:
+//   reading   "Punkt messen" on the current cell: the reading through the measuring session
 //             (inline, so that the reading has ended when the handler returns), the figures
-//             and isolux lines worked out anew, the grid repainted (median of 50)
-//   repaint   the grid alone repainted (median of 50)
+//             and isolux lines worked out anew, the window repainted (median of 50)
+//   click     a cell clicked: the current cell moves, the window repainted (median of 50)
+//   repaint   the grid alone repainted, nothing changed (a window uncovered; median of 50)
+//   relevel   the grid repainted for other levels, every isolux line drawn anew (median of 20)
 //   view      figures and isolux lines worked out, nothing drawn (median of 50)
 //   pdf       the PDF report written to memory (median of 10), and its size
+//   plain     baseline: a plain widget of the window's size repainted (a fill; median of 50)
+// and the reading's ratio to the plain repaint.
 #include "common/clock.h"
 #include "common/progfolder.h"
 #include "i18n/msgmanager.h"
@@ -24,27 +30,70 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <functional>
 #include <vector>
 
 namespace {
 
-double MedianMs(int runs, const std::function<void()>& step)
+double CpuMs()
 {
-    std::vector<double> times;
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+struct tTimes {
+    double Wall = 0, Cpu = 0; // medians, ms
+};
+
+// prepare runs untimed before each step.
+tTimes Median(int runs, const std::function<void()>& step,
+              const std::function<void()>& prepare = {})
+{
+    std::vector<double> wall, cpu;
     for (int i = 0; i < runs; ++i) {
+        if (prepare) prepare();
         QElapsedTimer timer;
+        const double cpuStart = CpuMs();
         timer.start();
         step();
-        times.push_back(double(timer.nsecsElapsed()) / 1e6);
+        wall.push_back(double(timer.nsecsElapsed()) / 1e6);
+        cpu.push_back(CpuMs() - cpuStart);
     }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+    std::sort(wall.begin(), wall.end());
+    std::sort(cpu.begin(), cpu.end());
+    return {wall[wall.size() / 2], cpu[cpu.size() / 2]};
 }
+
+// Counts the paints of a widget, so that a step is known to have repainted it.
+class tPaintCounter : public QObject {
+public:
+    int Paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) ++Paints;
+        return false;
+    }
+};
+
+// The baseline: what a repaint costs that only fills the widget.
+class tPlainWidget : public QWidget {
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), palette().color(QPalette::Window));
+    }
+};
 
 // A hall under rows of luminaires: bright bands with a slow fall towards one wall.
 tSurvey Hall(int64_t stampMs)
@@ -75,8 +124,6 @@ int main(int argc, char* argv[])
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const int width = argc > 1 ? std::max(400, atoi(argv[1])) : 1200;
-    const int height = argc > 2 ? std::max(300, atoi(argv[2])) : 900;
     QTemporaryDir folder;
     SetProgramPathForTesting(folder.filePath(QStringLiteral("quirrel2")));
     CreateMsgManager();
@@ -86,7 +133,8 @@ int main(int argc, char* argv[])
     tMeasuringSession session(ftdi, clock, tMeasuringSession::tWorker::Inline);
     if (!session.Start() || !session.HasMeter()) return 1;
     TSurveyForm form(session);
-    form.resize(width, height);
+    if (argc > 1) form.resize(std::max(400, atoi(argv[1])), form.height());
+    if (argc > 2) form.resize(form.width(), std::max(300, atoi(argv[2])));
     form.show();
 
     const QString path = folder.filePath(QStringLiteral("hall.q2survey"));
@@ -99,29 +147,82 @@ int main(int argc, char* argv[])
     QApplication::processEvents();
     if (form.Survey().MeasuredCount() != kSurveyMaxCount * kSurveyMaxCount) return 1;
 
+    tPaintCounter counter;
+    form.Grid->installEventFilter(&counter);
+    const auto repainted = [&counter](int before, const char* step) {
+        if (counter.Paints > before) return;
+        std::fprintf(stderr, "%s did not repaint the grid\n", step);
+        std::exit(1);
+    };
+
     int cell = 0;
-    const double reading = MedianMs(50, [&] {
+    const tTimes reading = Median(
+        50,
+        [&] {
+            const int before = counter.Paints;
+            form.MeasureBtnclick();
+            QApplication::processEvents();
+            repainted(before, "reading");
+        },
+        [&] {
+            form.GridCellClick(cell);
+            cell = (cell + 51) % form.Survey().CellCount();
+            QApplication::processEvents();
+            clock.Pauses.clear();
+        });
+    const tTimes click = Median(50, [&] {
+        const int before = counter.Paints;
         form.GridCellClick(cell);
         cell = (cell + 51) % form.Survey().CellCount();
-        form.MeasureBtnclick();
-        form.Grid->repaint();
-        clock.Pauses.clear();
+        QApplication::processEvents();
+        repainted(before, "click");
     });
-    const double repaint = MedianMs(50, [&] { form.Grid->repaint(); });
-    const double view = MedianMs(50, [&] { (void)SurveyView(form.Survey()); });
+    const tTimes repaint = Median(50, [&] { form.Grid->repaint(); });
+    const tTimes view = Median(50, [&] { (void)SurveyView(form.Survey()); });
     QByteArray pdf;
-    const double report = MedianMs(10, [&] {
+    const tTimes report = Median(10, [&] {
         pdf = SurveyReportPdf(form.Survey(), form.View(), clock.WallMs(), u'.');
     });
 
-    std::printf("50 x 50 survey, grid %d x %d px, %zu isolux segments on %zu levels\n",
-                form.Grid->width(), form.Grid->height(), form.View().Segments.size(),
-                form.View().Levels.size());
-    std::printf("%-10s %8s\n", "step", "ms");
-    std::printf("%-10s %8.2f\n", "reading", reading);
-    std::printf("%-10s %8.2f\n", "repaint", repaint);
-    std::printf("%-10s %8.2f\n", "view", view);
-    std::printf("%-10s %8.1f   (%lld bytes)\n", "pdf", report, static_cast<long long>(pdf.size()));
+    // Another survey whose brightest cell moves every level.
+    tSurvey brighter = form.Survey();
+    tSurveyCell bright = brighter.Cell(0);
+    bright.Value = 5000;
+    brighter.SetCell(0, bright);
+    const tSurveyView brighterView = SurveyView(brighter);
+    bool other = false;
+    const tTimes relevel = Median(20, [&] {
+        other = !other;
+        if (other) form.Grid->Show(&brighter, &brighterView);
+        else form.Grid->Show(&form.Survey(), &form.View());
+        form.Grid->repaint();
+    });
+    form.Grid->Show(&form.Survey(), &form.View());
+
+    tPlainWidget plainWidget;
+    plainWidget.resize(form.size());
+    plainWidget.show();
+    QApplication::processEvents();
+    const tTimes plain = Median(50, [&] { plainWidget.repaint(); });
+
+    std::printf("50 x 50 survey, window %d x %d px, grid %d x %d px, %zu isolux segments on %zu "
+                "levels\n",
+                form.width(), form.height(), form.Grid->width(), form.Grid->height(),
+                form.View().Segments.size(), form.View().Levels.size());
+    std::printf("%-10s %9s %9s\n", "step", "wall ms", "CPU ms");
+    const auto row = [](const char* name, const tTimes& t) {
+        std::printf("%-10s %9.2f %9.2f\n", name, t.Wall, t.Cpu);
+    };
+    row("reading", reading);
+    row("click", click);
+    row("repaint", repaint);
+    row("relevel", relevel);
+    row("view", view);
+    std::printf("%-10s %9.1f %9.1f   (%lld bytes)\n", "pdf", report.Wall, report.Cpu,
+                static_cast<long long>(pdf.size()));
+    row("plain", plain);
+    std::printf("reading / plain repaint: %.1f (wall), %.1f (CPU)\n", reading.Wall / plain.Wall,
+                reading.Cpu / plain.Cpu);
     FreeMsgManager();
     return 0;
 }

@@ -75,11 +75,8 @@ void DrawCells(QPainter& painter, const QRectF& grid, const tSurvey& survey,
     const double h = grid.height() / survey.Rows();
     painter.setPen(Qt::NoPen);
     if (style.CellsAsImage) {
-        QImage cells(survey.Columns(), survey.Rows(), QImage::Format_RGB32);
-        for (int i = 0; i < survey.CellCount(); ++i)
-            cells.setPixel(survey.ColumnOf(i), survey.RowOf(i), CellColour(survey.Cell(i), view).rgb());
         painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-        painter.drawImage(grid, cells);
+        painter.drawImage(grid, SurveyCellColours(survey, view));
     } else {
         for (int i = 0; i < survey.CellCount(); ++i)
             painter.fillRect(QRectF(grid.left() + survey.ColumnOf(i) * w,
@@ -87,7 +84,7 @@ void DrawCells(QPainter& painter, const QRectF& grid, const tSurvey& survey,
                              CellColour(survey.Cell(i), view));
     }
     QPen line(kGridLine);
-    line.setWidthF(std::max(1.0, style.TextPx / 16));
+    line.setWidthF(SurveyGridLineWidth(style.TextPx));
     painter.setPen(line);
     painter.setBrush(Qt::NoBrush);
     std::vector<QLineF> lines;
@@ -186,14 +183,11 @@ std::vector<std::vector<QPointF>> Chains(const std::vector<tIsoSegment>& segment
     return chains;
 }
 
-struct tLine {
-    double Level;
-    QPolygonF Points;
-};
+} // namespace
 
-std::vector<tLine> Lines(const QRectF& grid, const tSurvey& survey, const tSurveyView& view)
+std::vector<tIsoLine> IsoLines(const QRectF& grid, const tSurvey& survey, const tSurveyView& view)
 {
-    std::vector<tLine> lines;
+    std::vector<tIsoLine> lines;
     for (size_t first = 0; first < view.Segments.size();) {
         size_t end = first;
         while (end < view.Segments.size() && view.Segments[end].Level == view.Segments[first].Level)
@@ -209,12 +203,56 @@ std::vector<tLine> Lines(const QRectF& grid, const tSurvey& survey, const tSurve
     return lines;
 }
 
-void DrawIsolux(QPainter& painter, const QRectF& grid, const tSurvey& survey,
-                const tSurveyView& view, const tPictureStyle& style)
+namespace {
+
+double LineWidth(double textPx)
 {
-    const std::vector<tLine> lines = Lines(grid, survey, view);
+    return std::max(1.0, textPx / 8);
+}
+
+} // namespace
+
+double IsoLineReach(double textPx)
+{
+    // Half the dark pen, and a pixel of antialiasing.
+    return LineWidth(textPx) * 2.2 / 2 + 1;
+}
+
+void DrawIsoLines(QPainter& painter, const std::vector<tIsoLine>& lines, double textPx,
+                  const QRectF& within)
+{
+    // Only the pieces that reach into `within`, each with one more segment at either end: the
+    // joins inside are then the whole line's, and the piece's own ends lie too far out to show.
+    std::vector<QPolygonF> pieces;
+    if (!within.isNull()) {
+        const double reach = IsoLineReach(textPx);
+        const QRectF near = within.adjusted(-reach, -reach, reach, reach);
+        for (const tIsoLine& line : lines) {
+            const QPolygonF& p = line.Points;
+            const qsizetype n = p.size();
+            std::vector<bool> wanted(size_t(n), false);
+            for (qsizetype k = 0; k + 1 < n; ++k) {
+                const QRectF span = QRectF(p[k], p[k + 1]).normalized();
+                if (span.right() < near.left() || span.left() > near.right() ||
+                    span.bottom() < near.top() || span.top() > near.bottom())
+                    continue;
+                for (qsizetype i = std::max<qsizetype>(0, k - 1); i <= std::min(n - 1, k + 2); ++i)
+                    wanted[size_t(i)] = true;
+            }
+            for (qsizetype i = 0; i < n;) {
+                if (!wanted[size_t(i)]) {
+                    ++i;
+                    continue;
+                }
+                qsizetype j = i;
+                while (j < n && wanted[size_t(j)]) ++j;
+                if (j - i >= 2) pieces.push_back(p.mid(i, j - i));
+                i = j;
+            }
+        }
+    }
     // Dark under light: the lines stay visible on both ends of the colour map.
-    const double width = std::max(1.0, style.TextPx / 8);
+    const double width = LineWidth(textPx);
     QPen under(QColor(40, 40, 40));
     under.setWidthF(width * 2.2);
     under.setCapStyle(Qt::RoundCap);
@@ -225,16 +263,20 @@ void DrawIsolux(QPainter& painter, const QRectF& grid, const tSurvey& survey,
     over.setJoinStyle(Qt::RoundJoin);
     for (const QPen& pen : {under, over}) {
         painter.setPen(pen);
-        for (const tLine& line : lines) painter.drawPolyline(line.Points);
+        if (within.isNull())
+            for (const tIsoLine& line : lines) painter.drawPolyline(line.Points);
+        else
+            for (const QPolygonF& piece : pieces) painter.drawPolyline(piece);
     }
 }
 
+namespace {
+
 // Each level labelled once, half-way along the middle piece of its longest line: between
 // cell centres, where no value stands.
-void DrawLevelLabels(QPainter& painter, const QRectF& grid, const tSurvey& survey,
-                     const tSurveyView& view, const tPictureStyle& style)
+void DrawLevelLabels(QPainter& painter, const std::vector<tIsoLine>& lines,
+                     const tPictureStyle& style)
 {
-    const std::vector<tLine> lines = Lines(grid, survey, view);
     const QFont font = TextFont(style.TextPx * 0.85, true);
     painter.setFont(font);
     const QFontMetricsF metrics(font);
@@ -306,6 +348,29 @@ void DrawLegend(QPainter& painter, const QRectF& grid, const tSurvey& survey,
 
 } // namespace
 
+QImage SurveyCellColours(const tSurvey& survey, const tSurveyView& view)
+{
+    QImage cells(survey.Columns(), survey.Rows(), QImage::Format_RGB32);
+    for (int i = 0; i < survey.CellCount(); ++i)
+        cells.setPixel(survey.ColumnOf(i), survey.RowOf(i), CellColour(survey.Cell(i), view).rgb());
+    return cells;
+}
+
+void DrawSurveyBase(QPainter& painter, const QRectF& grid, const tSurvey& survey,
+                    const tSurveyView& view, const tPictureStyle& style,
+                    const std::vector<tIsoLine>& lines, const QRectF& within)
+{
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    DrawCells(painter, grid, survey, view, style);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    DrawIsoLines(painter, lines, style.TextPx, within);
+}
+
+double SurveyGridLineWidth(double textPx)
+{
+    return std::max(1.0, textPx / 16);
+}
+
 tSurveyView SurveyView(const tSurvey& survey)
 {
     tSurveyView view;
@@ -353,17 +418,21 @@ int SurveyCellAt(const QRectF& area, const tSurvey& survey, double textPx, QPoin
 }
 
 void DrawSurvey(QPainter& painter, const QRectF& area, const tSurvey& survey,
-                const tSurveyView& view, const tPictureStyle& style)
+                const tSurveyView& view, const tPictureStyle& style, const tSurveyLayer* layer)
 {
     const QRectF grid = SurveyGridRect(area, survey, style.TextPx);
     if (grid.isEmpty()) return;
     painter.save();
-    painter.setRenderHint(QPainter::Antialiasing, false);
-    DrawCells(painter, grid, survey, view, style);
-    painter.setRenderHint(QPainter::Antialiasing, true);
-    DrawIsolux(painter, grid, survey, view, style);
+    std::vector<tIsoLine> own;
+    if (layer) {
+        painter.drawImage(layer->At, layer->Picture);
+        painter.setRenderHint(QPainter::Antialiasing, true);
+    } else {
+        own = IsoLines(grid, survey, view);
+        DrawSurveyBase(painter, grid, survey, view, style, own);
+    }
     DrawCellTexts(painter, grid, survey, view, style);
-    DrawLevelLabels(painter, grid, survey, view, style);
+    DrawLevelLabels(painter, layer ? layer->Lines : own, style);
     DrawNumbers(painter, grid, survey, style);
     DrawLegend(painter, grid, survey, view, style);
     if (style.ShowCurrent && survey.Current() >= 0) {

@@ -1,9 +1,13 @@
 // TSurveyGrid: the survey window's grid picture. It draws what the window worked out after
-// the last change (tSurveyView), so that a repaint costs only the drawing, and makes a
-// clicked cell the current one.
+// the last change (tSurveyView), so that a repaint costs only the drawing, keeps the cells
+// and lines as a picture between repaints, and makes a clicked cell the current one.
 #pragma once
 
+#include "survey/isolux.h"
+#include "survey/surveypicture.h"
+
 #include <QWidget>
+#include <vector>
 
 class tSurvey;
 struct tSurveyView;
@@ -32,7 +36,16 @@ protected:
 
 private:
     double TextPx() const;
+    void UpdateLayer(const QRectF& grid, const tPictureStyle& style);
 
     const tSurvey* FSurvey = nullptr;
     const tSurveyView* FView = nullptr;
+    // The cells with their grid and isolux lines as drawn last, with what they were drawn
+    // from: a repaint copies them, and a reading redraws only around its cell and the squares
+    // whose lines it moved.
+    tSurveyLayer FLayer;
+    QImage FLayerColours;
+    std::vector<tIsoSegment> FLayerSegments;
+    QRectF FLayerGrid;
+    qreal FLayerRatio = 0;
 };

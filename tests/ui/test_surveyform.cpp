@@ -277,6 +277,45 @@ private slots:
         QCOMPARE(rig.Current(), QStringLiteral("none"));
     }
 
+    // The grid keeps its cells and lines as a picture and redraws only around what a reading
+    // or a click changed: what it shows then is what a grid drawn from scratch shows.
+    void keptPictureFollowsChanges_data()
+    {
+        QTest::addColumn<QByteArray>("reading");
+        QTest::addColumn<bool>("changed");
+        QTest::newRow("value between the others") << QByteArray("150 E0 LX") << true;
+        QTest::newRow("new highest value") << QByteArray("900 E0 LX") << true;
+        QTest::newRow("same value again") << QByteArray("255 E0 LX") << false;
+    }
+    void keptPictureFollowsChanges()
+    {
+        QFETCH(QByteArray, reading);
+        QFETCH(bool, changed);
+        tSurveyRig rig;
+        rig.Lay(6, 6);
+        for (int r = 0; r < 6; ++r)
+            for (int c = 0; c < 6; ++c)
+                rig.MeasurePoints({QByteArray::number(100 + 40 * r + 25 * c + 30 * ((r * c) % 3)) +
+                                   " E0 LX"});
+        TSurveyGrid* grid = rig.Survey->Grid;
+        const QImage before = grid->grab().toImage();
+        QTest::mouseClick(grid, Qt::LeftButton, {}, grid->CellRect(2 * 6 + 3).center());
+        rig.MeasurePoints({reading});
+        const QImage kept = grid->grab().toImage();
+
+        TSurveyGrid fresh;
+        QPalette palette = fresh.palette();
+        palette.setColor(QPalette::Window, grid->palette().color(QPalette::Window));
+        fresh.setPalette(palette);
+        fresh.resize(grid->size());
+        fresh.Show(&rig.Survey->Survey(), &rig.Survey->View());
+        const QImage drawn = fresh.grab().toImage();
+        QCOMPARE(kept, drawn);
+        QCOMPARE(rig.Survey->Survey().Cell(2, 3).Value, float(reading.split(' ')[0].toInt()));
+        QCOMPARE(kept != before, changed);
+        QVERIFY(!rig.Survey->View().Segments.empty());
+    }
+
     void memoryImport_data()
     {
         QTest::addColumn<QByteArray>("model");
