@@ -1,9 +1,13 @@
-// Finding the converter's port: QSerialPortInfo for the list, sysfs for the quick re-check.
+// Finding the converter's port: QSerialPortInfo for the list, sysfs for the quick re-check,
+// the device folders' change times for whether the list can still hold.
 #include "meter/portfinder.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QSerialPortInfo>
+#include <cstring>
+#include <ctime>
+#include <sys/stat.h>
 
 namespace {
 
@@ -26,25 +30,69 @@ int UsbVendorOf(const QString& path)
     return -1;
 }
 
+QStringList FtdiPorts()
+{
+    QStringList ports;
+    for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts())
+        if (info.hasVendorIdentifier() && info.vendorIdentifier() == tPortFinder::FtdiVendorId)
+            ports << info.systemLocation();
+    return ports;
+}
+
+// A converter plugged in or pulled out adds or removes its node in /dev (the kernel's), then
+// its names under /dev/serial (udev's, once it has read the device): the folders' change
+// times mark both. A change of the last two seconds is not trusted, as udev may still be
+// describing the device that Qt's list reads.
+QByteArray DeviceMark()
+{
+    QByteArray mark;
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    for (const char* folder : {"/dev", "/dev/serial", "/dev/serial/by-id"}) {
+        struct stat st {};
+        if (stat(folder, &st) != 0) {
+            if (std::strcmp(folder, "/dev") == 0) return QByteArray();
+            mark += '-';
+            continue;
+        }
+        if (st.st_mtim.tv_sec > now.tv_sec - 2) return QByteArray();
+        mark += QByteArray::number(qlonglong(st.st_mtim.tv_sec)) + '.' +
+                QByteArray::number(qlonglong(st.st_mtim.tv_nsec)) + ' ';
+    }
+    return mark;
+}
+
 } // namespace
 
-tPortFinder::tPortFinder(const QString& port) : FPort(port) {}
+tPortFinder::tPortFinder(const QString& port) : tPortFinder(port, FtdiPorts, DeviceMark) {}
+
+tPortFinder::tPortFinder(const QString& port, tLister lister, tDeviceMark mark)
+    : FPort(port), FLister(std::move(lister)), FMark(std::move(mark))
+{
+}
 
 bool tPortFinder::IsAuto() const
 {
     return FPort.isEmpty() || FPort == QLatin1String("auto");
 }
 
+const QStringList& tPortFinder::Ports() const
+{
+    // The mark is taken before the listing, so that a device that comes meanwhile changes it.
+    const QByteArray mark = FMark ? FMark() : QByteArray();
+    if (mark.isEmpty() || mark != FPortsMark) {
+        FPorts = FLister ? FLister() : QStringList();
+        FPortsMark = mark;
+        ++FListings;
+    }
+    return FPorts;
+}
+
 QString tPortFinder::Locate(int deviceIndex) const
 {
     if (deviceIndex < 0) return QString();
     if (!IsAuto()) return deviceIndex == 0 ? FPort : QString();
-    int n = 0;
-    for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) {
-        if (!info.hasVendorIdentifier() || info.vendorIdentifier() != FtdiVendorId) continue;
-        if (n++ == deviceIndex) return info.systemLocation();
-    }
-    return QString();
+    return Ports().value(deviceIndex);
 }
 
 FT_STATUS tPortFinder::Open(int deviceIndex,

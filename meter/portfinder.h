@@ -5,12 +5,22 @@
 
 #include "meter/ftdi.h"
 
+#include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 class tPortFinder {
 public:
+    // The FTDI converters' device paths in the order Qt lists the serial ports.
+    using tLister = std::function<QStringList()>;
+    // A mark that changes whenever a device comes or goes; empty when none can be had (or a
+    // change is too recent to trust), and the ports are then listed every time.
+    using tDeviceMark = std::function<QByteArray()>;
+
     explicit tPortFinder(const QString& port);
+    // With a lister and a mark of the test's own.
+    tPortFinder(const QString& port, tLister lister, tDeviceMark mark);
 
     // The device path that the device index names now, or an empty text.
     QString Locate(int deviceIndex) const;
@@ -18,16 +28,27 @@ public:
     // Opens the port that the device index names with open, which gets "" when there is
     // none. Listing the ports takes milliseconds, too long for every operation: for "auto"
     // the port found last is tried first while it is still an FTDI converter. Otherwise,
-    // and when it cannot be opened, the ports are listed anew, so that a converter plugged
+    // and when it cannot be opened, the port is looked up again, so that a converter plugged
     // in later is found.
     FT_STATUS Open(int deviceIndex, const std::function<FT_STATUS(const QString& path)>& open);
+
+    // How often the ports were listed.
+    int Listings() const { return FListings; }
 
     static constexpr uint16_t FtdiVendorId = 0x0403;
 
 private:
     bool IsAuto() const;
+    // The ports as listed last, listed anew only when devices came or went since: without a
+    // converter every operation would list them again (about 7 ms each, six times at start).
+    const QStringList& Ports() const;
 
     QString FPort;
+    tLister FLister;
+    tDeviceMark FMark;
     QString FFound; // the port that "auto" found last
     int FFoundIndex = -1;
+    mutable QStringList FPorts;
+    mutable QByteArray FPortsMark; // the mark when they were listed; empty: list again
+    mutable int FListings = 0;
 };

@@ -3,6 +3,8 @@
 
 tPortFtdi::tPortFtdi(const QString& port) : FPorts(port) {}
 
+tPortFtdi::tPortFtdi(tPortFinder finder) : FPorts(std::move(finder)) {}
+
 FT_STATUS tPortFtdi::Report(tOpenFailure why, FT_STATUS status)
 {
     FFailure = why;

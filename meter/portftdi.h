@@ -13,11 +13,15 @@ class tPortFtdi : public tFtdi {
 public:
     // port: "" or "auto" for the FTDI ports in the order Qt lists them, or a device path.
     explicit tPortFtdi(const QString& port);
+    // With a port finder of the test's own.
+    explicit tPortFtdi(tPortFinder finder);
     tPortFtdi(const tPortFtdi&) = delete;
     tPortFtdi& operator=(const tPortFtdi&) = delete;
 
     // The device path that the device index names now, or an empty text.
     QString Locate(int deviceIndex) const { return FPorts.Locate(deviceIndex); }
+    // How often the ports were listed.
+    int PortListings() const { return FPorts.Listings(); }
     tOpenFailure LastOpenFailure() const override { return FFailure; }
     QString PortName() const override { return FPath; }
 
