@@ -251,10 +251,14 @@ QByteArray RandomSuffix()
     return QByteArray::number(QRandomGenerator::global()->generate(), 16);
 }
 
-// The one save routine. Qt's QSaveFile is not used: it ignores a failed sync and, when the
-// buffered bytes fail to reach the disk only at commit, still renames the short temporary
-// file over the target.
-tSaveOutcome WriteWhole(const QString& target, const QByteArray& bytes)
+// What a body that writes the temporary file returns when it was cancelled.
+constexpr int kCancelled = -1;
+
+// The one save routine: body writes the temporary file's bytes and returns 0, the errno it
+// failed with or kCancelled. Qt's QSaveFile is not used: it ignores a failed sync and, when
+// the buffered bytes fail to reach the disk only at commit, still renames the short
+// temporary file over the target.
+tSaveOutcome WriteWhole(const QString& target, const std::function<int(int fd)>& body)
 {
     const QByteArray final = QFile::encodeName(target);
     struct stat old;
@@ -271,7 +275,7 @@ tSaveOutcome WriteWhole(const QString& target, const QByteArray& bytes)
     const auto fail = [&](int error) {
         if (fd >= 0) ::close(fd);
         ::unlink(temp.constData());
-        return Failed(error);
+        return error == kCancelled ? Refused(tSaveFailure::Cancelled) : Failed(error);
     };
     if (replacing) {
         // The old file's owner where we may set it (a save run as root), then its mode: a
@@ -280,7 +284,7 @@ tSaveOutcome WriteWhole(const QString& target, const QByteArray& bytes)
             (void)!::fchown(fd, old.st_uid, old.st_gid);
         if (::fchmod(fd, old.st_mode & 07777) != 0) return fail(errno);
     }
-    if (const int error = WriteAllBytes(fd, bytes)) return fail(error);
+    if (const int error = body(fd)) return fail(error);
     if (const int error = Step(tSaveStep::Sync, [&] { return ::fsync(fd); })) return fail(error);
     if (const int error = Step(tSaveStep::Flush, [&] {
             const int closed = ::close(fd);
@@ -303,6 +307,11 @@ tSaveOutcome WriteWhole(const QString& target, const QByteArray& bytes)
     return {};
 }
 
+tSaveOutcome WriteWhole(const QString& target, const QByteArray& bytes)
+{
+    return WriteWhole(target, [&bytes](int fd) { return WriteAllBytes(fd, bytes); });
+}
+
 } // namespace
 
 void SetSaveFaultForTesting(tSaveFault fault)
@@ -322,6 +331,29 @@ tSaveOutcome ReplaceFile(const QString& path, const QByteArray& bytes)
     QString target;
     const tSaveOutcome allowed = ReplaceableTarget(path, target);
     return allowed ? WriteWhole(target, bytes) : allowed;
+}
+
+tSaveOutcome ReplaceFileInPieces(const QString& path, const tSavePiece& next,
+                                 const std::function<bool()>& cancelled)
+{
+    QString target;
+    const tSaveOutcome allowed = ReplaceableTarget(path, target);
+    if (!allowed) return allowed;
+    return WriteWhole(target, [&](int fd) {
+        QByteArray piece;
+        off_t written = 0;
+        for (bool more = true; more;) {
+            if (cancelled && cancelled()) return kCancelled;
+            piece.resize(0); // keeps the room for the next piece
+            more = next(piece);
+            if (const int error = WriteAllBytes(fd, piece)) return error;
+            // The disk starts on this piece now instead of at the sync, while the next one is
+            // made; a failure here shows at the sync.
+            ::sync_file_range(fd, written, piece.size(), SYNC_FILE_RANGE_WRITE);
+            written += piece.size();
+        }
+        return 0;
+    });
 }
 
 tSaveOutcome ReplaceFileIfChanged(const QString& path, const QByteArray& bytes)

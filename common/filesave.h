@@ -41,7 +41,8 @@ enum class tSaveFailure {
     NoSpace,   // the disk or the user's quota is full, or the file is larger than allowed
     Denied,    // a read-only file or folder, or no permission
     NoFolder,  // the folder is missing, or the name is that of a folder or a device
-    WriteError // anything else; the system's error number tells more
+    WriteError, // anything else; the system's error number tells more
+    Cancelled   // the one who asked for the save stopped it
 };
 
 // The steps of a save that can fail once the temporary file exists, in their order.
@@ -70,6 +71,13 @@ void SetSaveFaultForTesting(tSaveFault fault);
 // file's permissions; a new one gets those the user's umask gives. Refuses read-only files,
 // read-only folders and targets that are not plain files; a link is written where it leads.
 tSaveOutcome ReplaceFile(const QString& path, const QByteArray& bytes);
+// The same for a file made while it is written: next fills the piece it is given (emptied
+// before each call) and returns false with the last one. Each piece goes to the disk while
+// the next one is made. When cancelled (asked before each piece) returns true, the save ends
+// as a failure would, with tSaveFailure::Cancelled: the target untouched, no temporary file.
+using tSavePiece = std::function<bool(QByteArray& piece)>;
+tSaveOutcome ReplaceFileInPieces(const QString& path, const tSavePiece& next,
+                                 const std::function<bool()>& cancelled = {});
 // The same, but a file that already holds exactly these bytes is left alone (no write, no
 // disk sync): a success then as well.
 tSaveOutcome ReplaceFileIfChanged(const QString& path, const QByteArray& bytes);

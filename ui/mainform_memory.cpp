@@ -97,6 +97,9 @@ QString TForm1::MeterVersionText() const
 
 void TForm1::SaveListBtnclick()
 {
+    // One save at a time: a press while one runs (before its progress box holds the window)
+    // does nothing.
+    if (findChild<tListSave*>(QString(), Qt::FindDirectChildrenOnly)) return;
     // A CSV file tells where its readings came from: the model found or, without one, the
     // device chosen.
     tCsvContext context;
@@ -107,7 +110,16 @@ void TForm1::SaveListBtnclick()
     context.VersionText = MeterVersionText();
     context.Factor = FSession.Factor();
     context.IntervalMs = FSession.TimerPeriod();
-    if (SaveListWithDialog(this, FSession.List(), context, FChooseSaveFile)) FSession.MarkSaved();
+    // The saved mark says that the file holds every listed reading: not when the list was
+    // cleared, or grew, while the dialog was open or the file was written.
+    const tMeasList& list = FSession.List();
+    const uint32_t generation = list.Generation();
+    const int count = list.Count();
+    StartListSave(this, list, context, FChooseSaveFile, [this, generation, count](bool saved) {
+        const tMeasList& now = FSession.List();
+        if (saved && now.Generation() == generation && now.Count() == count)
+            FSession.MarkSaved();
+    });
 }
 
 void TForm1::tbBtnclick()

@@ -9,11 +9,17 @@
 #include "i18n/msgmanager.h"
 #include "measuring/measlist.h"
 
+#include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QProgressDialog>
+#include <QThread>
+#include <QTimer>
 #include <QTime>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -26,11 +32,12 @@ QString TimeText(const QDateTime& stamp)
 
 // ValueNumber(value, 2, point) for the values it gives in fixed notation: |value| below ten
 // million, rounded half away from zero at the second decimal or at the seventh significant
-// digit, whichever comes first. False for anything else (the caller asks ValueNumber).
-bool AppendTwoDecimals(QByteArray& out, float value, const QByteArray& point)
+// digit, whichever comes first. Writes it to out and returns the end; nullptr for anything
+// else (the caller asks ValueNumber).
+char* TwoDecimals(char* p, float value, const QByteArray& point)
 {
     const double magnitude = std::fabs(double(value));
-    if (!(magnitude < 1e7)) return false; // also NaN
+    if (!(magnitude < 1e7)) return nullptr; // also NaN
     // Decimals kept: two below 10^5, then one, then none, so that at most seven digits stay.
     const int kept = magnitude < 1e5 ? 2 : magnitude < 1e6 ? 1 : 0;
     // A float times 100 is exact in a double (24 + 7 bits), so is its fraction.
@@ -40,17 +47,15 @@ bool AppendTwoDecimals(QByteArray& out, float value, const QByteArray& point)
     for (int k = kept; k < 2; ++k)
         units *= 10; // in hundredths
     const int64_t integer = units / 100;
-    if (integer >= 10000000) return false; // rounded up to ten million: scientific
-    char buf[32];
-    char* p = buf;
+    if (integer >= 10000000) return nullptr; // rounded up to ten million: scientific
     if (value < 0 && units != 0) *p++ = '-';
-    p = std::to_chars(p, buf + sizeof buf, integer).ptr;
-    out.append(buf, int(p - buf));
-    out.append(point);
+    p = std::to_chars(p, p + 12, integer).ptr;
+    std::memcpy(p, point.constData(), size_t(point.size()));
+    p += point.size();
     const int hundredths = int(units % 100);
-    const char decimals[2] = {char('0' + hundredths / 10), char('0' + hundredths % 10)};
-    out.append(decimals, 2);
-    return true;
+    *p++ = char('0' + hundredths / 10);
+    *p++ = char('0' + hundredths % 10);
+    return p;
 }
 
 // The filter SDlg proposes with the name chosen last.
@@ -106,21 +111,45 @@ QByteArray ReadingListBytes(const tMeasList& list, QChar decimalPoint)
 tTextRows::tTextRows(const tMeasList& list, QChar decimalPoint)
     : FList(list), FPoint(decimalPoint), FPointBytes(EncodeCp1252(QString(decimalPoint)))
 {
-    for (int code = 0; code < 256; ++code)
+    for (int code = 0; code < 256; ++code) {
         FUnits[code] = EncodeCp1252(SavedUnitName(uint8_t(code)));
+        FLongestUnit = std::max(FLongestUnit, FUnits[code].size());
+    }
 }
 
 void tTextRows::Append(QByteArray& out, int first, int end)
 {
-    for (int i = first; i < end; ++i) {
-        const float value = FList.ValueAt(i);
-        if (!AppendTwoDecimals(out, value, FPointBytes))
-            AppendCp1252(out, ValueNumber(value, 2, FPoint));
-        out.append(';');
-        out.append(FUnits[FList.UnitAt(i)]);
-        out.append(';');
-        FTimes.AppendClock(out, FList.StampMsAt(i));
-        out.append("\r\n", 2);
+    // Lines go straight into the bytes, a block at a time with room for the longest line.
+    constexpr int kBlock = 4096;
+    constexpr int kValueMax = 64; // ValueNumber's longest, a scientific number, is about 20
+    const qsizetype lineMax = kValueMax + FPointBytes.size() + FLongestUnit + 12;
+    for (int block = first; block < end; block += kBlock) {
+        const int blockEnd = std::min(end, block + kBlock);
+        const qsizetype size = out.size();
+        out.resize(size + (blockEnd - block) * lineMax);
+        char* const start = out.data();
+        char* p = start + size;
+        for (int i = block; i < blockEnd; ++i) {
+            const float value = FList.ValueAt(i);
+            char* const fixed = TwoDecimals(p, value, FPointBytes);
+            if (fixed) {
+                p = fixed;
+            } else {
+                const QByteArray text = EncodeCp1252(ValueNumber(value, 2, FPoint));
+                const qsizetype length = std::min<qsizetype>(text.size(), kValueMax);
+                std::memcpy(p, text.constData(), size_t(length));
+                p += length;
+            }
+            *p++ = ';';
+            const QByteArray& unit = FUnits[FList.UnitAt(i)];
+            std::memcpy(p, unit.constData(), size_t(unit.size()));
+            p += unit.size();
+            *p++ = ';';
+            p = FTimes.Clock(p, FList.StampMsAt(i));
+            *p++ = '\r';
+            *p++ = '\n';
+        }
+        out.resize(p - start);
     }
 }
 
@@ -191,6 +220,7 @@ QString SaveFailureReason(const tSaveOutcome& outcome)
 {
     switch (outcome.Failure) {
     case tSaveFailure::None:
+    case tSaveFailure::Cancelled: // the user knows why
         return QString();
     case tSaveFailure::NoSpace:
         return Msg("saveErrFullMsg", QString::fromUtf8("Der Datenträger ist voll."));
@@ -209,6 +239,141 @@ QString SaveFailureReason(const tSaveOutcome& outcome)
         .arg(qt_error_string(outcome.SystemError));
 }
 
+tSaveOutcome WriteListFile(const QString& path, const tMeasList& list, tListFormat format,
+                           const tCsvContext& context, QChar decimalPoint,
+                           const std::function<bool(int rows)>& progress)
+{
+    // Pieces of about a megabyte: the disk takes one while the next is made.
+    constexpr int kPieceRows = 16384;
+    const bool csv = format == tListFormat::Csv;
+    std::unique_ptr<tCsvRows> csvRows;
+    std::unique_ptr<tTextRows> textRows;
+    if (csv)
+        csvRows = std::make_unique<tCsvRows>(list);
+    else
+        textRows = std::make_unique<tTextRows>(list, decimalPoint);
+    int next = 0;
+    bool stopped = false;
+    const tSaveOutcome saved = ReplaceFileInPieces(
+        path,
+        [&](QByteArray& piece) {
+            if (next == 0 && csv) piece += ReadingListCsvHead(context);
+            const int end = std::min(list.Count(), next + kPieceRows);
+            if (csv)
+                csvRows->Append(piece, next, end);
+            else
+                textRows->Append(piece, next, end);
+            next = end;
+            return next < list.Count();
+        },
+        [&] {
+            stopped = stopped || (progress && !progress(next));
+            return stopped;
+        });
+    return saved;
+}
+
+tListSave::tListSave(QWidget* parent, tMeasList snapshot, tChosenFile chosen,
+                     tCsvContext context)
+    : QObject(parent), FList(std::make_shared<const tMeasList>(std::move(snapshot))),
+      FChosen(std::move(chosen)), FContext(std::move(context))
+{
+}
+
+void tListSave::Start(tMode mode)
+{
+    // Read here: the worker must not ask the locale or the messages.
+    const QChar point = LocaleDecimalPoint();
+    const tListFormat format = ListFormatFor(FChosen.Path, FChosen.Filter);
+    const auto write = [this, point, format] {
+        return WriteListFile(FChosen.Path, *FList, format, FContext, point, [this](int rows) {
+            FRows = rows;
+            return !FCancel;
+        });
+    };
+    if (mode == tMode::Inline) {
+        Done(write());
+        return;
+    }
+    FThread = QThread::create([this, write] {
+        const tSaveOutcome outcome = write();
+        // Dropped when this goes first: the window then is going as well.
+        QMetaObject::invokeMethod(this, [this, outcome] { Done(outcome); }, Qt::QueuedConnection);
+    });
+    FTick = new QTimer(this);
+    FTick->setInterval(100);
+    connect(FTick, &QTimer::timeout, this, &tListSave::ShowProgress);
+    QTimer::singleShot(kBoxDelayMs, this, &tListSave::ShowProgressBox);
+    FThread->start();
+}
+
+tListSave::~tListSave()
+{
+    if (FThread) {
+        FCancel = true;
+        FThread->wait();
+        delete FThread;
+    }
+    delete FBox;
+}
+
+void tListSave::ShowProgressBox()
+{
+    if (FBox || !FThread || FDone) return;
+    auto* parent = qobject_cast<QWidget*>(this->parent());
+    FBox = new QProgressDialog(parent);
+    FBox->setObjectName(QStringLiteral("SaveProgress"));
+    FBox->setWindowTitle(QApplication::applicationDisplayName());
+    FBox->setLabelText(Msg("saveProgressMsg", QString::fromUtf8("Die Liste wird gespeichert …")));
+    FBox->setCancelButtonText(Msg("cancelBtnMsg", QStringLiteral("Abbrechen")));
+    FBox->setRange(0, std::max(1, FList->Count()));
+    FBox->setAutoClose(false);
+    FBox->setAutoReset(false);
+    FBox->setMinimumDuration(0);
+    connect(FBox, &QProgressDialog::canceled, this, &tListSave::Cancel);
+    FBox->open(); // window-modal; no event loop of its own
+    FTick->start();
+    ShowProgress();
+}
+
+void tListSave::ShowProgress()
+{
+    if (FBox) FBox->setValue(std::min(FRows.load(), FBox->maximum()));
+}
+
+void tListSave::Done(const tSaveOutcome& outcome)
+{
+    FDone = true;
+    if (FTick) FTick->stop();
+    if (FBox) {
+        FBox->hide();
+        FBox->deleteLater();
+    }
+    if (!outcome && outcome.Failure != tSaveFailure::Cancelled)
+        InfoBox(SaveErrorText() + u'\n' + SaveFailureReason(outcome));
+    // No longer the window's running save.
+    setParent(nullptr);
+    emit Finished(bool(outcome));
+    deleteLater();
+}
+
+tListSave* StartListSave(QWidget* parent, const tMeasList& list, const tCsvContext& context,
+                         const tChooseFile& choose, std::function<void(bool saved)> done)
+{
+    if (list.Count() == 0) return nullptr;
+    // Continuous readings go on while the dialog is open.
+    tMeasList snapshot = list;
+    const tChosenFile chosen = choose(parent);
+    if (chosen.Path.isEmpty()) return nullptr;
+    const tListSave::tMode mode = snapshot.Count() <= kListSaveInlineRows
+                                      ? tListSave::tMode::Inline
+                                      : tListSave::tMode::Thread;
+    auto* save = new tListSave(parent, std::move(snapshot), chosen, context);
+    QObject::connect(save, &tListSave::Finished, save, std::move(done));
+    save->Start(mode);
+    return mode == tListSave::tMode::Inline ? nullptr : save;
+}
+
 bool SaveListWithDialog(QWidget* parent, const tMeasList& list, const tCsvContext& context,
                         const tChooseFile& choose)
 {
@@ -217,10 +382,12 @@ bool SaveListWithDialog(QWidget* parent, const tMeasList& list, const tCsvContex
     const tMeasList snapshot = list;
     const tChosenFile chosen = choose(parent);
     if (chosen.Path.isEmpty()) return false;
-    const QByteArray bytes = ListFormatFor(chosen.Path, chosen.Filter) == tListFormat::Csv
-                                 ? ReadingListCsv(snapshot, context)
-                                 : ReadingListBytes(snapshot, LocaleDecimalPoint());
-    return SaveFileOrReport(chosen.Path, bytes, SaveErrorText);
+    const tSaveOutcome saved = WriteListFile(chosen.Path, snapshot,
+                                             ListFormatFor(chosen.Path, chosen.Filter), context,
+                                             LocaleDecimalPoint());
+    if (saved) return true;
+    InfoBox(SaveErrorText() + u'\n' + SaveFailureReason(saved));
+    return false;
 }
 
 bool SaveFileOrReport(const QString& path, const QByteArray& bytes,

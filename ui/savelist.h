@@ -9,12 +9,19 @@
 #include <QByteArray>
 #include <QChar>
 #include <QDateTime>
+#include <QObject>
+#include <QPointer>
+#include <QProgressDialog>
 #include <QString>
+#include <atomic>
 #include <cstdint>
+#include <memory>
 #include <functional>
 #include <utility>
 #include <vector>
 
+class QThread;
+class QTimer;
 class QWidget;
 class tMeasList;
 
@@ -53,6 +60,7 @@ private:
     QByteArray FPointBytes; // the separator in the file's code page
     tLocalTimes FTimes;
     QByteArray FUnits[256]; // the unit field per code
+    qsizetype FLongestUnit = 0;
 };
 
 // Writes the file through the one safe save: a temporary file in the target's folder that
@@ -102,11 +110,78 @@ QString SaveFailureReason(const tSaveOutcome& outcome);
 bool SaveFileOrReport(const QString& path, const QByteArray& bytes,
                       const std::function<QString()>& failedText);
 
+// Writes the list file of the chosen format through the safe save, a piece of rows at a time;
+// progress gets the rows written so far after each piece and returns false to stop the save
+// (then tSaveFailure::Cancelled, the old file untouched). Runs on any thread; the list must
+// not change meanwhile.
+tSaveOutcome WriteListFile(const QString& path, const tMeasList& list, tListFormat format,
+                           const tCsvContext& context, QChar decimalPoint,
+                           const std::function<bool(int rows)>& progress = {});
+
+// One save of the list that runs on a thread of its own, on a copy of the list, while the
+// window goes on: after a moment a progress box with "Abbrechen" holds the window (a
+// cancelled save leaves the old file as it was). The outcome comes on the window's thread:
+// the information box when the file could not be written, then Finished. Made by
+// StartListSave as a child of the window; deleted after Finished, or with the window (which
+// cancels the save and waits for its thread). Deletes itself once finished.
+class tListSave : public QObject {
+    Q_OBJECT
+public:
+    tListSave(QWidget* parent, tMeasList snapshot, tChosenFile chosen, tCsvContext context);
+    ~tListSave() override;
+
+    // Thread: formatted and written on a thread of its own. Inline: at once on the caller's
+    // thread, Finished before Start returns (no progress box). Once only.
+    enum class tMode { Thread, Inline };
+    void Start(tMode mode);
+
+    // As "Abbrechen" does.
+    void Cancel() { FCancel = true; }
+    // Shows the progress box now, as kBoxDelayMs after the start does while the save runs.
+    void ShowProgressBox();
+    // The progress box, once shown.
+    QProgressDialog* ProgressBox() const { return FBox; }
+
+    // How long a save runs before the progress box comes up.
+    static constexpr int kBoxDelayMs = 300;
+
+signals:
+    // saved: the file was written; false on a failure (after its box) or when cancelled.
+    void Finished(bool saved);
+
+private:
+    void ShowProgress();
+    void Done(const tSaveOutcome& outcome);
+
+    const std::shared_ptr<const tMeasList> FList;
+    const tChosenFile FChosen;
+    const tCsvContext FContext;
+    std::atomic<bool> FCancel{false};
+    std::atomic<int> FRows{0};
+    QThread* FThread = nullptr;
+    QTimer* FTick = nullptr;
+    QPointer<QProgressDialog> FBox;
+    bool FDone = false;
+};
+
+// Lists up to this long are saved inline: in well under a millisecond, before a progress box
+// could even be seen.
+constexpr int kListSaveInlineRows = 1000;
+
+// The whole of "Liste speichern" for the window: nothing for an empty list; otherwise the
+// dialog, then the save of the list as it was when this was called (inline for a short list,
+// on its own thread otherwise, as tListSave tells) and the information box with the reason
+// when the file could not be written. done gets whether the file was saved, once the save has
+// ended; it is not called when nothing is saved for an empty list or a cancelled dialog. The
+// save, or nullptr when none was started or it has ended already.
+using tChooseFile = std::function<tChosenFile(QWidget* parent)>;
+tListSave* StartListSave(QWidget* parent, const tMeasList& list, const tCsvContext& context,
+                         const tChooseFile& choose, std::function<void(bool saved)> done);
+
 // The whole of "Liste speichern": nothing for an empty list; otherwise the dialog, the file
 // in the format the chosen name and filter give, and the information box with the reason when
 // the file could not be written. The file holds the list as it was when this was called,
 // whatever comes in while the dialog is open; the list itself is never changed. True when a
-// file was saved.
-using tChooseFile = std::function<tChosenFile(QWidget* parent)>;
+// file was saved. Everything happens before this returns.
 bool SaveListWithDialog(QWidget* parent, const tMeasList& list, const tCsvContext& context,
                         const tChooseFile& choose = SDlg);

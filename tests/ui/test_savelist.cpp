@@ -7,6 +7,9 @@
 #include "ui/savelist.h"
 #include "languagefolder.h"
 #include "listcases.h"
+#include "measurerig.h"
+#include "measuring/journal.h"
+#include "measuring/readings.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -19,7 +22,11 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QRandomGenerator>
+#include <QSemaphore>
+#include <QSignalSpy>
 
 #include <cerrno>
 #include <cstring>
@@ -81,6 +88,35 @@ const tCsvContext kContext{QStringLiteral("2.10"), QStringLiteral("ZENTA-Monitor
 const QString kTextFilter = QStringLiteral("Text-Dateien (*.txt)");
 const QString kCsvFilter = QStringLiteral("CSV (*.csv)");
 
+// Holds the save's worker before its first write until Release(): the window's side can act
+// while the file is being written.
+struct tHeldWrite {
+    QSemaphore Entered, Go;
+    tHeldWrite()
+    {
+        SetSaveFaultForTesting([this, held = true](tSaveStep step) mutable {
+            if (step == tSaveStep::Write && held) {
+                held = false;
+                Entered.release();
+                Go.acquire();
+            }
+            return 0;
+        });
+    }
+    ~tHeldWrite() { SetSaveFaultForTesting({}); }
+    void WaitUntilWriting() { Entered.acquire(); }
+    void Release() { Go.release(); }
+};
+
+tMeasList LongList(int count)
+{
+    tMeasList list;
+    for (int i = 0; i < count; ++i)
+        list.Add(float(i) / 8.0f, uint8_t(i % 4), int64_t(1780000000000) + int64_t(i) * 500,
+                 tReadingSource::Continuous, kNoMemoryBank, i < count / 2 ? 1.0f : 2.0f);
+    return list;
+}
+
 // Chooses a filter in the dialog as the user does, in its list of file types.
 void ChooseFilter(QFileDialog* dialog, int index)
 {
@@ -120,6 +156,12 @@ private slots:
     void nameAndFilterChooseTheFile();
     void aFailureIsToldWithItsReason_data();
     void aFailureIsToldWithItsReason();
+    void savedOnItsOwnThread_data();
+    void savedOnItsOwnThread();
+    void cancelLeavesTheOldFile();
+    void progressBoxCancels();
+    void windowSavesInTheBackground_data();
+    void windowSavesInTheBackground();
 };
 
 void TestSaveList::line_data()
@@ -504,6 +546,130 @@ void TestSaveList::aFailureIsToldWithItsReason()
 
     FreeMsgManager();
     SetProgramPathForTesting(QString());
+}
+
+void TestSaveList::savedOnItsOwnThread_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("text") << "list.txt";
+    QTest::newRow("CSV") << "list.csv";
+}
+
+// On its own thread, in pieces, the file is the one written at once; the old one is replaced
+// and no temporary file stays.
+void TestSaveList::savedOnItsOwnThread()
+{
+    QFETCH(QString, name);
+    const listcases::tZoneGuard guard;
+    listcases::UseZone("Europe/Berlin");
+    QTemporaryDir dir;
+    const QString path = dir.filePath(name);
+    Write(path, "old\r\n");
+    const tMeasList list = listcases::HardList();
+    auto* save = new tListSave(nullptr, list, tChosenFile(path), kContext);
+    QSignalSpy finished(save, &tListSave::Finished);
+    save->Start(tListSave::tMode::Thread);
+    QVERIFY(finished.wait(60000));
+    QCOMPARE(finished.first().first().toBool(), true);
+    const QByteArray expected = name.endsWith(QLatin1String(".csv"))
+                                    ? ReadingListCsv(list, kContext)
+                                    : ReadingListBytes(list, LocaleDecimalPoint());
+    QVERIFY(Read(path) == expected);
+    QCOMPARE(Entries(dir.path()), QStringList{name});
+}
+
+// A save cancelled before its end leaves the old file as it was, no temporary file and no
+// box; it ends as not saved.
+void TestSaveList::cancelLeavesTheOldFile()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("list.csv"));
+    Write(path, "old\n");
+    auto* save = new tListSave(nullptr, LongList(50000), tChosenFile(path), kContext);
+    QSignalSpy finished(save, &tListSave::Finished);
+    save->Cancel();
+    save->Start(tListSave::tMode::Thread);
+    QVERIFY(finished.wait(60000));
+    QCOMPARE(finished.first().first().toBool(), false);
+    QCOMPARE(Read(path), QByteArray("old\n"));
+    QCOMPARE(Entries(dir.path()), QStringList{QStringLiteral("list.csv")});
+}
+
+// While the file is written the window holds a progress box in the user's language; its
+// "Abbrechen" stops the save, and the old file stays.
+void TestSaveList::progressBoxCancels()
+{
+    tLanguageFolder folder(0);
+    CreateMsgManager();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("list.txt"));
+    Write(path, "old\r\n");
+    QWidget window;
+    window.show();
+    tHeldWrite held;
+    auto* save = new tListSave(&window, LongList(50000), tChosenFile(path), kContext);
+    QSignalSpy finished(save, &tListSave::Finished);
+    save->Start(tListSave::tMode::Thread);
+    held.WaitUntilWriting();
+    QVERIFY(finished.isEmpty());
+    save->ShowProgressBox();
+    QProgressDialog* box = save->ProgressBox();
+    QVERIFY(box && box->isVisible());
+    QCOMPARE(box->windowModality(), Qt::WindowModal);
+    QVERIFY(box->labelText().startsWith(QStringLiteral("Die Liste wird gespeichert")));
+    QPushButton* cancel = box->findChild<QPushButton*>();
+    QVERIFY(cancel);
+    QCOMPARE(cancel->text(), QStringLiteral("Abbrechen"));
+    cancel->click();
+    held.Release();
+    QVERIFY(finished.wait(60000));
+    QCOMPARE(finished.first().first().toBool(), false);
+    QCOMPARE(Read(path), QByteArray("old\r\n"));
+    QCOMPARE(Entries(dir.path()), QStringList{QStringLiteral("list.txt")});
+    QVERIFY(!box || !box->isVisible());
+    FreeMsgManager();
+    SetProgramPathForTesting(QString());
+}
+
+void TestSaveList::windowSavesInTheBackground_data()
+{
+    QTest::addColumn<bool>("grows");
+    QTest::newRow("list unchanged: saved mark") << false;
+    QTest::newRow("reading listed meanwhile: no mark") << true;
+}
+
+// "Liste speichern" on a long list: the file is written while the window goes on; a second
+// press meanwhile asks nothing; the journal's saved mark comes only when the file holds every
+// listed reading.
+void TestSaveList::windowSavesInTheBackground()
+{
+    QFETCH(bool, grows);
+    tMeasureRig rig("502", 0, true);
+    const QString path = rig.Folder.filePath(QStringLiteral("list.txt"));
+    int asked = 0;
+    rig.Form->SetSaveFileChooser([&](QWidget*) {
+        ++asked;
+        return tChosenFile(path);
+    });
+    rig.Session->Readings().Restore(LongList(kListSaveInlineRows + 500));
+    const tMeasList snapshot = rig.List();
+    QVERIFY(rig.Session->Journal()->Undecided());
+
+    tHeldWrite held;
+    rig.Press("SaveListBtn");
+    held.WaitUntilWriting();
+    auto* save = rig.Form->findChild<tListSave*>();
+    QVERIFY(save);
+    QSignalSpy finished(save, &tListSave::Finished);
+    rig.Press("SaveListBtn");
+    QCOMPARE(asked, 1);
+    if (grows) rig.Measure({"7 E0 LX"});
+    held.Release();
+    QVERIFY(finished.wait(60000));
+    QCOMPARE(finished.first().first().toBool(), true);
+    QVERIFY(Read(path) == ReadingListBytes(snapshot, LocaleDecimalPoint()));
+    QCOMPARE(rig.Session->Journal()->Undecided(), grows);
+    QCOMPARE(rig.Answers.Texts, QStringList());
 }
 
 QTEST_MAIN(TestSaveList)
