@@ -188,21 +188,22 @@ bool tLocalTimes::LocalMs(int64_t ms, int64_t& local, int& offset)
     return true;
 }
 
-void tLocalTimes::AppendIso(QByteArray& out, int64_t ms)
+char* tLocalTimes::Iso(char* p, int64_t ms)
 {
-    if (ms == kNoStamp) return;
+    if (ms == kNoStamp) return p;
     int64_t local = 0;
     int offset = 0;
     if (!LocalMs(ms, local, offset)) {
-        out += IsoLocalDateTime(QDateTime::fromMSecsSinceEpoch(ms)).toUtf8();
-        return;
+        const QByteArray text = IsoLocalDateTime(QDateTime::fromMSecsSinceEpoch(ms)).toUtf8();
+        const int length = int(std::min<qsizetype>(text.size(), kIsoChars)); // 30 or a few more
+        std::memcpy(p, text.constData(), size_t(length));
+        return p + length;
     }
     const int64_t days = local / kDayMs; // local is positive here
     int rest = int(local - days * kDayMs);
     int year = 0, month = 0, day = 0;
     CivilDate(days, year, month, day);
-    char buf[32];
-    char* p = Two(Two(buf, year / 100), year % 100);
+    p = Two(Two(p, year / 100), year % 100);
     *p++ = '-';
     p = Two(p, month);
     *p++ = '-';
@@ -223,11 +224,10 @@ void tLocalTimes::AppendIso(QByteArray& out, int64_t ms)
     const int minutes = (offset < 0 ? -offset : offset) / 60;
     p = Two(p, minutes / 60);
     *p++ = ':';
-    p = Two(p, minutes % 60);
-    out.append(buf, int(p - buf));
+    return Two(p, minutes % 60);
 }
 
-void tLocalTimes::AppendClock(QByteArray& out, int64_t ms)
+char* tLocalTimes::Clock(char* p, int64_t ms)
 {
     int64_t local = 0;
     int offset = 0;
@@ -246,11 +246,9 @@ void tLocalTimes::AppendClock(QByteArray& out, int64_t ms)
             s = t.second();
         }
     }
-    char buf[8];
-    Two(buf, h);
-    buf[2] = ':';
-    Two(buf + 3, m);
-    buf[5] = ':';
-    Two(buf + 6, s);
-    out.append(buf, 8);
+    p = Two(p, h);
+    *p++ = ':';
+    p = Two(p, m);
+    *p++ = ':';
+    return Two(p, s);
 }

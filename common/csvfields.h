@@ -46,10 +46,12 @@ QString IsoLocalDateTime(int64_t msSinceEpoch);
 class tLocalTimes {
 public:
     tLocalTimes();
-    // Appends IsoLocalDateTime(msSinceEpoch) as UTF-8; nothing for kNoStamp.
-    void AppendIso(QByteArray& out, int64_t msSinceEpoch);
-    // Appends the local time of day "hh:mm:ss"; "00:00:00" for kNoStamp.
-    void AppendClock(QByteArray& out, int64_t msSinceEpoch);
+    // Writes IsoLocalDateTime(msSinceEpoch) as UTF-8 (nothing for kNoStamp) to out, which
+    // holds at least kIsoChars; returns the end.
+    static constexpr int kIsoChars = 64;
+    char* Iso(char* out, int64_t msSinceEpoch);
+    // Writes the local time of day "hh:mm:ss" ("00:00:00" for kNoStamp); returns the end.
+    char* Clock(char* out, int64_t msSinceEpoch);
     // The offset from UTC at that moment, in seconds.
     int OffsetAt(int64_t msSinceEpoch);
 

@@ -3,6 +3,7 @@
 #include "common/unit.h"
 #include "i18n/msgmanager.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 
@@ -62,38 +63,55 @@ tCsvRows::tCsvRows(const tMeasList& list) : FList(list)
         FUnits[code] = CsvField(UnitSymbol(uint8_t(code))).toUtf8();
     for (int code = 0; code < 16; ++code)
         FSources[code] = CsvField(CsvSourceName(tReadingSource(code))).toUtf8();
+    for (const QByteArray& unit : FUnits)
+        FLongest = std::max(FLongest, unit.size());
+    qsizetype source = 0;
+    for (const QByteArray& name : FSources)
+        source = std::max(source, name.size());
+    FLongest += source;
 }
 
 void tCsvRows::Append(QByteArray& out, int first, int end)
 {
     // Numbers, stamps and banks never hold a character that needs quotes; units and sources
-    // went through CsvField above.
-    char number[kShortestChars];
-    for (int i = first; i < end; ++i) {
-        const std::to_chars_result index = std::to_chars(number, number + sizeof number, i + 1);
-        out.append(number, int(index.ptr - number));
-        out.append(';');
-        FTimes.AppendIso(out, FList.StampMsAt(i));
-        out.append(';');
-        out.append(number, ShortestNumberChars(FList.ValueAt(i), number));
-        out.append(';');
-        out.append(FUnits[FList.UnitAt(i)]);
-        out.append(';');
-        out.append(FSources[int(FList.SourceAt(i)) & 0x0F]);
-        out.append(';');
-        const int bank = FList.BankAt(i);
-        if (bank >= 0) {
-            const std::to_chars_result b = std::to_chars(number, number + sizeof number, bank);
-            out.append(number, int(b.ptr - number));
+    // went through CsvField above. Rows go straight into the bytes, a block at a time with
+    // room for the longest row.
+    constexpr int kBlock = 4096;
+    const qsizetype rowMax = 16 + tLocalTimes::kIsoChars + 2 * kShortestChars + FLongest;
+    for (int block = first; block < end; block += kBlock) {
+        const int blockEnd = std::min(end, block + kBlock);
+        const qsizetype size = out.size();
+        out.resize(size + (blockEnd - block) * rowMax);
+        char* const start = out.data();
+        char* p = start + size;
+        for (int i = block; i < blockEnd; ++i) {
+            p = std::to_chars(p, p + 12, i + 1).ptr;
+            *p++ = ';';
+            p = FTimes.Iso(p, FList.StampMsAt(i));
+            *p++ = ';';
+            p += ShortestNumberChars(FList.ValueAt(i), p);
+            *p++ = ';';
+            const QByteArray& unit = FUnits[FList.UnitAt(i)];
+            std::memcpy(p, unit.constData(), size_t(unit.size()));
+            p += unit.size();
+            *p++ = ';';
+            const QByteArray& source = FSources[int(FList.SourceAt(i)) & 0x0F];
+            std::memcpy(p, source.constData(), size_t(source.size()));
+            p += source.size();
+            *p++ = ';';
+            const int bank = FList.BankAt(i);
+            if (bank >= 0) p = std::to_chars(p, p + 12, bank).ptr;
+            *p++ = ';';
+            const float factor = FList.FactorAt(i);
+            if (FFactorLength == 0 || std::memcmp(&factor, &FFactor, sizeof factor) != 0) {
+                FFactor = factor;
+                FFactorLength = ShortestNumberChars(factor, FFactorText);
+            }
+            std::memcpy(p, FFactorText, size_t(FFactorLength));
+            p += FFactorLength;
+            *p++ = '\n';
         }
-        out.append(';');
-        const float factor = FList.FactorAt(i);
-        if (FFactorText.isEmpty() || std::memcmp(&factor, &FFactor, sizeof factor) != 0) {
-            FFactor = factor;
-            FFactorText = QByteArray(number, ShortestNumberChars(factor, number));
-        }
-        out.append(FFactorText);
-        out.append('\n');
+        out.resize(p - start);
     }
 }
 

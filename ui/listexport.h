@@ -45,8 +45,10 @@ private:
     tLocalTimes FTimes;
     QByteArray FUnits[256];  // the unit field per code
     QByteArray FSources[16]; // the source field per code
+    qsizetype FLongest = 0;  // the longest unit and source fields together
     float FFactor = 0;       // the factor last written, and its field
-    QByteArray FFactorText;
+    char FFactorText[kShortestChars];
+    int FFactorLength = 0;
 };
 
 // The source of a reading in the user's language; a memory reading with its bank.
