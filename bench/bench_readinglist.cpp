@@ -4,6 +4,13 @@
 //
 //   bench_readinglist [largest size, default 1000000]
 //
+// Every figure is the process's CPU time (all threads, so the paint and anything handed off
+// count), through processEvents() and so through the repaint; "graph wall" is the graph tick's
+// wall time beside it. Each size also measures a plain baseline in the same window: one repaint
+// of an empty widget of the chart's size (median of 200); "ratio" is the graph tick over it.
+// The chart's viewport must have been painted at every measured graph tick, or the bench says
+// so. At the end, the graph tick at each size over that at 10^3.
+//
 // For each size n the window starts afresh, takes one single reading (the chart is drawn
 // for one reading), switches to the table ("Liste") and measures continuously in table mode
 // up to n readings (the session's timer ticks, given by the bench); then, each through to
@@ -13,6 +20,8 @@
 //   graph tick   one more timer tick in graph mode (median of 200)
 //   single       "Meßwert anzeigen" in graph mode, continuous measuring stopped (median of 50)
 //   scale        "min..max" and back (median of 20 switches)
+//   whole        the chart takes in the whole list afresh and draws it, as after its feed
+//                started over (median of 5)
 //   zoom         one notch of the mouse wheel over the chart, in and out by turns, two notches
 //                into the list (median of 20)
 //   pan          one step of the arrow keys, left and right by turns, ten notches into the
@@ -31,6 +40,7 @@
 #include "ui/widgets.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QKeyEvent>
@@ -38,6 +48,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
+#include <ctime>
 #include <cstdio>
 #include <functional>
 #include <vector>
@@ -52,26 +63,56 @@ long ResidentBytes()
     return fields.size() > 1 ? fields[1].toLong() * 4096 : 0;
 }
 
-// Milliseconds of one run of the step with the event loop's layout and paint after it.
+double CpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+double LastWallMs = 0; // of the last TimeMs
+
+// CPU milliseconds of one run of the step with the event loop's layout and paint after it.
 double TimeMs(const std::function<void()>& step)
 {
     QElapsedTimer timer;
     timer.start();
+    const double cpu = CpuMs();
     step();
     QApplication::processEvents();
-    return double(timer.nsecsElapsed()) / 1e6;
+    LastWallMs = double(timer.nsecsElapsed()) / 1e6;
+    return CpuMs() - cpu;
 }
 
-double MedianMs(tVirtualClock& clock, int runs, const std::function<void()>& step)
+double Median(std::vector<double> v)
 {
-    std::vector<double> times;
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+double MedianMs(tVirtualClock& clock, int runs, const std::function<void()>& step,
+                double* wallMs = nullptr)
+{
+    std::vector<double> times, walls;
     for (int i = 0; i < runs; ++i) {
         times.push_back(TimeMs(step));
+        walls.push_back(LastWallMs);
         clock.Pauses.clear();
     }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+    if (wallMs) *wallMs = Median(walls);
+    return Median(times);
 }
+
+// Counts the paints of a widget.
+class tPaintCounter : public QObject {
+public:
+    int Paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) ++Paints;
+        return false;
+    }
+};
 
 struct tWindow {
     tVirtualClock Clock;
@@ -124,6 +165,8 @@ void Key(TReadingChart* chart, int key)
     QApplication::sendEvent(chart, &event);
 }
 
+std::vector<double> GraphTicks; // per size, for the ratio to 10^3
+
 void RunSize(int n)
 {
     tWindow w;
@@ -155,12 +198,37 @@ void RunSize(int n)
 
     const double tableTick = MedianMs(w.Clock, 200, [&] { w.Session.Tick(); });
     const double toChart = TimeMs([&] { w.Pick("RadioGroup1", 1); });
-    const double graphTick = MedianMs(w.Clock, 200, [&] { w.Session.Tick(); });
+    auto* chart = w.Find<TReadingChart>("Chart");
+    tPaintCounter painted;
+    chart->viewport()->installEventFilter(&painted);
+    double graphWall = 0;
+    const double graphTick = MedianMs(w.Clock, 200, [&] { w.Session.Tick(); }, &graphWall);
+    chart->viewport()->removeEventFilter(&painted);
+    if (painted.Paints < 200)
+        std::fprintf(stderr, "the chart was painted at %d of 200 graph ticks\n", painted.Paints);
+    GraphTicks.push_back(graphTick);
+    // The plain baseline: an empty widget of the chart's size, repainted.
+    double baseline = 0;
+    {
+        QWidget plain(&w.Form);
+        plain.setAutoFillBackground(true);
+        plain.setGeometry(chart->geometry());
+        plain.show();
+        plain.raise();
+        QApplication::processEvents();
+        baseline = MedianMs(w.Clock, 200, [&] { plain.update(); });
+    }
+    QApplication::processEvents();
     w.Session.StopContinuous(); // "Meßwert anzeigen" is enabled again
     const double single = MedianMs(w.Clock, 50, [&] { w.Press("mBtn"); });
     int mode = 0;
     const double scale = MedianMs(w.Clock, 20, [&] { w.Pick("ScaleGrp", mode ^= 1); });
-    auto* chart = w.Find<TReadingChart>("Chart");
+    // The chart's feed starts over, as after another unit or a cleared feed: the chart takes
+    // in the whole list and draws it.
+    const double whole = MedianMs(w.Clock, 5, [&] {
+        chart->Feed().SetBuckets(chart->Feed().Buckets());
+        chart->Refresh(mode);
+    });
     const QPointF centre = chart->chart()->plotArea().center();
     Wheel(chart, centre, 240);
     int notch = -120;
@@ -174,8 +242,11 @@ void RunSize(int n)
     AnswerYes();
     const double clear = TimeMs([&] { w.Press("DelListBtn"); });
 
-    std::printf("%9d  %8.1f  %8.3f  %8.2f  %8.3f  %8.3f  %8.3f  %8.3f  %8.3f  %8.2f  %8.1f\n", n,
-                growUs, tableTick, toChart, graphTick, single, scale, zoom, pan, clear, bytes);
+    std::printf("%9d  %8.1f  %8.3f  %8.2f  %8.3f  %8.3f  %8.3f  %8.2f  %8.3f  %8.3f  %8.3f  %8.3f"
+                "  %8.2f  %8.2f  %8.1f\n",
+                n, growUs, tableTick, toChart, graphTick, graphWall, baseline,
+                baseline > 0 ? graphTick / baseline : 0.0, single, scale, whole, zoom, pan, clear,
+                bytes);
     std::fflush(stdout);
 }
 
@@ -191,12 +262,20 @@ int main(int argc, char* argv[])
     CreateMsgManager();
 
     std::printf("The main window's handlers on the simulated meter, through to the repaint\n"
-                "(ms; grow: us per timer tick while the list grows in table mode, painted every 100)\n");
-    std::printf("%9s  %8s  %8s  %8s  %8s  %8s  %8s  %8s  %8s  %8s  %8s\n", "readings", "grow us",
-                "table", "to chart", "graph", "single", "scale", "zoom", "pan", "clear",
-                "B/reading");
-    for (int n = 1000; n <= largest; n *= 10)
+                "(ms of CPU time, medians; graph wall: wall time; baseline: an empty widget of\n"
+                "the chart's size repainted; ratio: graph / baseline; grow: us per timer tick\n"
+                "while the list grows in table mode, painted every 100)\n");
+    std::printf("%9s  %8s  %8s  %8s  %8s  %8s  %8s  %8s  %8s  %8s  %8s  %8s  %8s  %8s  %8s\n",
+                "readings", "grow us", "table", "to chart", "graph", "graphwall", "baseline",
+                "ratio", "single", "scale", "whole", "zoom", "pan", "clear", "B/reading");
+    std::vector<int> sizes;
+    for (int n = 1000; n <= largest; n *= 10) {
         RunSize(n);
+        sizes.push_back(n);
+    }
+    for (size_t i = 1; i < sizes.size(); ++i)
+        std::printf("graph tick at %d over 10^3: %.3f\n", sizes[i],
+                    GraphTicks[0] > 0 ? GraphTicks[i] / GraphTicks[0] : 0.0);
     FreeMsgManager();
     return 0;
 }

@@ -239,6 +239,7 @@ public:
         : FAxis(axis), FX0(x0), FX1(x1), FCount(columns), FPoints(points)
     {
     }
+    int ColumnOf(double x) const { return PixelColumn(x, FX0, FX1, FCount); }
     int ColumnOfFirst(const tBucket& k) const
     {
         return PixelColumn(PointAt(FAxis, k.First, k.FirstT, 0).x(), FX0, FX1, FCount);
@@ -362,10 +363,40 @@ QList<QPointF> tChartFeed::Visible(const tMeasList& list, tChartAxis axis, doubl
     if (first > 0) points.append(single(first - 1));
     if (first <= last) {
         tColumns columns(axis, x0, x1, pixelColumns, points);
-        const auto read = [&](int from, int to) {
+        const auto readEach = [&](int from, int to) {
             ReadRange(list, axis, from, to, [&columns](int i, float value, int64_t time) {
                 columns.Put(Single(i, value, time));
             });
+        };
+        // On the number axis, the readings of one column are joined in a plain pass over
+        // their values, the column's end found by halving: a bucket across a column's edge
+        // (hundreds of readings in a long list, at every reading drawn) costs no column
+        // lookup and no join per reading. That gives the corners joining one reading at a
+        // time gives; a value that is not a number would not, so such a run goes one by one.
+        const auto read = [&](int from, int to) {
+            if (axis != tChartAxis::Index) return readEach(from, to);
+            while (from <= to) {
+                const int column = columns.ColumnOf(from);
+                int end = from, beyond = to;
+                while (end < beyond) {
+                    const int mid = end + (beyond - end + 1) / 2;
+                    if (columns.ColumnOf(mid) == column) end = mid;
+                    else beyond = mid - 1;
+                }
+                tBucket run = Single(from, list.ValueAt(ListIndex(from)), 0);
+                bool plain = !std::isnan(run.FirstV);
+                for (int i = from + 1; i <= end; ++i) {
+                    const float v = list.ValueAt(ListIndex(i));
+                    plain = plain && !std::isnan(v);
+                    if (v < run.MinV) run.MinV = v, run.MinAt = i;
+                    if (v > run.MaxV) run.MaxV = v, run.MaxAt = i;
+                    run.LastV = v;
+                }
+                run.Last = end;
+                if (plain) columns.Put(run);
+                else readEach(from, end);
+                from = end + 1;
+            }
         };
         // The whole buckets: from the first that starts at `first` or later to the last that
         // ends at `last` or earlier.

@@ -18,30 +18,37 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGraphicsEllipseItem>
+#include <QGraphicsItem>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineF>
 #include <QLineSeries>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPen>
 #include <QRubberBand>
 #include <QSvgGenerator>
 #include <QValueAxis>
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 void SetAxisWithRoundTicks(QValueAxis* axis, double min, double max, double minStep)
 {
     const double step = RoundTickStep(max - min, minStep);
     const double old = axis->tickType() == QValueAxis::TicksDynamic ? axis->tickInterval() : 0;
     axis->setTickInterval(std::max(step, old));
-    axis->setTickAnchor(0);
-    axis->setTickType(QValueAxis::TicksDynamic);
+    if (axis->tickAnchor() != 0) axis->setTickAnchor(0);
+    if (axis->tickType() != QValueAxis::TicksDynamic) axis->setTickType(QValueAxis::TicksDynamic);
     axis->setRange(min, max);
     axis->setTickInterval(step);
-    axis->setLabelFormat(QStringLiteral("%.") + QString::number(TickDecimals(step)) + u'f');
+    // Qt Charts lays the whole chart out anew whenever a label format is set, even the same
+    // one: at every reading drawn, the larger part of the chart's cost.
+    const QString format = QStringLiteral("%.") + QString::number(TickDecimals(step)) + u'f';
+    if (axis->labelFormat() != format) axis->setLabelFormat(format);
 }
 
 namespace {
@@ -63,6 +70,94 @@ QString TimeOfDay(int64_t stampMs)
 
 } // namespace
 
+// The line through many points. Qt Charts works out a series' stroked outline over the whole
+// line at every change of a point or an axis: with a long list, the greater part of each
+// reading's cost. This item draws the same segments with the series' pen, at the places and
+// with the clip that Qt Charts gives them, and keeps nothing but the points.
+class tChartLine : public QGraphicsItem {
+public:
+    tChartLine(QChart* chart, const QValueAxis* x, const QValueAxis* y)
+        : QGraphicsItem(chart), FChart(chart), FX(x), FY(y)
+    {
+        setAcceptedMouseButtons(Qt::NoButton);
+    }
+
+    void Set(const QList<QPointF>& points, const QPen& pen)
+    {
+        FPoints = points;
+        FPen = pen;
+        Relayout();
+    }
+    // The plot area moved or changed its size.
+    void Relayout()
+    {
+        const QRectF plot = FChart->plotArea();
+        if (plot != FPlot) {
+            prepareGeometryChange();
+            FPlot = plot;
+        }
+        update();
+    }
+    // Where a point in the axes' units stands in the chart, as Qt Charts places it.
+    QPointF Map(const QPointF& p) const
+    {
+        const QRectF plot = FChart->plotArea();
+        const double dx = plot.width() / (FX->max() - FX->min());
+        const double dy = plot.height() / (FY->max() - FY->min());
+        return plot.topLeft() + QPointF((p.x() - FX->min()) * dx,
+                                        (p.y() - FY->min()) * -dy + plot.height());
+    }
+
+    QRectF boundingRect() const override
+    {
+        const double margin = FPen.widthF() + 1;
+        return FPlot.adjusted(-margin, -margin, margin, margin);
+    }
+
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) override
+    {
+        if (FPoints.size() < 2 || FPlot.isEmpty()) return;
+        const double dx = FPlot.width() / (FX->max() - FX->min());
+        const double dy = FPlot.height() / (FY->max() - FY->min());
+        if (!std::isfinite(dx) || !std::isfinite(dy)) return;
+        const double x0 = FX->min(), y0 = FY->min(), height = FPlot.height();
+        FLines.clear();
+        FLines.reserve(size_t(FPoints.size()));
+        QPointF last;
+        bool haveLast = false;
+        for (const QPointF& p : FPoints) {
+            const QPointF at((p.x() - x0) * dx, (p.y() - y0) * -dy + height);
+            const bool finite = std::isfinite(at.x()) && std::isfinite(at.y());
+            if (finite && haveLast) FLines.emplace_back(last, at);
+            last = at;
+            haveLast = finite;
+        }
+        // The plot area's own coordinates and clip, widened by the fractions of a pixel that
+        // let lines along its edges show, as for the chart's series.
+        const QPointF pos = FPlot.topLeft();
+        QRectF clip(QPointF(0, 0), FPlot.size());
+        const double x1 = pos.x() - int(pos.x()), y1 = pos.y() - int(pos.y());
+        const double x2 = (clip.width() + 0.5) - int(clip.width() + 0.5);
+        const double y2 = (clip.height() + 0.5) - int(clip.height() + 0.5);
+        clip.adjust(-x1, -y1, std::max(x1, x2), std::max(y1, y2));
+        painter->save();
+        painter->translate(pos);
+        painter->setClipRect(clip);
+        painter->setPen(FPen);
+        painter->drawLines(FLines.data(), int(FLines.size()));
+        painter->restore();
+    }
+
+private:
+    QChart* FChart;
+    const QValueAxis* FX;
+    const QValueAxis* FY;
+    QList<QPointF> FPoints;
+    QPen FPen;
+    QRectF FPlot;
+    std::vector<QLineF> FLines; // kept for the next paint
+};
+
 TReadingChart::TReadingChart(QWidget* parent)
     : QChartView(new QChart, parent), FChart(chart()), FChooseFile(ChartPictureDialog)
 {
@@ -74,7 +169,13 @@ TReadingChart::TReadingChart(QWidget* parent)
     pen.setWidth(2);
     FSeries->setPen(pen);
     FSeries->setMarkerSize(5);
+    const QList<QGraphicsItem*> before = FChart->childItems();
     FChart->addSeries(FSeries);
+    // The line drawn by the chart itself lies where the series' own item lies: above the
+    // grid and the axes.
+    double seriesZ = 4;
+    for (QGraphicsItem* item : FChart->childItems())
+        if (!before.contains(item)) seriesZ = item->zValue();
     FXAxis = new QValueAxis(FChart);
     FXAxis->setLabelFormat(QStringLiteral("%d"));
     FXAxis->setRange(0, 10);
@@ -89,6 +190,9 @@ TReadingChart::TReadingChart(QWidget* parent)
     FChart->addAxis(FValueAxis, Qt::AlignLeft);
     FSeries->attachAxis(FXAxis);
     FSeries->attachAxis(FValueAxis);
+    FLine = new tChartLine(FChart, FXAxis, FValueAxis);
+    FLine->setZValue(seriesZ);
+    connect(FChart, &QChart::plotAreaChanged, this, [this] { FLine->Relayout(); });
     setBackgroundBrush(kSilver);
     setFocusPolicy(Qt::StrongFocus);
     viewport()->setMouseTracking(true);
@@ -115,6 +219,13 @@ TReadingChart::TReadingChart(QWidget* parent)
     connect(FCopyAction, &QAction::triggered, this, &TReadingChart::CopyPicture);
     connect(FSaveAction, &QAction::triggered, this, &TReadingChart::SavePicture);
     connect(FResetAction, &QAction::triggered, this, &TReadingChart::ResetView);
+}
+
+TReadingChart::~TReadingChart()
+{
+    // The chart goes with the view's scene, its line item with it: no layout may reach the
+    // line on the way.
+    disconnect(FChart, nullptr, this, nullptr);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -211,17 +322,21 @@ void TReadingChart::Redraw()
         for (QPointF& p : points)
             p.rx() /= FDivisor;
 
-    // The chart works out the line's geometry again at every change of the series or of an
+    // The chart works out the series' geometry again at every change of the series or of an
     // axis; emptying the series first makes the axis changes cheap and leaves one full pass.
-    FSeries->clear();
+    if (FSeries->count() > 0) FSeries->clear();
     SetAxisWithRoundTicks(FXAxis, FShown.X0 / FDivisor, FShown.X1 / FDivisor,
                           FAxis == tChartAxis::Index ? 1 : 1 / FDivisor);
     SetAxisWithRoundTicks(FValueAxis, FShown.Y0, FShown.Y1, 0);
     const QString title = XTitle(FDivisor);
     if (FXAxis->titleText() != title) FXAxis->setTitleText(title);
+    // Few points go to the series, which marks each; more are drawn by FLine, whose cost
+    // does not grow with a stroked outline of the whole line.
     const bool marked = points.size() < kMarkedPoints;
     if (FSeries->pointsVisible() != marked) FSeries->setPointsVisible(marked);
-    FSeries->replace(points);
+    FPoints = std::move(points);
+    if (marked) FSeries->replace(FPoints);
+    FLine->Set(marked ? QList<QPointF>() : FPoints, FSeries->pen());
     if (FReadingIndex >= 0) ShowReadingAt(FReadingPos);
     viewport()->update();
 }
@@ -349,8 +464,7 @@ void TReadingChart::ShowReadingAt(const QPointF& viewportPos)
                         above >= 0 ? above : int(plot.top()) + 2);
     FReadingLabel->show();
     FReadingLabel->raise();
-    const QPointF mark =
-        FChart->mapToPosition(QPointF(FFeed->XOf(*FList, FAxis, index) / FDivisor, value), FSeries);
+    const QPointF mark = FLine->Map(QPointF(FFeed->XOf(*FList, FAxis, index) / FDivisor, value));
     FReadingMark->setPos(mark);
     FReadingMark->setVisible(FChart->plotArea().adjusted(-1, -1, 1, 1).contains(mark));
 }

@@ -11,6 +11,7 @@
 
 class QAction;
 class QGraphicsEllipseItem;
+class tChartLine;
 class QLabel;
 class QLineSeries;
 class QRubberBand;
@@ -34,6 +35,7 @@ class TReadingChart : public QChartView {
     Q_OBJECT
 public:
     explicit TReadingChart(QWidget* parent = nullptr);
+    ~TReadingChart() override;
 
     // Brings the feed up to date with the list and draws it. Without zoom the chart shows
     // every reading, the value axis by ChartValueRange(scaleMode); a zoomed chart keeps its
@@ -74,6 +76,11 @@ public:
     QString ReadingText() const;
     void ShowReadingAt(const QPointF& viewportPos);
 
+    // The points drawn, in the axes' units (x divided as the axis shows it).
+    const QList<QPointF>& Points() const { return FPoints; }
+    // The series holds the points while they are few enough to be marked each, and Qt Charts
+    // draws them; more points leave it empty and are drawn by the chart itself, with the
+    // series' pen, to the same pixels.
     QLineSeries* Series() const { return FSeries; }
     QValueAxis* XAxis() const { return FXAxis; }
     QValueAxis* ValueAxis() const { return FValueAxis; }
@@ -126,6 +133,8 @@ private:
 
     QChart* FChart;
     QLineSeries* FSeries;
+    tChartLine* FLine;
+    QList<QPointF> FPoints;
     QValueAxis* FXAxis;
     QValueAxis* FValueAxis;
     QLabel* FReadingLabel;

@@ -477,6 +477,77 @@ private slots:
         QCOMPARE(chart.ValueAxis()->max(), 1.0);
     }
 
+    // Many points are drawn by the chart itself, not by its series: on the very pixels the
+    // series would give them, with the whole list, a part whose line runs out over the plot's
+    // edges, and on the time axis.
+    void manyPointsLookAsTheSeriesWould_data()
+    {
+        QTest::addColumn<int>("readings");
+        QTest::addColumn<bool>("zoomed");
+        QTest::addColumn<bool>("timed");
+        QTest::newRow("every reading") << 50000 << false << false;
+        QTest::newRow("a part") << 50000 << true << false;
+        QTest::newRow("time axis") << 3000 << false << true;
+    }
+    void manyPointsLookAsTheSeriesWould()
+    {
+        QFETCH(int, readings);
+        QFETCH(bool, zoomed);
+        QFETCH(bool, timed);
+        const QSize size(640, 420);
+        TReadingChart chart;
+        chart.resize(size);
+        chart.show();
+        tMeasList list;
+        const std::vector<float> values = RandomWalk(readings, 9);
+        for (size_t i = 0; i < values.size(); ++i)
+            list.Add(values[i], 0, 1000 + int64_t(i) * 500 + (i > 1000 ? 600000 : 0));
+        tChartFeed feed;
+        chart.SetAxisMode(timed ? tChartAxis::Time : tChartAxis::Index);
+        chart.Update(feed, list, 1);
+        QApplication::processEvents();
+        chart.ResetView(); // over the laid out plot's columns
+        if (zoomed) chart.ZoomAt(chart.chart()->plotArea().center(), 0.3);
+        QApplication::processEvents();
+        QVERIFY(chart.Points().size() >= 200);
+        QCOMPARE(chart.Series()->count(), 0);
+        QVERIFY(!chart.Series()->pointsVisible());
+
+        // The same points and axes in a chart's series.
+        TReadingChart bySeries;
+        bySeries.resize(size);
+        bySeries.show();
+        tMeasList none;
+        tChartFeed noFeed;
+        bySeries.Update(noFeed, none, 1);
+        for (auto [from, to] : {std::pair(chart.XAxis(), bySeries.XAxis()),
+                                std::pair(chart.ValueAxis(), bySeries.ValueAxis())}) {
+            to->setTickInterval(from->tickInterval());
+            to->setTickAnchor(from->tickAnchor());
+            to->setRange(from->min(), from->max());
+            to->setLabelFormat(from->labelFormat());
+            to->setTitleText(from->titleText());
+        }
+        bySeries.Series()->setPointsVisible(false);
+        bySeries.Series()->replace(chart.Points());
+        QApplication::processEvents();
+        QCOMPARE(bySeries.chart()->plotArea(), chart.chart()->plotArea());
+
+        const QImage own = chart.Picture();
+        const QImage expected = bySeries.Picture();
+        int linePixels = 0;
+        const QRgb line = chart.Series()->pen().color().rgb();
+        for (int y = 0; y < own.height(); ++y)
+            for (int x = 0; x < own.width(); ++x)
+                linePixels += own.pixel(x, y) == line;
+        QVERIFY2(linePixels > chart.chart()->plotArea().width(), qPrintable(QString::number(linePixels)));
+        int differ = 0;
+        for (int y = 0; y < own.height(); ++y)
+            for (int x = 0; x < own.width(); ++x)
+                differ += own.pixel(x, y) != expected.pixel(x, y);
+        QCOMPARE(differ, 0);
+    }
+
     // On the time axis the unit of the axis follows the span shown.
     void timeAxisUnit_data()
     {
