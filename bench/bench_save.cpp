@@ -109,16 +109,22 @@ tRun SaveThroughWindow(QApplication& app, TForm1& form, const QString& path,
     return run;
 }
 
-// The baseline: the same bytes, already formatted, copied once and saved the same way.
+// The baseline: the same bytes, already formatted, handed to the same safe save in pieces of
+// a megabyte as the window's writer makes them.
 double PlainWriter(const QString& path, const QByteArray& expected)
 {
     QFile::remove(path);
     QElapsedTimer clock;
     clock.start();
-    QByteArray bytes;
-    bytes.reserve(expected.size());
-    bytes.append(expected.constData(), expected.size());
-    if (!ReplaceFile(path, bytes)) std::printf("plain writer failed\n");
+    constexpr qsizetype kPiece = 1 << 20;
+    qsizetype at = 0;
+    const tSaveOutcome saved = ReplaceFileInPieces(path, [&](QByteArray& piece) {
+        const qsizetype n = std::min(kPiece, expected.size() - at);
+        piece.append(expected.constData() + at, n);
+        at += n;
+        return at < expected.size();
+    });
+    if (!saved) std::printf("plain writer failed\n");
     return double(clock.nsecsElapsed()) / 1e9;
 }
 
@@ -158,14 +164,14 @@ int main(int argc, char* argv[])
 
         std::printf("%d readings, %d runs each, files in %s\n", count, runs,
                     qPrintable(folder.path()));
-        std::printf("%-6s %10s %12s %12s %8s %14s\n", "file", "MB", "window (s)", "plain (s)",
-                    "ratio", "longest gap ms");
+        std::printf("%-6s %8s %11s %10s %7s %15s %12s\n", "file", "MB", "window (s)", "plain (s)",
+                    "ratio", "longest gap ms", "format (s)");
         for (const bool csv : {false, true}) {
             const QString path =
                 folder.filePath(csv ? QStringLiteral("list.csv") : QStringLiteral("list.txt"));
             QByteArray expected = csv ? QByteArray() : ReadingListBytes(session.List(),
                                                                         LocaleDecimalPoint());
-            std::vector<double> window, plain, gaps;
+            std::vector<double> window, plain, gaps, format;
             bool same = true;
             for (int r = 0; r < runs + 1; ++r) {
                 const tRun run = SaveThroughWindow(app, form, path, expected);
@@ -183,11 +189,17 @@ int main(int argc, char* argv[])
                 window.push_back(run.Seconds);
                 gaps.push_back(run.LongestGapMs);
                 plain.push_back(PlainWriter(folder.filePath(QStringLiteral("plain")), expected));
+                // For reference: the rows formatted in memory alone, on this thread.
+                QElapsedTimer formatting;
+                formatting.start();
+                const QByteArray bytes = csv ? ReadingListCsv(session.List(), tCsvContext())
+                                             : ReadingListBytes(session.List(), LocaleDecimalPoint());
+                format.push_back(double(formatting.nsecsElapsed()) / 1e9);
             }
             const double w = Median(window), p = Median(plain);
-            std::printf("%-6s %10.1f %12.3f %12.3f %8.2f %14.1f%s\n", csv ? "CSV" : "text",
+            std::printf("%-6s %8.1f %11.3f %10.3f %7.2f %15.1f %12.3f%s\n", csv ? "CSV" : "text",
                         double(expected.size()) / 1e6, w, p, p > 0 ? w / p : 0,
-                        *std::max_element(gaps.begin(), gaps.end()),
+                        *std::max_element(gaps.begin(), gaps.end()), Median(format),
                         same ? "" : "   WRONG BYTES");
             if (!same) result = 1;
         }

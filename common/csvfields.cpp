@@ -201,14 +201,20 @@ char* tLocalTimes::Iso(char* p, int64_t ms)
     }
     const int64_t days = local / kDayMs; // local is positive here
     int rest = int(local - days * kDayMs);
-    int year = 0, month = 0, day = 0;
-    CivilDate(days, year, month, day);
-    p = Two(Two(p, year / 100), year % 100);
-    *p++ = '-';
-    p = Two(p, month);
-    *p++ = '-';
-    p = Two(p, day);
-    *p++ = 'T';
+    if (days != FDay) {
+        // The date changes once a day of readings: "yyyy-MM-ddT" is kept.
+        FDay = days;
+        int year = 0, month = 0, day = 0;
+        CivilDate(days, year, month, day);
+        char* d = Two(Two(FDate, year / 100), year % 100);
+        *d++ = '-';
+        d = Two(d, month);
+        *d++ = '-';
+        d = Two(d, day);
+        *d = 'T';
+    }
+    std::memcpy(p, FDate, sizeof FDate);
+    p += sizeof FDate;
     p = Two(p, rest / 3600000);
     rest %= 3600000;
     *p++ = ':';
@@ -220,11 +226,16 @@ char* tLocalTimes::Iso(char* p, int64_t ms)
     *p++ = '.';
     *p++ = char('0' + rest / 100);
     p = Two(p, rest % 100);
-    *p++ = offset < 0 ? '-' : '+';
-    const int minutes = (offset < 0 ? -offset : offset) / 60;
-    p = Two(p, minutes / 60);
-    *p++ = ':';
-    return Two(p, minutes % 60);
+    if (offset != FZoneTextOffset) {
+        FZoneTextOffset = offset;
+        const int minutes = (offset < 0 ? -offset : offset) / 60;
+        FZoneText[0] = offset < 0 ? '-' : '+';
+        Two(FZoneText + 1, minutes / 60);
+        FZoneText[3] = ':';
+        Two(FZoneText + 4, minutes % 60);
+    }
+    std::memcpy(p, FZoneText, sizeof FZoneText);
+    return p + sizeof FZoneText;
 }
 
 char* tLocalTimes::Clock(char* p, int64_t ms)

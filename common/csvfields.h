@@ -65,6 +65,10 @@ private:
     int64_t FFrom = 0;  // the run of FOffset: FFrom <= stamp < FUntil
     int64_t FUntil = 0;
     int FOffset = 0;
+    int64_t FDay = -1; // the local day FDate names
+    char FDate[11];    // "yyyy-MM-ddT"
+    int FZoneTextOffset = -1; // the offset FZoneText names, seconds (never -1 s)
+    char FZoneText[6];        // "+hh:mm"
 };
 
 // "lx", "fc", "cd/m²", "fL"; empty for an unknown code.
