@@ -460,10 +460,10 @@ void tJournal::Continue(int count, int savedCount)
     FGoodSize = QFileInfo(FilePath()).size();
 }
 
-void tJournal::MarkSaved()
+void tJournal::MarkSaved(int count)
 {
     if (!FReadings) return;
-    FSavedCount = FReadings->Count();
+    FSavedCount = std::clamp(count, FSavedCount, FReadings->Count());
     if (FSavedCount > FMarked && FWritten > 0) {
         CatchUp();
         Sync();
@@ -480,13 +480,18 @@ bool tJournal::Undecided() const
 QByteArray tJournal::Pending() const
 {
     const tMeasList& list = FReadings->List();
-    const bool markDue = FSavedCount > FMarked && FSavedCount >= FWritten;
+    const bool markDue = FSavedCount > FMarked;
     QByteArray bytes;
+    // A mark for fewer readings than the file holds goes at its end: it covers the first
+    // count, and the reader takes it so.
+    if (markDue && FSavedCount <= FWritten) bytes += JournalSavedLine(FSavedCount);
     for (int i = FWritten; i < list.Count(); ++i) {
-        if (markDue && i == FSavedCount) bytes += JournalSavedLine(FSavedCount);
+        if (markDue && FSavedCount > FWritten && i == FSavedCount)
+            bytes += JournalSavedLine(FSavedCount);
         bytes += JournalReadingLine(list, i);
     }
-    if (markDue && FSavedCount == list.Count()) bytes += JournalSavedLine(FSavedCount);
+    if (markDue && FSavedCount > FWritten && FSavedCount == list.Count())
+        bytes += JournalSavedLine(FSavedCount);
     return bytes;
 }
 
@@ -499,7 +504,7 @@ void tJournal::CatchUp()
         const QByteArray bytes = Pending();
         if (bytes.isEmpty() || !Write(bytes)) return;
         FWritten = FReadings->Count();
-        if (FSavedCount <= FWritten) FMarked = std::max(FMarked, FSavedCount);
+        FMarked = std::max(FMarked, FSavedCount);
     }
     if (FBroken && !FRewrite) {
         FBroken = false;

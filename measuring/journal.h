@@ -15,6 +15,7 @@
 #include "measuring/measlist.h"
 
 #include <QByteArray>
+#include <climits>
 #include <QFile>
 #include <QLockFile>
 #include <QObject>
@@ -101,8 +102,9 @@ public:
     // when it could not be renamed: then this instance leaves the slot and journals nothing,
     // so that the file is never written over.
     QString SetAside();
-    // The list was saved: its readings so far are decided.
-    void MarkSaved();
+    // The list's first count readings were saved (all of them by default): they are decided.
+    // Readings listed after them, while the file was written, stay undecided.
+    void MarkSaved(int count = INT_MAX);
     // The list holds readings the user has not decided about: not saved since they came.
     bool Undecided() const;
     // A journal of a newer program that this instance left alone; empty when none.

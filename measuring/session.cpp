@@ -484,9 +484,9 @@ void tMeasuringSession::ResolveRecovery(bool restore)
     FLeft.reset();
 }
 
-void tMeasuringSession::MarkSaved()
+void tMeasuringSession::MarkSaved(int count)
 {
-    if (FJournal) FJournal->MarkSaved();
+    if (FJournal) FJournal->MarkSaved(count);
 }
 
 // ---------------------------------------------------------------------------------------

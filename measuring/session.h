@@ -13,6 +13,7 @@
 #include "meter/meter.h"
 #include "meter/readingrule.h"
 
+#include <climits>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -139,8 +140,8 @@ public:
     tJournalState JournalState() const;
     QString JournalFolder() const { return FJournalFolder; }
     QString JournalFailReason() const;
-    // The list was saved.
-    void MarkSaved();
+    // The list's first count readings were saved (all of them by default).
+    void MarkSaved(int count = INT_MAX);
 
     // Closing.
     enum class tCloseVerdict { Held, Continuous, Go };

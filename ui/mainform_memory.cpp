@@ -110,15 +110,14 @@ void TForm1::SaveListBtnclick()
     context.VersionText = MeterVersionText();
     context.Factor = FSession.Factor();
     context.IntervalMs = FSession.TimerPeriod();
-    // The saved mark says that the file holds every listed reading: not when the list was
-    // cleared, or grew, while the dialog was open or the file was written.
+    // The saved mark covers the readings listed when the save began: not those that came while
+    // the dialog was open or the file was written, and none when the list was cleared meanwhile.
     const tMeasList& list = FSession.List();
     const uint32_t generation = list.Generation();
     const int count = list.Count();
     StartListSave(this, list, context, FChooseSaveFile, [this, generation, count](bool saved) {
         const tMeasList& now = FSession.List();
-        if (saved && now.Generation() == generation && now.Count() == count)
-            FSession.MarkSaved();
+        if (saved && now.Generation() == generation) FSession.MarkSaved(count);
     });
 }
 

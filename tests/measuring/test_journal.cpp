@@ -173,6 +173,29 @@ private slots:
         QVERIFY(left.Unsaved());
     }
 
+    // A save covers the readings it began with: those listed while the file was written stay
+    // undecided, in the journal too.
+    void saveCoversTheReadingsItBeganWith()
+    {
+        QTemporaryDir folder;
+        tVirtualClock clock;
+        tReadings readings(clock);
+        tJournal journal(folder.path(), clock);
+        journal.Follow(readings);
+        for (int i = 1; i <= 3; ++i)
+            readings.Add(float(i), 0);
+        journal.MarkSaved(2);
+        QVERIFY(journal.Undecided());
+        QCOMPARE(journal.Left().UnsavedCount(), 1);
+        readings.Add(4, 0);
+        journal.MarkSaved(4);
+        QVERIFY(!journal.Undecided());
+        const tJournalContents left = journal.Left();
+        QCOMPARE(left.Readings.Count(), 4);
+        QCOMPARE(left.UnsavedCount(), 0);
+        QCOMPARE(left.Unreadable, 0);
+    }
+
     // A second instance takes a slot of its own and never sees the first one's journal; a
     // slot whose instance is gone is taken again, with what it left.
     void oneSlotPerInstance()
