@@ -131,46 +131,12 @@ private slots:
         QCOMPARE(rig.Clock.Pauses, std::vector<uint32_t>{200});
     }
 
-    // A reply as long as the longest real one comes whole; a meter that keeps sending without
-    // a line end (NULs included) does not hold the window past the byte cap or, on a real
-    // line, past the pause, a second of silence and the longest reply's line time.
-    void longReplies_data()
-    {
-        QTest::addColumn<QByteArray>("sent");
-        QTest::addColumn<int>("usPerByte"); // 0: as fast as the converter hands them out
-        QTest::addColumn<bool>("complete");
-        QTest::addColumn<int>("replySize"); // -1: not looked at
-        const QByteArray endless = QByteArray(200000, 'x') + '\n';
-        QTest::newRow("full dump") << QByteArray(3000, 'x') + '\n' << 1146 << true << 3001;
-        QTest::newRow("endless text") << endless << 0 << false << 8192;
-        QTest::newRow("endless NULs") << QByteArray(200000, '\0') + '\n' << 0 << false << 0;
-        QTest::newRow("endless text at 9600 baud") << endless << 1146 << false << -1;
-        QTest::newRow("endless NULs at 9600 baud")
-            << QByteArray(200000, '\0') + '\n' << 1146 << false << 0;
-    }
-    void longReplies()
-    {
-        QFETCH(QByteArray, sent);
-        QFETCH(int, usPerByte);
-        QFETCH(bool, complete);
-        QFETCH(int, replySize);
-        tMeterRig rig;
-        rig.Connect();
-        QVERIFY(rig.Meter->OpenChannel());
-        rig.Ftdi.UsPerByte = usPerByte;
-        rig.Ftdi.Queue(sent);
-        QString reply;
-        const int64_t before = rig.Clock.Now;
-        QCOMPARE(rig.Meter->Transact(QStringLiteral("mem:dat?"), reply, 100), complete);
-        if (replySize >= 0) QCOMPARE(reply.size(), replySize);
-        // The pause, a second of silence and the longest reply's line time with its margin.
-        QVERIFY2(rig.Clock.Now - before <= 100 + 1000 + 4000 + 2,
-                 qPrintable(QString::number(rig.Clock.Now - before)));
-    }
-
     // Only the memory dump is long: every other reply is one short line, so a device that
     // keeps sending ends an exchange within the pause, a second and 400 ms, or at 256 bytes,
-    // while a reply of a normal length still comes whole.
+    // while a reply of a normal length still comes whole. A dump as long as the longest real
+    // one comes whole; a meter that keeps sending a dump without a line end (NULs included)
+    // holds the exchange no longer than the byte cap or, on a real line, the pause, a second
+    // of silence and the longest dump's line time.
     void replyBoundsByCommand_data()
     {
         QTest::addColumn<QString>("command");
@@ -194,6 +160,17 @@ private slots:
             << "RMS?" << endless << 900000 << false << -1 << 100 + 1000 + 400 + 1000;
         QTest::newRow("bank dump in capitals is long")
             << "MEM:DAT? 3" << QByteArray(3000, 'x') + '\n' << 1146 << true << 3001 << 100 + 4000;
+        const int dumpMs = 100 + 1000 + 4000 + 2;
+        const QByteArray endlessDump = QByteArray(200000, 'x') + '\n';
+        const QByteArray endlessNuls = QByteArray(200000, '\0') + '\n';
+        QTest::newRow("full dump") << "mem:dat?" << QByteArray(3000, 'x') + '\n' << 1146 << true
+                                   << 3001 << dumpMs;
+        QTest::newRow("endless dump") << "mem:dat?" << endlessDump << 0 << false << 8192 << dumpMs;
+        QTest::newRow("endless NULs") << "mem:dat?" << endlessNuls << 0 << false << 0 << dumpMs;
+        QTest::newRow("endless dump at 9600 baud")
+            << "mem:dat?" << endlessDump << 1146 << false << -1 << dumpMs;
+        QTest::newRow("endless NULs at 9600 baud")
+            << "mem:dat?" << endlessNuls << 1146 << false << 0 << dumpMs;
     }
     void replyBoundsByCommand()
     {
