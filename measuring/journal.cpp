@@ -432,23 +432,12 @@ void tJournal::Follow(tReadings& readings)
 bool tJournal::Adopt(const tMeasList& readings)
 {
     if (!Active()) return false;
-    Close();
-    QByteArray bytes = JournalHeaderLine();
-    bytes.reserve(qsizetype(readings.Count()) * 48 + bytes.size());
-    for (int i = 0; i < readings.Count(); ++i)
-        bytes += JournalReadingLine(readings, i);
     FSavedCount = FMarked = 0;
-    const tSaveOutcome saved = ReplaceFile(FilePath(), bytes);
-    if (!saved) {
-        // The old file stays as it was; the retry writes the list anew.
-        FWritten = 0;
-        FRewrite = true;
-        Fail(qt_error_string(saved.SystemError));
-        return false;
-    }
-    FWritten = readings.Count();
-    FGoodSize = bytes.size();
-    return true;
+    if (Replace(readings)) return true;
+    // The old file stays as it was; the retry writes the list anew.
+    FWritten = 0;
+    FRewrite = true;
+    return false;
 }
 
 void tJournal::Continue(int count, int savedCount)
@@ -499,7 +488,7 @@ void tJournal::CatchUp()
 {
     if (!Active() || !FReadings) return;
     if (FRewrite) {
-        if (Rewrite()) FRewrite = false;
+        if (Replace(FReadings->List())) FRewrite = false;
     } else {
         const QByteArray bytes = Pending();
         if (bytes.isEmpty() || !Write(bytes)) return;
@@ -513,11 +502,12 @@ void tJournal::CatchUp()
     }
 }
 
-// After a failed restore: the whole list into a new file, by the safe save.
-bool tJournal::Rewrite()
+// The whole list into a new file, by the safe save, with its saved mark: a restored list, and
+// the retry after that failed.
+bool tJournal::Replace(const tMeasList& list)
 {
-    const tMeasList& list = FReadings->List();
     QByteArray bytes = JournalHeaderLine();
+    bytes.reserve(qsizetype(list.Count()) * 48 + bytes.size());
     for (int i = 0; i < list.Count(); ++i) {
         if (FSavedCount > 0 && i == FSavedCount) bytes += JournalSavedLine(FSavedCount);
         bytes += JournalReadingLine(list, i);

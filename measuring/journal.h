@@ -122,7 +122,7 @@ signals:
 private:
     void CatchUp();
     QByteArray Pending() const;
-    bool Rewrite();
+    bool Replace(const tMeasList& list);
     bool Open();
     bool Write(const QByteArray& bytes);
     void Fail(const QString& reason);

@@ -74,45 +74,36 @@ tCsvRows::tCsvRows(const tMeasList& list) : FList(list)
 void tCsvRows::Append(QByteArray& out, int first, int end)
 {
     // Numbers, stamps and banks never hold a character that needs quotes; units and sources
-    // went through CsvField above. Rows go straight into the bytes, a block at a time with
-    // room for the longest row.
-    constexpr int kBlock = 4096;
+    // went through CsvField above. Rows go straight into the bytes.
     const qsizetype rowMax = 16 + tLocalTimes::kIsoChars + 2 * kShortestChars + FLongest;
-    for (int block = first; block < end; block += kBlock) {
-        const int blockEnd = std::min(end, block + kBlock);
-        const qsizetype size = out.size();
-        out.resize(size + (blockEnd - block) * rowMax);
-        char* const start = out.data();
-        char* p = start + size;
-        for (int i = block; i < blockEnd; ++i) {
-            p = std::to_chars(p, p + 12, i + 1).ptr;
-            *p++ = ';';
-            p = FTimes.Iso(p, FList.StampMsAt(i));
-            *p++ = ';';
-            p += ShortestNumberChars(FList.ValueAt(i), p);
-            *p++ = ';';
-            const QByteArray& unit = FUnits[FList.UnitAt(i)];
-            std::memcpy(p, unit.constData(), size_t(unit.size()));
-            p += unit.size();
-            *p++ = ';';
-            const QByteArray& source = FSources[int(FList.SourceAt(i)) & 0x0F];
-            std::memcpy(p, source.constData(), size_t(source.size()));
-            p += source.size();
-            *p++ = ';';
-            const int bank = FList.BankAt(i);
-            if (bank >= 0) p = std::to_chars(p, p + 12, bank).ptr;
-            *p++ = ';';
-            const float factor = FList.FactorAt(i);
-            if (FFactorLength == 0 || std::memcmp(&factor, &FFactor, sizeof factor) != 0) {
-                FFactor = factor;
-                FFactorLength = ShortestNumberChars(factor, FFactorText);
-            }
-            std::memcpy(p, FFactorText, size_t(FFactorLength));
-            p += FFactorLength;
-            *p++ = '\n';
+    AppendRowsInBlocks(out, first, end, rowMax, [this](char* p, int i) {
+        p = std::to_chars(p, p + 12, i + 1).ptr;
+        *p++ = ';';
+        p = FTimes.Iso(p, FList.StampMsAt(i));
+        *p++ = ';';
+        p += ShortestNumberChars(FList.ValueAt(i), p);
+        *p++ = ';';
+        const QByteArray& unit = FUnits[FList.UnitAt(i)];
+        std::memcpy(p, unit.constData(), size_t(unit.size()));
+        p += unit.size();
+        *p++ = ';';
+        const QByteArray& source = FSources[int(FList.SourceAt(i)) & 0x0F];
+        std::memcpy(p, source.constData(), size_t(source.size()));
+        p += source.size();
+        *p++ = ';';
+        const int bank = FList.BankAt(i);
+        if (bank >= 0) p = std::to_chars(p, p + 12, bank).ptr;
+        *p++ = ';';
+        const float factor = FList.FactorAt(i);
+        if (FFactorLength == 0 || std::memcmp(&factor, &FFactor, sizeof factor) != 0) {
+            FFactor = factor;
+            FFactorLength = ShortestNumberChars(factor, FFactorText);
         }
-        out.resize(p - start);
-    }
+        std::memcpy(p, FFactorText, size_t(FFactorLength));
+        p += FFactorLength;
+        *p++ = '\n';
+        return p;
+    });
 }
 
 QString ReadingSourceText(tReadingSource source, int bank)

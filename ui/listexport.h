@@ -9,7 +9,26 @@
 #include <QChar>
 #include <QDateTime>
 #include <QString>
+#include <algorithm>
 #include <vector>
+
+// Appends rows first..end to out, a block at a time with room for rowMax bytes a row:
+// row(p, i) writes row i at p and returns its end.
+template <class tRow>
+void AppendRowsInBlocks(QByteArray& out, int first, int end, qsizetype rowMax, tRow row)
+{
+    constexpr int kBlock = 4096;
+    for (int block = first; block < end; block += kBlock) {
+        const int blockEnd = std::min(end, block + kBlock);
+        const qsizetype size = out.size();
+        out.resize(size + (blockEnd - block) * rowMax);
+        char* const start = out.data();
+        char* p = start + size;
+        for (int i = block; i < blockEnd; ++i)
+            p = row(p, i);
+        out.resize(p - start);
+    }
+}
 
 // What a CSV file says about where its readings came from, in its comment lines.
 struct tCsvContext {

@@ -153,6 +153,7 @@ void TForm1::SetStatus(const QString& text)
 // Kept in view until the journal writes again: the status line below is the meter's.
 void TForm1::ShowJournalState()
 {
+    const QString folder = QDir::toNativeSeparators(FSession.JournalFolder());
     QString text;
     switch (FSession.JournalState()) {
     case tJournalState::Off:
@@ -166,13 +167,13 @@ void TForm1::ShowJournalState()
         text = Msg("journalNoFolderMsg",
                    QString::fromUtf8("Meßwerte werden nicht gesichert: der Ordner %1 kann nicht "
                                      "angelegt werden."))
-                   .arg(QDir::toNativeSeparators(FSession.JournalFolder()));
+                   .arg(folder);
         break;
     case tJournalState::FolderLocked:
         text = Msg("journalLockedMsg",
                    QString::fromUtf8("Meßwerte werden nicht gesichert: im Ordner %1 kann nicht "
                                      "geschrieben werden."))
-                   .arg(QDir::toNativeSeparators(FSession.JournalFolder()));
+                   .arg(folder);
         break;
     }
     // The whole text for the tooltip and for assistive technology; the row shows what fits.

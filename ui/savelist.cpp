@@ -119,38 +119,30 @@ tTextRows::tTextRows(const tMeasList& list, QChar decimalPoint)
 
 void tTextRows::Append(QByteArray& out, int first, int end)
 {
-    // Lines go straight into the bytes, a block at a time with room for the longest line.
-    constexpr int kBlock = 4096;
+    // Lines go straight into the bytes.
     constexpr int kValueMax = 64; // ValueNumber's longest, a scientific number, is about 20
     const qsizetype lineMax = kValueMax + FPointBytes.size() + FLongestUnit + 12;
-    for (int block = first; block < end; block += kBlock) {
-        const int blockEnd = std::min(end, block + kBlock);
-        const qsizetype size = out.size();
-        out.resize(size + (blockEnd - block) * lineMax);
-        char* const start = out.data();
-        char* p = start + size;
-        for (int i = block; i < blockEnd; ++i) {
-            const float value = FList.ValueAt(i);
-            char* const fixed = TwoDecimals(p, value, FPointBytes);
-            if (fixed) {
-                p = fixed;
-            } else {
-                const QByteArray text = EncodeCp1252(ValueNumber(value, 2, FPoint));
-                const qsizetype length = std::min<qsizetype>(text.size(), kValueMax);
-                std::memcpy(p, text.constData(), size_t(length));
-                p += length;
-            }
-            *p++ = ';';
-            const QByteArray& unit = FUnits[FList.UnitAt(i)];
-            std::memcpy(p, unit.constData(), size_t(unit.size()));
-            p += unit.size();
-            *p++ = ';';
-            p = FTimes.Clock(p, FList.StampMsAt(i));
-            *p++ = '\r';
-            *p++ = '\n';
+    AppendRowsInBlocks(out, first, end, lineMax, [this](char* p, int i) {
+        const float value = FList.ValueAt(i);
+        char* const fixed = TwoDecimals(p, value, FPointBytes);
+        if (fixed) {
+            p = fixed;
+        } else {
+            const QByteArray text = EncodeCp1252(ValueNumber(value, 2, FPoint));
+            const qsizetype length = std::min<qsizetype>(text.size(), kValueMax);
+            std::memcpy(p, text.constData(), size_t(length));
+            p += length;
         }
-        out.resize(p - start);
-    }
+        *p++ = ';';
+        const QByteArray& unit = FUnits[FList.UnitAt(i)];
+        std::memcpy(p, unit.constData(), size_t(unit.size()));
+        p += unit.size();
+        *p++ = ';';
+        p = FTimes.Clock(p, FList.StampMsAt(i));
+        *p++ = '\r';
+        *p++ = '\n';
+        return p;
+    });
 }
 
 tSaveOutcome SaveReadingList(const QString& path, const QByteArray& bytes)
