@@ -16,8 +16,13 @@ public:
     {
         return nowMs < Due(k) ? Due(k) - nowMs : 0;
     }
-    // Past its due time at nowMs. Back-to-back readings (interval 0) are never late.
-    bool IsLate(int64_t k, int64_t nowMs) const { return FInterval > 0 && nowMs > Due(k); }
+    // Past its due time at nowMs by more than a tenth of the interval: the few milliseconds
+    // (more on a loaded machine) the system takes to run the program again are not a late
+    // reading. Back-to-back readings (interval 0) are never late.
+    bool IsLate(int64_t k, int64_t nowMs) const
+    {
+        return FInterval > 0 && nowMs > Due(k) + FInterval / 10;
+    }
 
 private:
     int64_t FStart, FInterval;

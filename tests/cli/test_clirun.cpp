@@ -2,6 +2,7 @@
 // to the meter, what comes out, the exit codes of failures, and the pace of a measuring run.
 #include "cli/linesink.h"
 #include "cli/run.h"
+#include "cli/schedule.h"
 #include "cli/stop.h"
 #include "common/clock.h"
 #include "common/valuetext.h"
@@ -42,7 +43,6 @@ public:
     bool Fresh() const override { return Lines.isEmpty(); }
     QByteArrayList Lines;
 };
-
 
 // One run of a command on a converter, with everything it said.
 struct tRig {
@@ -142,12 +142,13 @@ private slots:
         QTest::addColumn<QByteArray>("idn");
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<QByteArray>("printed");
-        QTest::newRow("known meter") << QByteArray("KESTROM ORBITEL 7718 C / USB,502\r\n")
-                                     << int(ExitDone)
-                                     << QByteArray("{\"model\":\"ORBITEL 7718 C / USB\",\"code\":502,"
-                                                   "\"identification\":\"KESTROM ORBITEL 7718 C / "
-                                                   "USB,502\",\"version\":\"VER 2.31\"}\n");
-        QTest::newRow("unknown device") << QByteArray("HELLO\r\n") << int(ExitNoMeter) << QByteArray();
+        QTest::newRow("known meter")
+            << QByteArray("KESTROM ORBITEL 7718 C / USB,502\r\n") << int(ExitDone)
+            << QByteArray("{\"model\":\"ORBITEL 7718 C / USB\",\"code\":502,"
+                          "\"identification\":\"KESTROM ORBITEL 7718 C / "
+                          "USB,502\",\"version\":\"VER 2.31\"}\n");
+        QTest::newRow("unknown device")
+            << QByteArray("HELLO\r\n") << int(ExitNoMeter) << QByteArray();
     }
     void identifyAsksOnce()
     {
@@ -165,7 +166,8 @@ private slots:
         QCOMPARE(ftdi.Lines.count("*IDN?"), 1);
         QCOMPARE(rig.Out.Lines.join(), printed);
         int64_t paused = 0;
-        for (const uint32_t ms : rig.Clock.Pauses) paused += ms;
+        for (const uint32_t ms : rig.Clock.Pauses)
+            paused += ms;
         QCOMPARE(paused, int64_t(250));
     }
 
@@ -295,6 +297,33 @@ private slots:
         QCOMPARE(late, (QByteArrayList{"0", "0", "1", "1", "0"}));
     }
 
+    // A reading is late only when it starts well after its due time: the moments the system
+    // takes to run the program again (the first reading was marked late on a loaded machine)
+    // are not lateness.
+    void lateness_data()
+    {
+        QTest::addColumn<int64_t>("intervalMs");
+        QTest::addColumn<int64_t>("k");
+        QTest::addColumn<int64_t>("startedMs");
+        QTest::addColumn<bool>("late");
+        QTest::newRow("first, a moment after the start")
+            << int64_t(1000) << int64_t(0) << int64_t(3) << false;
+        QTest::newRow("a tenth of the interval after")
+            << int64_t(1000) << int64_t(2) << int64_t(2100) << false;
+        QTest::newRow("more than a tenth after")
+            << int64_t(1000) << int64_t(2) << int64_t(2101) << true;
+        QTest::newRow("back to back, long after")
+            << int64_t(0) << int64_t(5) << int64_t(9000) << false;
+    }
+    void lateness()
+    {
+        QFETCH(int64_t, intervalMs);
+        QFETCH(int64_t, k);
+        QFETCH(int64_t, startedMs);
+        QFETCH(bool, late);
+        QCOMPARE(tSchedule(0, intervalMs).IsLate(k, startedMs), late);
+    }
+
     // A stop during a reading lets that reading finish and be written; a stop while waiting
     // ends the run at once. Either way the exit code is 0.
     void stopEndsTheRunAfterTheReading_data()
@@ -351,10 +380,10 @@ private slots:
         const QString orbitel = QStringLiteral(
             "--interval %1 is shorter than the fastest reading of the ORBITEL 7718 C / USB, one "
             "every 0.15 s: give 0.15 or more, or 0 for back to back");
-        QTest::newRow("below a millisecond") << 502 << "0.0001" << int(ExitBadArguments)
-                                             << orbitel.arg("0.0001") << -1;
-        QTest::newRow("a millisecond short") << 502 << "0.149" << int(ExitBadArguments)
-                                             << orbitel.arg("0.149") << -1;
+        QTest::newRow("below a millisecond")
+            << 502 << "0.0001" << int(ExitBadArguments) << orbitel.arg("0.0001") << -1;
+        QTest::newRow("a millisecond short")
+            << 502 << "0.149" << int(ExitBadArguments) << orbitel.arg("0.149") << -1;
         QTest::newRow("the fastest") << 502 << "0.15" << int(ExitDone) << "" << 150;
         QTest::newRow("back to back") << 502 << "0" << int(ExitDone) << "" << -1;
         QTest::newRow("default") << 502 << "" << int(ExitDone) << "" << 1000;
