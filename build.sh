@@ -13,6 +13,9 @@
 #              the bootstrapped base is cached in /var/cache/quirrel2-fresh)
 set -euo pipefail
 cd "$(dirname "$0")"
+# ccache then hashes paths inside the checkout relative to it, so that a clone elsewhere (a CI
+# checkout) rebuilds from what this one has built.
+export CCACHE_BASEDIR=$PWD
 
 # python3: a test reads a saved CSV file back with Python's csv module, as a script would.
 PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-charts-dev qt6-svg-dev qt6-serialport-dev
