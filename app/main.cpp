@@ -35,6 +35,7 @@ int main(int argc, char* argv[])
     }
 
     ReadLanguageIndex();
+    InstallLanguage(LanguageIndex);
     CreateMsgManager();
 
     QPointer<tSplash> splash = new tSplash;

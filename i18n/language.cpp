@@ -5,6 +5,14 @@
 #include "common/filesave.h"
 #include "i18n/memini.h"
 
+#include <QApplication>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+#include <QWidget>
+
 int LanguageIndex = 0;
 
 namespace {
@@ -55,4 +63,55 @@ QString MessagesLanguageFile()
 {
     return ProgramFile(QStringLiteral("QRXLANG") +
                        QLatin1String(kMessagesExtensions[CurrentLanguage()]));
+}
+
+namespace {
+
+// The locale whose number and date formats the windows show for each language.
+const QLocale::Language kLocaleLanguages[kLanguageCount] = {QLocale::German, QLocale::English,
+                                                             QLocale::French, QLocale::Spanish};
+const QLocale::Territory kLocaleTerritories[kLanguageCount] = {
+    QLocale::Germany, QLocale::UnitedStates, QLocale::France, QLocale::Spain};
+
+// Qt's own texts for the current language; none for English, whose texts Qt has built in.
+QTranslator* QtTranslator = nullptr;
+
+} // namespace
+
+void InstallLanguage(int index)
+{
+    LanguageIndex = index >= 0 && index < kLanguageCount ? index : 0;
+    const QLocale locale(kLocaleLanguages[LanguageIndex], kLocaleTerritories[LanguageIndex]);
+    QLocale::setDefault(locale);
+
+    // Installing or removing a translator tells every widget of the change; when neither
+    // happens (English after English, or a missing file) the widgets are told here, since
+    // their language files' texts have changed all the same.
+    bool told = false;
+    QTranslator* translator = nullptr;
+    if (locale.language() != QLocale::English) {
+        translator = new QTranslator;
+        if (!translator->load(locale, QStringLiteral("qtbase"), QStringLiteral("_"),
+                              QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+            delete translator; // Qt's texts stay English
+            translator = nullptr;
+        }
+    }
+    if (QtTranslator) {
+        told = QCoreApplication::removeTranslator(QtTranslator);
+        delete QtTranslator;
+    }
+    QtTranslator = translator;
+    if (translator) told = QCoreApplication::installTranslator(translator) || told;
+    if (!told && QCoreApplication::instance()) {
+        QEvent change(QEvent::LanguageChange);
+        QCoreApplication::sendEvent(QCoreApplication::instance(), &change);
+    }
+
+    // A widget takes the default locale when it is made; the open ones take the new one now,
+    // unless one was given its own.
+    if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (!window->testAttribute(Qt::WA_SetLocale)) window->unsetLocale();
+    }
 }

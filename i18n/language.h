@@ -14,6 +14,14 @@ void ReadLanguageIndex();
 // Stores LanguageIndex in the settings file; a failure is ignored.
 void WriteLanguageIndex();
 
+// Makes language `index` (0..3; any other is German) the program's language: LanguageIndex,
+// Qt's own texts (standard buttons, file dialogs, edit menus) from Qt's translations in place
+// of those of the previous language, and the default QLocale, so that QLocale() formats
+// numbers and dates the language's way. Every widget then receives QEvent::LanguageChange and
+// the windows' locales follow the new default. Without Qt's translation file for the language
+// Qt's texts stay English.
+void InstallLanguage(int index);
+
 // The current language's files in the program folder ("QRXLANG.LCG", "QRXLANG.LMG", ...);
 // the language file store reads and writes the user's copies of them where it must.
 QString FormsLanguageFile();
