@@ -66,6 +66,8 @@ for f in usr/bin/quirrel2 usr/lib/quirrel2/quirrel2 usr/lib/quirrel2/QRX.INI \
     usr/lib/quirrel2/QRXLANG.{LCG,LCE,LCF,LCS,LMG,LME,LMF,LMS}; do
     grep -qx "./$f" build/deb-files.txt || fail "the package lacks /$f"
 done
+dpkg-deb -f "$deb" Depends | grep -q 'qt6-translations-l10n' ||
+    fail "the package does not bring Qt's translations"
 if grep -v -E '^\./usr/(bin|lib|share)(/|$)|^\./usr/$|^\./$' build/deb-files.txt; then
     fail "the package holds files outside /usr/bin, /usr/lib and /usr/share"
 fi
