@@ -59,17 +59,27 @@ QString Scientific(double value, QByteArray digits, int exp10, QChar point)
     return s + u'E' + QString::number(exp10);
 }
 
+QChar DecimalPointOf(const QLocale& locale)
+{
+    const QString p = locale.decimalPoint();
+    return p.isEmpty() ? QChar(u'.') : p[0];
+}
+
 } // namespace
+
+QChar ShownDecimalPoint()
+{
+    return DecimalPointOf(QLocale());
+}
 
 QChar LocaleDecimalPoint()
 {
-    const QString p = QLocale::system().decimalPoint();
-    return p.isEmpty() ? QChar(u'.') : p[0];
+    return DecimalPointOf(QLocale::system());
 }
 
 QString ValueNumber(double value, int decimals)
 {
-    return ValueNumber(value, decimals, LocaleDecimalPoint());
+    return ValueNumber(value, decimals, ShownDecimalPoint());
 }
 
 QString ValueNumber(double value, int decimals, QChar point)

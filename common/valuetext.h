@@ -7,15 +7,20 @@
 #include <cstdint>
 
 // Fixed-point from 7 significant digits with `decimals` decimals; beyond 7 integer digits
-// scientific. decimalPoint defaults to the user's locale; no thousands separator.
+// scientific. decimalPoint defaults to the shown one (ShownDecimalPoint); no thousands
+// separator.
 QString ValueNumber(double value, int decimals);
 QString ValueNumber(double value, int decimals, QChar decimalPoint);
 
 // " lx", " fc", " cd/m²", " fL"; empty for an unknown code.
 QString UnitSuffix(uint8_t unitCode);
 
-// The value number followed by the unit suffix.
+// The value number with the shown decimal separator, followed by the unit suffix.
 QString ValueText(double value, uint8_t unitCode, int decimals);
 
-// The user's decimal separator.
+// The decimal separator of what people read in the windows, copy from them and print: the
+// default locale's, which follows the chosen language.
+QChar ShownDecimalPoint();
+// The decimal separator of the system's locale, whatever language the window speaks: the
+// saved reading list's, which other programs on this system read.
 QChar LocaleDecimalPoint();

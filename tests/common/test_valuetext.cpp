@@ -46,7 +46,7 @@ private slots:
         QCOMPARE(UnitSuffix(UnitCandela), QString::fromUtf8(" cd/m²"));
         QCOMPARE(UnitSuffix(UnitFootlambert), QStringLiteral(" fL"));
         QCOMPARE(UnitSuffix(4), QString());
-        QVERIFY(ValueText(2.0, UnitCandela, 2).endsWith(QString::fromUtf8("2") + LocaleDecimalPoint() +
+        QVERIFY(ValueText(2.0, UnitCandela, 2).endsWith(QString::fromUtf8("2") + ShownDecimalPoint() +
                                                         QString::fromUtf8("00 cd/m²")));
     }
 };
