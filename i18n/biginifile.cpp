@@ -158,15 +158,57 @@ TBigInifile::~TBigInifile() = default;
 
 void TBigInifile::LoadFromFile()
 {
-    const QString source = ReadPathOf(FFileName); // the user's copy of an installed file
-    if (FFileName.isEmpty() || !QFileInfo::exists(source)) return;
-    FFault = ReadFile(source);
-    if (FFault == tTextFault::None) {
-        Settle();
+    if (FFileName.isEmpty()) return;
+    const QString copy = ReadPathOf(FFileName);
+    if (copy == FFileName) {
+        FFault = Load(FFileName);
         return;
     }
+    // An installed copy: the user's texts over the shipped ones, so that an update's new
+    // texts show in the user's language too.
+    Load(FFileName);
+    TBigInifile own{QString()};
+    FFault = own.Load(copy);
+    Overlay(own);
+}
+
+tTextFault TBigInifile::Load(const QString& source)
+{
+    if (!QFileInfo::exists(source)) return tTextFault::None;
+    const tTextFault fault = ReadFile(source);
+    if (fault == tTextFault::None) {
+        Settle();
+        return fault;
+    }
     FSections.clear(); // nothing of a file read wrongly is kept
-    NoteLeftAlone(source, FFault);
+    NoteLeftAlone(source, fault);
+    return fault;
+}
+
+void TBigInifile::Overlay(const TBigInifile& other)
+{
+    for (const auto& section : other.FSections) {
+        tsection& own = SectionNamed(section->FName);
+        for (const auto& e : section->FEntries)
+            own.Set(e.Key, e.Value.Text());
+    }
+}
+
+QByteArray TBigInifile::BytesBeyond(const TBigInifile& base) const
+{
+    TBigInifile beyond{QString()};
+    for (const auto& section : FSections) {
+        const int b = base.FindSection(section->FOrder);
+        const tsection* other = b >= 0 ? base.FSections[b].get() : nullptr;
+        auto kept = std::make_unique<tsection>(section->FName);
+        for (const auto& e : section->FEntries) {
+            const int k = other ? other->Find(e.Order) : -1;
+            if (k < 0 || other->FEntries[k].Value.Text() != e.Value.Text())
+                kept->FEntries.push_back(e); // in order, as they come
+        }
+        if (!kept->FEntries.empty()) beyond.FSections.push_back(std::move(kept));
+    }
+    return beyond.SaveToBytes();
 }
 
 tTextFault TBigInifile::ReadFile(const QString& source)
@@ -304,6 +346,17 @@ QString TBigInifile::ReadString(const QString& section, const QString& key,
     return k < 0 ? def : sec.FEntries[k].Value.Text();
 }
 
+tsection& TBigInifile::SectionNamed(const QString& section)
+{
+    const QString name = Cut(section);
+    const QCollatorSortKey order = OrderOf(name);
+    int at = 0;
+    const int s = FindSection(order, &at);
+    if (s >= 0) return *FSections[s];
+    FSections.insert(FSections.begin() + at, std::make_unique<tsection>(name));
+    return *FSections[at];
+}
+
 void TBigInifile::WriteString(const QString& section, const QString& key, const QString& value)
 {
     if (key.isEmpty()) {
@@ -313,15 +366,7 @@ void TBigInifile::WriteString(const QString& section, const QString& key, const 
             EraseSection(section);
         return;
     }
-    const QString name = Cut(section);
-    const QCollatorSortKey order = OrderOf(name);
-    int at = 0;
-    int s = FindSection(order, &at);
-    if (s < 0) {
-        FSections.insert(FSections.begin() + at, std::make_unique<tsection>(name));
-        s = at;
-    }
-    FSections[s]->Set(key, value);
+    SectionNamed(section).Set(key, value);
 }
 
 void TBigInifile::EraseSection(const QString& section)
@@ -348,11 +393,18 @@ bool TBigInifile::SaveToFile(const QString& path)
     }
     const QString target = WritePathOf(path);
     if (!OnFixedDisk(target)) return false;
-    const QByteArray bytes = SaveToBytes();
-    // Unchanged content is not written again: a start costs no disk sync, and the user of an
-    // installed copy gets no copy of a shipped file they never changed, so that an update of
-    // the shipped file reaches them.
-    const QString source = ReadPathOf(path);
-    if (source != target && !QFileInfo::exists(target) && FileHolds(source, bytes)) return true;
+    // Unchanged content is not written again: a start costs no disk sync.
+    if (target == path) return ReplaceFileIfChanged(target, SaveToBytes()).Ok();
+    // The user's copy of an installed file holds only what the user's texts add to the
+    // shipped file: whatever an update of the shipped file adds or corrects reaches the
+    // user, save the texts the user changed. No copy is made of a file the user never
+    // changed.
+    TBigInifile shipped{QString()};
+    if (shipped.ReadFile(path) == tTextFault::None)
+        shipped.Settle();
+    else
+        shipped.FSections.clear(); // all of the store is the user's then
+    const QByteArray bytes = BytesBeyond(shipped);
+    if (bytes.isEmpty() && !QFileInfo::exists(target)) return true;
     return ReplaceFileIfChanged(target, bytes).Ok();
 }

@@ -66,6 +66,11 @@ public:
     // Empty store for the file; reads the file when it exists. A file that cannot be read,
     // is larger than kMaxLanguageFileSize or would not be read as it stands gives an empty
     // store that will not be saved over that file, and is noted as left alone.
+    // A file of an installed copy that the user has a copy of (ReadPathOf) is the shipped
+    // file with the entries of the user's copy laid over it, key by key: what the user changed
+    // wins, and what an update of the shipped file added is there too. The user's copy is
+    // what a save writes, so a fault of that copy is the store's; one of the shipped file
+    // leaves only the user's entries.
     explicit TBigInifile(const QString& fileName);
     ~TBigInifile();
     TBigInifile(const TBigInifile&) = delete;
@@ -82,7 +87,9 @@ public:
     void EraseSection(const QString& section);
 
     // Save to the own file, or to another path: only on a local fixed disk, never into a
-    // read-only file; a refused save is silent. True when the file was written.
+    // read-only file; a refused save is silent. True when the file was written. The user's
+    // copy of a file of an installed copy (WritePathOf) gets only the entries the shipped file
+    // lacks or holds otherwise, and is not made while there are none.
     bool UpdateFile();
     bool SaveToFile(const QString& path);
 
@@ -98,7 +105,16 @@ public:
 
 private:
     int FindSection(const QCollatorSortKey& order, int* insertAt = nullptr) const;
+    // The section of that name, added when missing.
+    tsection& SectionNamed(const QString& name);
     void LoadFromFile();
+    // Reads the file into the store when it exists; a fault leaves the store empty and is
+    // noted.
+    tTextFault Load(const QString& source);
+    // Sets every entry the other store holds.
+    void Overlay(const TBigInifile& other);
+    // The entries the base lacks or holds with another value, as a file's bytes.
+    QByteArray BytesBeyond(const TBigInifile& base) const;
     tTextFault ReadFile(const QString& source);
     void ReadLine(const QByteArray& line);
     void Settle();

@@ -173,9 +173,10 @@ private slots:
 
         QVERIFY(!ChangedStore(File())->UpdateFile());
         QVERIFY(!QFileInfo::exists(config.filePath("quirrel2/QRXLANG.LMG")));
-        // A readable shipped file with a change: the change goes into the user's copy.
+        // A readable shipped file with a change: the change alone goes into the user's copy.
         QVERIFY(ChangedStore(File("QRXLANG.LME"))->UpdateFile());
-        QCOMPARE(ReadAll(config.filePath("quirrel2/QRXLANG.LME")), kNew);
+        QCOMPARE(ReadAll(config.filePath("quirrel2/QRXLANG.LME")),
+                 QByteArray("[S]\r\nnew=2\r\n"));
         QCOMPARE(ReadAll(File("QRXLANG.LME")), kOld);
         QCOMPARE(TBigInifile(File("QRXLANG.LME")).ReadString("S", "new", {}), QString("2"));
         SetProgramPathForTesting(QString());
