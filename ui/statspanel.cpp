@@ -4,6 +4,7 @@
 #include "i18n/msgmanager.h"
 #include "measuring/readings.h"
 #include "measuring/readingstats.h"
+#include "ui/accessible.h"
 
 #include <QPainter>
 #include <algorithm>
@@ -35,7 +36,10 @@ QList<QStringList> StatsRows(const tReadingStats& stats, QChar decimalPoint)
     return rows;
 }
 
-TStatsPanel::TStatsPanel(QWidget* parent) : QWidget(parent) {}
+TStatsPanel::TStatsPanel(QWidget* parent) : QWidget(parent)
+{
+    InstallQuirrelAccessibility(); // painted text: a reader asks the panel for its figures
+}
 
 void TStatsPanel::Follow(const tReadings* readings)
 {
@@ -43,11 +47,17 @@ void TStatsPanel::Follow(const tReadings* readings)
     FReadings = readings;
     if (FReadings) {
         // Repaints are merged by the event loop: a burst of readings paints once.
-        connect(FReadings, &tReadings::Appended, this, qOverload<>(&QWidget::update));
-        connect(FReadings, &tReadings::Cleared, this, qOverload<>(&QWidget::update));
+        connect(FReadings, &tReadings::Appended, this, &TStatsPanel::FiguresChanged);
+        connect(FReadings, &tReadings::Cleared, this, &TStatsPanel::FiguresChanged);
         connect(FReadings, &QObject::destroyed, this, [this] { FReadings = nullptr; });
     }
+    FiguresChanged();
+}
+
+void TStatsPanel::FiguresChanged()
+{
     update();
+    AccessibleFiguresChanged(this);
 }
 
 QList<QStringList> TStatsPanel::Rows() const

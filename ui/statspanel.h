@@ -32,6 +32,7 @@ protected:
 private:
     struct tLayout;
     tLayout Layout(const QList<QStringList>& rows) const;
+    void FiguresChanged();
 
     const tReadings* FReadings = nullptr;
 };

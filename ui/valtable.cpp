@@ -4,6 +4,7 @@
 
 #include "common/valuetext.h"
 #include "i18n/msgmanager.h"
+#include "ui/accessible.h"
 #include "ui/listexport.h"
 #include "measuring/measlist.h"
 
@@ -137,6 +138,7 @@ TValTableView::TValTableView(QWidget* parent) : QAbstractItemView(parent)
     setSelectionMode(ExtendedSelection);
     setSelectionBehavior(SelectRows);
     setEditTriggers(NoEditTriggers);
+    InstallQuirrelAccessibility(); // the view draws itself: a reader asks it for its cells
 }
 
 void TValTableView::SetRowHeight(int height)
@@ -296,6 +298,12 @@ void TValTableView::keyPressEvent(QKeyEvent* event)
     QAbstractItemView::keyPressEvent(event);
 }
 
+QRect TValTableView::HeaderRect(int column) const
+{
+    if (column < 0 || column >= Columns()) return QRect();
+    return QRect(ColumnLeft(column) - horizontalOffset(), 0, columnWidth(column), FRowHeight);
+}
+
 QRect TValTableView::visualRect(const QModelIndex& index) const
 {
     if (!index.isValid() || index.model() != model()) return QRect();
@@ -414,12 +422,20 @@ void TValTableView::rowsInserted(const QModelIndex& parent, int start, int end)
     QAbstractItemView::rowsInserted(parent, start, end);
     updateGeometries();
     viewport()->update();
+    if (!parent.isValid()) AccessibleRowsAppended(this, start, end);
+}
+
+void TValTableView::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    QAbstractItemView::currentChanged(current, previous);
+    AccessibleCurrentCell(this, current); // a reader follows the cell the keys move
 }
 
 void TValTableView::reset()
 {
     QAbstractItemView::reset();
     updateGeometries(); // a cleared list scrolls back at once, not at the next layout
+    AccessibleTableReset(this);
 }
 
 void TValTableView::scrollContentsBy(int, int)
@@ -468,8 +484,7 @@ void TValTableView::paintEvent(QPaintEvent*)
     painter.setPen(pal.color(QPalette::Dark));
     painter.drawLine(0, FRowHeight - 1, width, FRowHeight - 1);
     for (int column = 0; column < columns; ++column) {
-        const QRect cell(ColumnLeft(column) - horizontalOffset(), 0, columnWidth(column),
-                         FRowHeight);
+        const QRect cell = HeaderRect(column);
         painter.setPen(pal.color(QPalette::ButtonText));
         painter.drawText(cell, Qt::AlignCenter,
                          model()->headerData(column, Qt::Horizontal).toString());
