@@ -1,12 +1,22 @@
 #include "measuring/chartscale.h"
 
 #include "measuring/measlist.h"
+#include "meter/readingrule.h"
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <utility>
 
 namespace {
+
+constexpr float kGap = std::numeric_limits<float>::quiet_NaN();
+
+// A listed entry as the chart plots it: an entry the meter gave no reading for is a gap.
+float PlotValue(float value)
+{
+    return ReadingStateOf(value) == tReadingState::NoReading ? kGap : value;
+}
 
 // One plotted reading as a point.
 QPointF PointAt(tChartAxis axis, int index, int64_t time, float value)
@@ -74,6 +84,7 @@ void tChartFeed::Reset()
     FTimed = false;
     FOrigin = 0;
     FLastTime = 0;
+    FValued = false;
     FMin = FMax = 0;
 }
 
@@ -101,7 +112,7 @@ void tChartFeed::Sync(const tMeasList& list)
             FOrigin = stamp;
         }
         FLastTime = NextTime(FLastTime, stamp);
-        Take(FCount, list.ValueAt(i), FLastTime);
+        Take(FCount, PlotValue(list.ValueAt(i)), FLastTime);
     }
     FSeen = list.Count();
 }
@@ -132,14 +143,19 @@ void tChartFeed::tBucket::Join(const tBucket& next)
     Last = next.Last;
     LastV = next.LastV;
     LastT = next.LastT;
-    if (next.MinV < MinV) MinV = next.MinV, MinAt = next.MinAt, MinT = next.MinT;
-    if (next.MaxV > MaxV) MaxV = next.MaxV, MaxAt = next.MaxAt, MaxT = next.MaxT;
+    // A bucket of gaps alone has no smallest or largest value: the next one's are taken.
+    if (next.MinV < MinV || std::isnan(MinV)) MinV = next.MinV, MinAt = next.MinAt, MinT = next.MinT;
+    if (next.MaxV > MaxV || std::isnan(MaxV)) MaxV = next.MaxV, MaxAt = next.MaxAt, MaxT = next.MaxT;
+    if (GapAt < 0) GapAt = next.GapAt, GapT = next.GapT;
 }
 
 void tChartFeed::Take(int index, float value, int64_t time)
 {
-    if (FCount == 0) {
+    if (std::isnan(value)) {
+        // A gap: no value for the axis.
+    } else if (!FValued) {
         FMin = FMax = value;
+        FValued = true;
     } else {
         FMin = std::min(FMin, value);
         FMax = std::max(FMax, value);
@@ -180,13 +196,15 @@ void tChartFeed::PutCorners(const tBucket& k, tChartAxis axis, QList<QPointF>& p
         int At;
         int64_t T;
         float V;
-    } c[4] = {{k.First, k.FirstT, k.FirstV},
+    } c[5] = {{k.First, k.FirstT, k.FirstV},
               {k.MinAt, k.MinT, k.MinV},
               {k.MaxAt, k.MaxT, k.MaxV},
-              {k.Last, k.LastT, k.LastV}};
-    std::sort(std::begin(c), std::end(c),
-              [](const tCorner& a, const tCorner& b) { return a.At < b.At; });
-    for (int j = 0; j < 4; ++j)
+              {k.Last, k.LastT, k.LastV},
+              {k.GapAt, k.GapT, kGap}};
+    // A gap among the readings comes as a point without a value, which breaks the line.
+    const int n = k.GapAt >= 0 ? 5 : 4;
+    std::sort(c, c + n, [](const tCorner& a, const tCorner& b) { return a.At < b.At; });
+    for (int j = 0; j < n; ++j)
         if (j == 0 || c[j].At != c[j - 1].At) points.append(PointAt(axis, c[j].At, c[j].T, c[j].V));
 }
 
@@ -285,7 +303,7 @@ void tChartFeed::ReadRange(const tMeasList& list, tChartAxis axis, int first, in
     if (first > last) return;
     if (axis == tChartAxis::Index) {
         for (int i = first; i <= last; ++i)
-            put(i, list.ValueAt(ListIndex(i)), int64_t(0));
+            put(i, PlotValue(list.ValueAt(ListIndex(i))), int64_t(0));
         return;
     }
     // Times run on from the start of the reading's bucket, the last time known.
@@ -296,7 +314,7 @@ void tChartFeed::ReadRange(const tMeasList& list, tChartAxis axis, int first, in
     for (int i = first; i <= last; ++i) {
         const int at = ListIndex(i);
         if (i > first) time = NextTime(time, list.StampMsAt(at));
-        put(i, list.ValueAt(at), time);
+        put(i, PlotValue(list.ValueAt(at)), time);
     }
 }
 
@@ -357,7 +375,7 @@ QList<QPointF> tChartFeed::Visible(const tMeasList& list, tChartAxis axis, doubl
     const int last = FirstFrom(list, axis, x1, true) - 1;
     const auto single = [&](int index) {
         return PointAt(axis, index, int64_t(XOf(list, axis, index)),
-                       list.ValueAt(ListIndex(index)));
+                       PlotValue(list.ValueAt(ListIndex(index))));
     };
     points.reserve(qsizetype(std::min(last - first + 1, 4 * pixelColumns)) + 2);
     if (first > 0) points.append(single(first - 1));
@@ -383,10 +401,10 @@ QList<QPointF> tChartFeed::Visible(const tMeasList& list, tChartAxis axis, doubl
                     if (columns.ColumnOf(mid) == column) end = mid;
                     else beyond = mid - 1;
                 }
-                tBucket run = Single(from, list.ValueAt(ListIndex(from)), 0);
+                tBucket run = Single(from, PlotValue(list.ValueAt(ListIndex(from))), 0);
                 bool plain = !std::isnan(run.FirstV);
                 for (int i = from + 1; i <= end; ++i) {
-                    const float v = list.ValueAt(ListIndex(i));
+                    const float v = PlotValue(list.ValueAt(ListIndex(i)));
                     plain = plain && !std::isnan(v);
                     if (v < run.MinV) run.MinV = v, run.MinAt = i;
                     if (v > run.MaxV) run.MaxV = v, run.MaxAt = i;

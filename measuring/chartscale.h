@@ -43,6 +43,11 @@ int PixelColumn(double x, double x0, double x1, int columns);
 // kept, at most four points a column, and the axis range is that of all readings. While
 // there are no more readings than columns, every reading is a point of its own.
 //
+// An entry the meter gave no reading for (ReadingStateOf: NoReading) is taken as a gap: it
+// keeps its place among the readings but has no value (NaN), so the line is broken there, at
+// every zoom: a bucket or a pixel column that holds a gap puts out a point without a value
+// at it, among its four corners.
+//
 // On the time axis a reading stands at its stamp less that of the first plotted reading, so
 // pauses show as what they were. Time never runs backwards on the chart: a reading stamped
 // before the one ahead of it (the clock was set back), or listed without a stamp, stands at
@@ -65,8 +70,9 @@ public:
     uint8_t Unit() const { return FUnit; }
     int Others() const { return FOthers; } // readings left out: another unit
     bool Empty() const { return FCount == 0; }
-    double Min() const { return FCount ? FMin : 0; }
-    double Max() const { return FCount ? FMax : 0; }
+    // Of the readings' values; gaps have none.
+    double Min() const { return FValued ? FMin : 0; }
+    double Max() const { return FValued ? FMax : 0; }
     int BucketWidth() const { return FWidth; }
 
     // The points to draw, in index order, for a plot `pixelColumns` wide over the indices 0
@@ -99,15 +105,21 @@ public:
                            int pixelColumns) const;
 
 private:
+    // Values are NaN for a gap (an entry without a reading); GapAt is the first gap's
+    // index, or -1.
     struct tBucket {
         int First, Last, MinAt, MaxAt;
         float FirstV, LastV, MinV, MaxV;
         int64_t FirstT, LastT, MinT, MaxT; // on the time axis, ms
+        int GapAt;
+        int64_t GapT;
         void Join(const tBucket& next);
     };
     static tBucket Single(int index, float value, int64_t time)
     {
-        return {index, index, index, index, value, value, value, value, time, time, time, time};
+        const bool gap = value != value;
+        return {index, index, index, index, value, value, value, value,
+                time,  time,  time,  time,  gap ? index : -1, time};
     }
     class tColumns;
     // The bucket's first, smallest, largest and last reading as points, in index order.
@@ -139,6 +151,7 @@ private:
     int64_t FLastTime = 0;  // the time of the last reading taken
     uint8_t FUnit = 0;
     uint32_t FGeneration = 0;
+    bool FValued = false; // a reading with a value was taken: FMin and FMax hold
     float FMin = 0, FMax = 0;
     std::vector<tBucket> FBuckets;
 };

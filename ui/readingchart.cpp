@@ -8,6 +8,7 @@
 #include "i18n/msgmanager.h"
 #include "measuring/measlist.h"
 #include "measuring/readings.h"
+#include "meter/readingrule.h"
 
 #include <QAction>
 #include <QBuffer>
@@ -60,6 +61,8 @@ constexpr int kDefaultPlotWidth = 512; // a chart not laid out yet has no plot a
 constexpr int kMarkedPoints = 200;
 constexpr double kWheelStep = 0.8; // the part's size after one notch of the wheel
 constexpr int kDragStart = 4;      // pixels a press moves before it is a gesture
+// The reading under the mouse is named while the mouse is at most this many pixels beside it.
+constexpr double kNearPixels = 10;
 constexpr double kMsPerSecond = 1000, kMsPerMinute = 60000, kMsPerHour = 3600000;
 
 QString TimeOfDay(int64_t stampMs)
@@ -272,19 +275,27 @@ void TReadingChart::Refresh(int scaleMode)
 void TReadingChart::showEvent(QShowEvent* event)
 {
     QChartView::showEvent(event);
+    setAccessibleDescription(GestureHints().join(u'\n')); // in the language chosen by now
     if (FBehind) Refresh(FScaleMode);
 }
 
 tChartView TReadingChart::AutoView() const
 {
     tChartView view;
-    view.X0 = 0;
+    view.X0 = XShift(FAxis);
     // At least two readings' or a second's width, so that one reading has an axis.
-    view.X1 = std::max(FFeed->LastX(FAxis), FAxis == tChartAxis::Index ? 1.0 : kMsPerSecond);
+    view.X1 = view.X0 +
+              std::max(FFeed->LastX(FAxis), FAxis == tChartAxis::Index ? 1.0 : kMsPerSecond);
     const tAxisRange values = ChartValueRange(FScaleMode, FFeed->Min(), FFeed->Max());
     view.Y0 = values.Min;
     view.Y1 = values.Max;
     return view;
+}
+
+double TReadingChart::XShift(tChartAxis axis) const
+{
+    if (axis != tChartAxis::Index) return 0;
+    return 1 + (FFeed && !FFeed->Empty() ? FFeed->ListIndex(0) : 0);
 }
 
 double TReadingChart::XDivisor(double span) const
@@ -317,14 +328,18 @@ void TReadingChart::Redraw()
 
     int columns = int(FChart->plotArea().width());
     if (columns <= 0) columns = kDefaultPlotWidth;
-    QList<QPointF> points = FFeed->Visible(*FList, FAxis, FShown.X0, FShown.X1, columns);
-    if (FDivisor != 1)
+    const double shift = XShift(FAxis);
+    QList<QPointF> points =
+        FFeed->Visible(*FList, FAxis, FShown.X0 - shift, FShown.X1 - shift, columns);
+    if (FDivisor != 1 || shift != 0)
         for (QPointF& p : points)
-            p.rx() /= FDivisor;
+            p.rx() = (p.x() + shift) / FDivisor;
 
     // The chart works out the series' geometry again at every change of the series or of an
     // axis; emptying the series first makes the axis changes cheap and leaves one full pass.
     if (FSeries->count() > 0) FSeries->clear();
+    for (QLineSeries* run : FRuns)
+        if (run->count() > 0) run->clear();
     SetAxisWithRoundTicks(FXAxis, FShown.X0 / FDivisor, FShown.X1 / FDivisor,
                           FAxis == tChartAxis::Index ? 1 : 1 / FDivisor);
     SetAxisWithRoundTicks(FValueAxis, FShown.Y0, FShown.Y1, 0);
@@ -335,10 +350,44 @@ void TReadingChart::Redraw()
     const bool marked = points.size() < kMarkedPoints;
     if (FSeries->pointsVisible() != marked) FSeries->setPointsVisible(marked);
     FPoints = std::move(points);
-    if (marked) FSeries->replace(FPoints);
+    if (marked) SetMarkedPoints(FPoints);
     FLine->Set(marked ? QList<QPointF>() : FPoints, FSeries->pen());
     if (FReadingIndex >= 0) ShowReadingAt(FReadingPos);
     viewport()->update();
+}
+
+// Qt Charts would bridge a point without a value: the readings between two gaps go to a
+// series each.
+void TReadingChart::SetMarkedPoints(const QList<QPointF>& points)
+{
+    QList<QPointF> run;
+    size_t runs = 0;
+    bool first = true;
+    const auto put = [&] {
+        if (first) {
+            FSeries->replace(run);
+            first = false;
+        } else {
+            if (runs == FRuns.size()) {
+                auto* series = new QLineSeries(FChart);
+                FChart->addSeries(series);
+                series->attachAxis(FXAxis);
+                series->attachAxis(FValueAxis);
+                series->setPen(FSeries->pen());
+                series->setBrush(FSeries->brush());
+                series->setMarkerSize(FSeries->markerSize());
+                series->setPointsVisible(true);
+                FRuns.push_back(series);
+            }
+            FRuns[runs++]->replace(run);
+        }
+        run.clear();
+    };
+    for (const QPointF& p : points) {
+        if (!std::isnan(p.y())) run.append(p);
+        else if (!run.isEmpty()) put();
+    }
+    if (first || !run.isEmpty()) put();
 }
 
 void TReadingChart::resizeEvent(QResizeEvent* event)
@@ -390,14 +439,17 @@ void TReadingChart::ResetView()
     Redraw();
 }
 
-void TReadingChart::ZoomAt(const QPointF& viewportPos, double factor)
+void TReadingChart::ZoomAt(const QPointF& viewportPos, double factor, Qt::Orientation axis)
 {
     const QPointF at = ViewAt(viewportPos);
     tChartView view = FShown;
-    view.X0 = at.x() - (at.x() - view.X0) * factor;
-    view.X1 = at.x() + (view.X1 - at.x()) * factor;
-    view.Y0 = at.y() - (at.y() - view.Y0) * factor;
-    view.Y1 = at.y() + (view.Y1 - at.y()) * factor;
+    if (axis == Qt::Horizontal) {
+        view.X0 = at.x() - (at.x() - view.X0) * factor;
+        view.X1 = at.x() + (view.X1 - at.x()) * factor;
+    } else {
+        view.Y0 = at.y() - (at.y() - view.Y0) * factor;
+        view.Y1 = at.y() + (view.Y1 - at.y()) * factor;
+    }
     SetZoomed(view);
 }
 
@@ -429,10 +481,11 @@ void TReadingChart::SetAxisMode(tChartAxis axis)
     // The same readings at the part's ends, placed on the other axis.
     if (FZoomed && FFeed && !FFeed->Empty()) {
         FFeed->Sync(*FList);
-        const int first = FFeed->Nearest(*FList, FAxis, FView.X0);
-        const int last = FFeed->Nearest(*FList, FAxis, FView.X1);
-        FView.X0 = FFeed->XOf(*FList, axis, first);
-        FView.X1 = FFeed->XOf(*FList, axis, last);
+        const double from = XShift(FAxis), to = XShift(axis);
+        const int first = FFeed->Nearest(*FList, FAxis, FView.X0 - from);
+        const int last = FFeed->Nearest(*FList, FAxis, FView.X1 - from);
+        FView.X0 = FFeed->XOf(*FList, axis, first) + to;
+        FView.X1 = FFeed->XOf(*FList, axis, last) + to;
         if (!(FView.X1 > FView.X0)) FZoomed = false;
     }
     FAxis = axis;
@@ -444,29 +497,47 @@ void TReadingChart::SetAxisMode(tChartAxis axis)
 
 void TReadingChart::ShowReadingAt(const QPointF& viewportPos)
 {
-    if (!FFeed || !PlotRect().contains(viewportPos)) return HideReading();
+    const QRectF plot = PlotRect();
+    if (!FFeed || !plot.contains(viewportPos)) return HideReading();
     FFeed->Sync(*FList);
-    const int index = FFeed->Nearest(*FList, FAxis, ViewAt(viewportPos).x());
+    const double shift = XShift(FAxis);
+    const int index = FFeed->Nearest(*FList, FAxis, ViewAt(viewportPos).x() - shift);
     if (index < 0) return HideReading();
+    // Named only while the mouse is at it: a label left standing would name a reading the
+    // mouse has long left.
+    const double x = FFeed->XOf(*FList, FAxis, index) + shift;
+    const double pixel = plot.left() + (x - FShown.X0) / (FShown.X1 - FShown.X0) * plot.width();
+    if (!(std::fabs(pixel - viewportPos.x()) <= kNearPixels)) return HideReading();
     FReadingIndex = index;
     FReadingPos = viewportPos;
     const int at = FFeed->ListIndex(index);
     const float value = FList->ValueAt(at);
+    const bool gap = ReadingStateOf(value) == tReadingState::NoReading;
+    const QString time = TimeOfDay(FList->StampMsAt(at));
     FReadingLabel->setText(
-        Msg("chartReadingMsg", QStringLiteral("Nr. %1: %2, %3"))
-            .arg(at + 1)
-            .arg(ValueText(value, FList->UnitAt(at), 2), TimeOfDay(FList->StampMsAt(at))));
+        gap ? Msg("chartGapMsg", QString::fromUtf8("Nr. %1: kein Meßwert, %2")).arg(at + 1).arg(time)
+            : Msg("chartReadingMsg", QStringLiteral("Nr. %1: %2, %3"))
+                  .arg(at + 1)
+                  .arg(ValueText(value, FList->UnitAt(at), 2), time));
     FReadingLabel->adjustSize();
-    // Above the plot, where it hides no reading; inside only when the chart is too low.
-    const QRectF plot = PlotRect();
-    const int above = int(plot.top()) - FReadingLabel->height() - 2;
-    FReadingLabel->move(int(plot.right()) - FReadingLabel->width(),
-                        above >= 0 ? above : int(plot.top()) + 2);
+    PlaceReadingLabel(viewportPos);
     FReadingLabel->show();
     FReadingLabel->raise();
-    const QPointF mark = FLine->Map(QPointF(FFeed->XOf(*FList, FAxis, index) / FDivisor, value));
+    const QPointF mark = FLine->Map(QPointF(x / FDivisor, value));
     FReadingMark->setPos(mark);
-    FReadingMark->setVisible(FChart->plotArea().adjusted(-1, -1, 1, 1).contains(mark));
+    FReadingMark->setVisible(!gap && FChart->plotArea().adjusted(-1, -1, 1, 1).contains(mark));
+}
+
+// Below and right of the mouse, as a tooltip stands; turned to the other side where the
+// view ends.
+void TReadingChart::PlaceReadingLabel(const QPointF& viewportPos)
+{
+    const QPoint mouse = viewport()->mapTo(this, viewportPos.toPoint());
+    const QSize size = FReadingLabel->size();
+    int x = mouse.x() + 14, y = mouse.y() + 18;
+    if (x + size.width() > width() - 2) x = mouse.x() - 8 - size.width();
+    if (y + size.height() > height() - 2) y = mouse.y() - 8 - size.height();
+    FReadingLabel->move(std::max(x, 0), std::max(y, 0));
 }
 
 void TReadingChart::HideReading()
@@ -487,14 +558,26 @@ void TReadingChart::leaveEvent(QEvent* event)
     HideReading();
 }
 
+void TReadingChart::hideEvent(QHideEvent* event)
+{
+    QChartView::hideEvent(event);
+    HideReading(); // shown again, the mouse may be anywhere
+}
+
 // ---------------------------------------------------------------------------------------
 // Mouse and keys.
 
+// The wheel zooms the readings' axis, with Shift the value axis: zooming both at once sends
+// the readings out of the view.
 void TReadingChart::wheelEvent(QWheelEvent* event)
 {
-    const double notches = event->angleDelta().y() / 120.0;
+    const bool values = event->modifiers() & Qt::ShiftModifier;
+    int delta = event->angleDelta().y();
+    if (values && delta == 0) delta = event->angleDelta().x(); // some systems turn it sideways
+    const double notches = delta / 120.0;
     if (notches == 0) return event->ignore();
-    ZoomAt(event->position(), std::pow(kWheelStep, notches));
+    ZoomAt(event->position(), std::pow(kWheelStep, notches),
+           values ? Qt::Vertical : Qt::Horizontal);
     event->accept();
 }
 
@@ -590,17 +673,34 @@ void TReadingChart::contextMenuEvent(QContextMenuEvent* event)
     event->accept();
 }
 
+QStringList TReadingChart::GestureHints()
+{
+    return {Msg("chartHintWheelMsg", QStringLiteral("Mausrad oder +/-: waagerechte Achse zoomen")),
+            Msg("chartHintShiftWheelMsg", QStringLiteral("Umschalt+Mausrad: Werteachse zoomen")),
+            Msg("chartHintRectMsg",
+                QString::fromUtf8("Mit linker Maustaste ziehen: Ausschnitt vergrößern")),
+            Msg("chartHintPanMsg",
+                QStringLiteral("Mit rechter Maustaste ziehen oder Pfeiltasten: verschieben")),
+            Msg("chartHintResetMsg", QString::fromUtf8("Doppelklick oder Pos1: alle Meßwerte"))};
+}
+
 void TReadingChart::ShowContextMenu(const QPoint& globalPos)
 {
+    HideReading();
     FCopyAction->setText(Msg("chartCopyMsg", QStringLiteral("Grafik kopieren")));
     FSaveAction->setText(Msg("chartSaveMsg", QString::fromUtf8("Grafik speichern…")));
     FResetAction->setText(Msg("chartResetMsg", QString::fromUtf8("Ansicht zurücksetzen")));
-    QMenu menu(this);
-    menu.addAction(FCopyAction);
-    menu.addAction(FSaveAction);
-    menu.addSeparator();
-    menu.addAction(FResetAction);
-    menu.exec(globalPos);
+    if (!FMenu) FMenu = new QMenu(this);
+    FMenu->clear();
+    FMenu->addAction(FCopyAction);
+    FMenu->addAction(FSaveAction);
+    FMenu->addSeparator();
+    FMenu->addAction(FResetAction);
+    // The gestures, where the menu is looked for: greyed lines, nothing to choose.
+    FMenu->addSeparator();
+    for (const QString& hint : GestureHints())
+        FMenu->addAction(hint)->setEnabled(false);
+    FMenu->popup(globalPos);
 }
 
 // ---------------------------------------------------------------------------------------

@@ -8,12 +8,14 @@
 
 #include <QChartView>
 #include <memory>
+#include <vector>
 
 class QAction;
 class QGraphicsEllipseItem;
 class tChartLine;
 class QLabel;
 class QLineSeries;
+class QMenu;
 class QRubberBand;
 class QValueAxis;
 class tReadings;
@@ -25,8 +27,8 @@ class tReadings;
 // item per reading). The wider of the old and the new interval goes in first.
 void SetAxisWithRoundTicks(QValueAxis* axis, double min, double max, double minStep);
 
-// A part of the chart on its axes: x as the feed places readings (their number, or
-// milliseconds since the first), y as values.
+// A part of the chart on its axes: x as the chart places readings (their number as the
+// table gives it, from 1, or milliseconds since the first), y as values.
 struct tChartView {
     double X0 = 0, X1 = 1, Y0 = 0, Y1 = 1;
 };
@@ -63,33 +65,43 @@ public:
     tChartView Shown() const { return FShown; }
     // Back to every reading and the chosen scaling, following new readings again.
     void ResetView();
-    // Zoom by factor (below 1: in) around a point of the viewport, as the mouse wheel does.
-    // Zoomed out over every reading, the chart is no longer zoomed: it follows new readings.
-    void ZoomAt(const QPointF& viewportPos, double factor);
+    // Zoom one axis by factor (below 1: in) around a point of the viewport: the horizontal
+    // one as the mouse wheel does, the value axis as the wheel with Shift does. Zoomed out
+    // over every reading, the chart is no longer zoomed: it follows new readings.
+    void ZoomAt(const QPointF& viewportPos, double factor,
+                Qt::Orientation axis = Qt::Horizontal);
     // Zoom to a rectangle of the viewport: both axes, or one where the rectangle is thin.
     void ZoomToRect(const QRect& viewportRect);
     // Move the view by pixels of the viewport, as a drag with the right button does.
     void PanBy(const QPointF& pixels);
 
     // "Nr. 12: 123.46 lx, 14:05:09.250" for the reading nearest to the point's place on the
-    // horizontal axis, shown in the chart's corner; empty when none is shown.
+    // horizontal axis, shown beside the mouse while it is near that reading; empty when none
+    // is shown. A gap names its number and time ("kein Meßwert").
     QString ReadingText() const;
     void ShowReadingAt(const QPointF& viewportPos);
 
-    // The points drawn, in the axes' units (x divided as the axis shows it).
+    // The points drawn, in the axes' units (x divided as the axis shows it); a gap is a
+    // point whose value is NaN.
     const QList<QPointF>& Points() const { return FPoints; }
     // The series holds the points while they are few enough to be marked each, and Qt Charts
     // draws them; more points leave it empty and are drawn by the chart itself, with the
-    // series' pen, to the same pixels.
+    // series' pen, to the same pixels. Few points with gaps: the series holds the readings
+    // up to the first gap, Runs() those after each gap.
     QLineSeries* Series() const { return FSeries; }
+    const std::vector<QLineSeries*>& Runs() const { return FRuns; }
     QValueAxis* XAxis() const { return FXAxis; }
     QValueAxis* ValueAxis() const { return FValueAxis; }
 
     // The context menu's actions (also for tests): "Grafik kopieren", "Grafik speichern…",
-    // "Ansicht zurücksetzen".
+    // "Ansicht zurücksetzen"; below them, greyed, the mouse and key gestures (GestureHints).
     QAction* CopyAction() const { return FCopyAction; }
     QAction* SaveAction() const { return FSaveAction; }
     QAction* ResetAction() const { return FResetAction; }
+    // The gestures, one line each, in the chosen language.
+    static QStringList GestureHints();
+    // The menu while it is open.
+    QMenu* Menu() const { return FMenu; }
 
     // The chart as a picture, without the marks of the reading under the mouse.
     QImage Picture();
@@ -117,6 +129,7 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void Redraw();
@@ -127,12 +140,18 @@ private:
     QString XTitle(double divisor) const;
     QRectF PlotRect() const; // the plot area in viewport coordinates
     QPointF ViewAt(const QPointF& viewportPos) const;
+    // What the chart's x is more than the feed's: the table's number of the first plotted
+    // reading on the number axis, 0 on the time axis.
+    double XShift(tChartAxis axis) const;
     void SetZoomed(const tChartView& view);
     void HideReading();
     void ShowContextMenu(const QPoint& globalPos);
+    void PlaceReadingLabel(const QPointF& viewportPos);
+    void SetMarkedPoints(const QList<QPointF>& points);
 
     QChart* FChart;
     QLineSeries* FSeries;
+    std::vector<QLineSeries*> FRuns; // made when gaps first need them
     tChartLine* FLine;
     QList<QPointF> FPoints;
     QValueAxis* FXAxis;
@@ -143,6 +162,7 @@ private:
     QAction* FCopyAction;
     QAction* FSaveAction;
     QAction* FResetAction;
+    QMenu* FMenu = nullptr;
     tChoosePicture FChooseFile;
 
     std::unique_ptr<tChartFeed> FOwnFeed;

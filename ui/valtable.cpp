@@ -274,7 +274,7 @@ void TValTableView::CopySelectedRows()
         entries.end());
     if (entries.empty()) return;
     QGuiApplication::clipboard()->setText(
-        ReadingRowsText(table->List(), entries, LocaleDecimalPoint()));
+        ReadingRowsText(table->List(), entries, ShownDecimalPoint()));
 }
 
 void TValTableView::changeEvent(QEvent* event)

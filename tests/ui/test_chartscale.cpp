@@ -437,6 +437,65 @@ private slots:
             QCOMPARE(feed.ListIndex(i), expected[i]);
     }
 
+    // An entry the meter gave no reading for is a gap: it keeps its place but has no value
+    // for the axis, and comes as a point without a value, at its place, wherever it lies:
+    // among every reading, in a bucket, in a pixel column, or in a part read from the list.
+    void gapsBreakTheLine_data()
+    {
+        QTest::addColumn<int>("readings");
+        QTest::addColumn<int>("gap");
+        QTest::addColumn<int>("columns"); // 0: the buckets' points
+        QTest::addColumn<bool>("zoomed"); // a part around the gap, read from the list
+        QTest::addColumn<bool>("timed");
+        QTest::newRow("every reading") << 50 << 20 << 0 << false << false;
+        QTest::newRow("the first") << 50 << 0 << 0 << false << false;
+        QTest::newRow("buckets") << 100003 << 50001 << 0 << false << false;
+        QTest::newRow("pixel columns") << 100003 << 50001 << 450 << false << false;
+        QTest::newRow("a part") << 100003 << 50001 << 450 << true << false;
+        QTest::newRow("time axis") << 100003 << 50001 << 450 << false << true;
+        QTest::newRow("time axis, a part") << 100003 << 50001 << 450 << true << true;
+    }
+    void gapsBreakTheLine()
+    {
+        QFETCH(int, readings);
+        QFETCH(int, gap);
+        QFETCH(int, columns);
+        QFETCH(bool, zoomed);
+        QFETCH(bool, timed);
+        tMeasList list;
+        const std::vector<float> values = RandomWalk(readings, 5);
+        for (int i = 0; i < readings; ++i)
+            list.Add(i == gap ? -999.0f : values[size_t(i)], 0, 1000 + int64_t(i) * 500);
+        tChartFeed feed;
+        feed.Sync(list);
+        QCOMPARE(feed.Count(), readings);
+        std::vector<float> real = values;
+        real.erase(real.begin() + gap);
+        QCOMPARE(feed.Min(), double(*std::min_element(real.begin(), real.end())));
+        QCOMPARE(feed.Max(), double(*std::max_element(real.begin(), real.end())));
+
+        const tChartAxis axis = timed ? tChartAxis::Time : tChartAxis::Index;
+        const double at = feed.XOf(list, axis, gap);
+        QList<QPointF> points;
+        if (zoomed) {
+            const double width = feed.XOf(list, axis, 200) - feed.XOf(list, axis, 0);
+            points = feed.Visible(list, axis, at - width / 2, at + width / 2, columns);
+        } else if (timed) {
+            points = feed.Visible(list, axis, 0, feed.LastX(axis), columns);
+        } else {
+            points = feed.Points(columns);
+        }
+        int gaps = 0;
+        for (int i = 0; i < points.size(); ++i) {
+            QVERIFY(points[i].y() != -999.0);
+            if (i > 0) QVERIFY(points[i].x() >= points[i - 1].x());
+            if (!std::isnan(points[i].y())) continue;
+            ++gaps;
+            QCOMPARE(points[i].x(), at);
+        }
+        QCOMPARE(gaps, 1);
+    }
+
     // The chart widget without zoom: the axes span every reading, the value axis by the
     // scaling, the series gets the points in one go; few points are marked.
     void chartShowsEverything_data()
@@ -458,10 +517,10 @@ private slots:
         tChartFeed feed;
         chart.Update(feed, list, scaleMode);
         QCOMPARE(chart.Series()->count(), 3);
-        QCOMPARE(chart.Series()->at(1), QPointF(1, 200));
+        QCOMPARE(chart.Series()->at(1), QPointF(2, 200)); // numbered as in the table
         QVERIFY(chart.Series()->pointsVisible());
-        QCOMPARE(chart.XAxis()->min(), 0.0);
-        QCOMPARE(chart.XAxis()->max(), 2.0);
+        QCOMPARE(chart.XAxis()->min(), 1.0);
+        QCOMPARE(chart.XAxis()->max(), 3.0);
         QCOMPARE(chart.XAxis()->titleText(), QString::fromUtf8("Meßwert Nr."));
         QVERIFY(qFuzzyCompare(chart.ValueAxis()->min() + 1, low + 1));
         QVERIFY(qFuzzyCompare(chart.ValueAxis()->max(), high));

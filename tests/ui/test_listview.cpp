@@ -48,13 +48,13 @@ private slots:
         QCOMPARE(rig.Cell(2, 1), Local(QStringLiteral("5.00  fC - ")) + TimeOf(list, 2));
         QCOMPARE(rig.Cell(2, 0), QStringLiteral("3"));
         // The value display writes footcandle in lower case.
-        QCOMPARE(rig.Display(), Local(QStringLiteral("5.00 fc")));
+        QCOMPARE(rig.Display(), QStringLiteral("5") + ShownDecimalPoint() + QStringLiteral("00 fc"));
 
         // Ctrl+A and Ctrl+C in the window's table copy every reading with its source.
         QTest::keyClick(rig.Table(), Qt::Key_A, Qt::ControlModifier);
         QTest::keyClick(rig.Table(), Qt::Key_C, Qt::ControlModifier);
         const QString copied = QGuiApplication::clipboard()->text();
-        QCOMPARE(copied, ReadingRowsText(list, {0, 1, 2}, LocaleDecimalPoint()));
+        QCOMPARE(copied, ReadingRowsText(list, {0, 1, 2}, ShownDecimalPoint()));
         QCOMPARE(copied.count(QStringLiteral("\tkontinuierlich\n")), 1);
     }
 
@@ -147,7 +147,7 @@ private slots:
         tFormRig::Pick(Group(rig, "RadioGroup1"), 1);
         QCOMPARE(pages->currentIndex(), 1);
         QCOMPARE(rig.Series()->count(), 3);
-        QCOMPARE(rig.Series()->at(2), QPointF(2, 30));
+        QCOMPARE(rig.Series()->at(2), QPointF(3, 30)); // numbered as in the table
         QVERIFY(qFuzzyCompare(rig.ValueAxis()->max(), 31.8));
         rig.Press("cbtn");
 

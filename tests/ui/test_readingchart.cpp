@@ -2,10 +2,13 @@
 // every reading, readings that come while zoomed, the x axis choice, the reading under the
 // mouse, and the picture copied and saved.
 #include "measurerig.h"
+#include "meter/meter.h"
 #include "ui/readingchart.h"
 #include "ui/widgets.h"
 
 #include <QClipboard>
+#include <QLabel>
+#include <QLineSeries>
 #include <QMenu>
 #include <QtTest>
 
@@ -34,10 +37,11 @@ QRectF Plot(TReadingChart* chart)
     return chart->chart()->plotArea();
 }
 
-void Wheel(TReadingChart* chart, const QPointF& at, int delta)
+void Wheel(TReadingChart* chart, const QPointF& at, int delta,
+           Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 {
     QWheelEvent event(at, chart->viewport()->mapToGlobal(at), QPoint(), QPoint(0, delta),
-                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+                      Qt::NoButton, modifiers, Qt::NoScrollPhase, false);
     QApplication::sendEvent(chart->viewport(), &event);
 }
 
@@ -107,6 +111,7 @@ private slots:
         QTest::addColumn<QString>("gesture");
         QTest::addColumn<QString>("reset");
         QTest::newRow("wheel, double click") << "wheel" << "double click";
+        QTest::newRow("shift wheel, Home") << "shift wheel" << "Home";
         QTest::newRow("rectangle, Home") << "rectangle" << "Home";
         QTest::newRow("right drag, menu") << "right drag" << "menu";
         QTest::newRow("arrow key, double click") << "arrow key" << "double click";
@@ -119,40 +124,51 @@ private slots:
         tMeasureRig rig;
         tFormRig::Pick(Group(rig, "ScaleGrp"), 1);
         TReadingChart* chart = ChartWith(rig, 41);
+        // Numbered as in the table: the first reading is 1.
         const tChartView all = chart->Shown();
-        QCOMPARE(all.X0, 0.0);
-        QCOMPARE(all.X1, 40.0);
+        QCOMPARE(all.X0, 1.0);
+        QCOMPARE(all.X1, 41.0);
         const QRectF plot = Plot(chart);
         const double perPixel = 40 / plot.width();
 
         const QPointF at(plot.left() + plot.width() / 4, plot.center().y());
         if (gesture == "wheel") {
+            // The readings' axis alone: the values stay in view.
             Wheel(chart, at, 120);
             const tChartView v = chart->Shown();
             QVERIFY(Near(v.X1 - v.X0, 40 * 0.8, 1e-9));
-            QVERIFY(Near(v.X0, 10 - 10 * 0.8, 2 * perPixel)); // around the mouse
+            QVERIFY(Near(v.X0, 11 - 10 * 0.8, 2 * perPixel)); // around the mouse
+            QCOMPARE(v.Y0, all.Y0);
+            QCOMPARE(v.Y1, all.Y1);
+        } else if (gesture == "shift wheel") {
+            Wheel(chart, at, 120, Qt::ShiftModifier);
+            const tChartView v = chart->Shown();
+            QVERIFY(Near(v.Y1 - v.Y0, (all.Y1 - all.Y0) * 0.8, 1e-9));
+            QCOMPARE(v.X0, all.X0);
+            QCOMPARE(v.X1, all.X1);
         } else if (gesture == "rectangle") {
             Drag(chart, Qt::LeftButton, QPointF(plot.left() + plot.width() / 4, plot.top() + 10),
                  QPointF(plot.left() + plot.width() / 2, plot.bottom() - 10));
             const tChartView v = chart->Shown();
-            QVERIFY2(Near(v.X0, 10, 2 * perPixel), qPrintable(QString::number(v.X0)));
-            QVERIFY2(Near(v.X1, 20, 2 * perPixel), qPrintable(QString::number(v.X1)));
+            QVERIFY2(Near(v.X0, 11, 2 * perPixel), qPrintable(QString::number(v.X0)));
+            QVERIFY2(Near(v.X1, 21, 2 * perPixel), qPrintable(QString::number(v.X1)));
             QVERIFY(v.Y1 < all.Y1 && v.Y0 > all.Y0);
         } else if (gesture == "right drag") {
             Drag(chart, Qt::RightButton, plot.center(), plot.center() - QPointF(100, 0));
             const tChartView v = chart->Shown();
-            QVERIFY(Near(v.X0, 100 * perPixel, 1e-6));
+            QVERIFY(Near(v.X0, 1 + 100 * perPixel, 1e-6));
             QVERIFY(Near(v.X1 - v.X0, 40, 1e-9));
             QCOMPARE(v.Y0, all.Y0);
         } else if (gesture == "arrow key") {
             Key(chart, Qt::Key_Right);
             Key(chart, Qt::Key_Up);
             const tChartView v = chart->Shown();
-            QVERIFY(Near(v.X0, 4, 1e-9));
+            QVERIFY(Near(v.X0, 5, 1e-9));
             QVERIFY(Near(v.Y0 - all.Y0, (all.Y1 - all.Y0) / 10, 1e-9));
         } else {
             Key(chart, Qt::Key_Plus);
             QVERIFY(Near(chart->Shown().X1 - chart->Shown().X0, 40 * 0.8, 1e-9));
+            QCOMPARE(chart->Shown().Y1, all.Y1);
         }
         QVERIFY(chart->Zoomed());
         QCOMPARE(chart->XAxis()->min(), chart->Shown().X0);
@@ -167,8 +183,8 @@ private slots:
             chart->ResetAction()->trigger();
         }
         QVERIFY(!chart->Zoomed());
-        QCOMPARE(chart->XAxis()->min(), 0.0);
-        QCOMPARE(chart->XAxis()->max(), 40.0);
+        QCOMPARE(chart->XAxis()->min(), 1.0);
+        QCOMPARE(chart->XAxis()->max(), 41.0);
         const tAxisRange values = ChartValueRange(1, 10, 410);
         QCOMPARE(chart->ValueAxis()->min(), values.Min);
         QCOMPARE(chart->ValueAxis()->max(), values.Max);
@@ -184,17 +200,17 @@ private slots:
         // The part from reading 5 on, beyond the last one.
         Drag(chart, Qt::RightButton, plot.center(), plot.center() - QPointF(plot.width() / 4, 0));
         const tChartView zoomed = chart->Shown();
-        QVERIFY(zoomed.X0 > 4 && zoomed.X1 > 19);
+        QVERIFY(zoomed.X0 > 5 && zoomed.X1 > 20);
         rig.Measure({"500 E0 LX", "600 E0 LX"});
         QVERIFY(chart->Zoomed());
         QCOMPARE(chart->Shown().X0, zoomed.X0);
         QCOMPARE(chart->Shown().X1, zoomed.X1);
         QCOMPARE(chart->Shown().Y1, zoomed.Y1);
-        QCOMPARE(chart->Series()->at(chart->Series()->count() - 1), QPointF(21, 600));
+        QCOMPARE(chart->Series()->at(chart->Series()->count() - 1), QPointF(22, 600));
 
         Key(chart, Qt::Key_Home);
         rig.Measure({"700 E0 LX"});
-        QCOMPARE(chart->XAxis()->max(), 22.0);
+        QCOMPARE(chart->XAxis()->max(), 23.0);
         QVERIFY(chart->ValueAxis()->max() > 700);
         // A cleared list takes the zoom with it.
         Key(chart, Qt::Key_Plus);
@@ -244,24 +260,96 @@ private slots:
         QVERIFY(seconds(2) - seconds(1) >= 90);
 
         tFormRig::Pick(Group(rig, "XAxisGrp"), 0);
-        QCOMPARE(chart->Series()->at(2), QPointF(2, 10));
+        QCOMPARE(chart->Series()->at(2), QPointF(3, 10));
     }
 
-    // The reading nearest to the mouse on the axis is named with its number, value and time.
+    // The reading under the mouse is named with the number the table gives it, its value
+    // and time, beside the mouse; the label goes when the mouse leaves the reading or the
+    // chart.
     void readingUnderTheMouse()
     {
         tMeasureRig rig;
-        TReadingChart* chart = ChartWith(rig, 5);
+        TReadingChart* chart = ChartWith(rig, 6);
         const QRectF plot = Plot(chart);
-        const double perReading = plot.width() / 4;
-        Mouse(chart, QEvent::MouseMove, Qt::NoButton, Qt::NoButton,
-              QPointF(plot.left() + 2.3 * perReading, plot.center().y()));
-        const QString time = QDateTime::fromMSecsSinceEpoch(rig.List().StampMsAt(2))
-                                 .toString(QStringLiteral("hh:mm:ss.zzz"));
-        QCOMPARE(chart->ReadingText(),
-                 QStringLiteral("Nr. 3: ") + Local(QStringLiteral("30.00 lx, ")) + time);
-        Mouse(chart, QEvent::MouseMove, Qt::NoButton, Qt::NoButton, QPointF(2, 2));
+        const double perReading = plot.width() / 5;
+        const auto move = [chart](const QPointF& at) {
+            Mouse(chart, QEvent::MouseMove, Qt::NoButton, Qt::NoButton, at);
+            return chart->ReadingText();
+        };
+        const auto text = [&rig](int index) {
+            const QString time = QDateTime::fromMSecsSinceEpoch(rig.List().StampMsAt(index))
+                                     .toString(QStringLiteral("hh:mm:ss.zzz"));
+            // In the format of the window's language, not of the system.
+            return QStringLiteral("Nr. %1: %2").arg(index + 1).arg((index + 1) * 10) +
+                   ShownDecimalPoint() + QStringLiteral("00 lx, ") + time;
+        };
+        // The sixth reading is number 6, on the axis too.
+        const QPointF sixth(plot.right() - 3, plot.center().y());
+        QCOMPARE(move(sixth), text(5));
+        QCOMPARE(chart->Points().at(5).x(), 6.0);
+        const QRect label = chart->findChild<QLabel*>()->geometry();
+        QVERIFY2((QLineF(label.center(), chart->viewport()->mapTo(chart, sixth.toPoint())))
+                         .length() < label.width(),
+                 "the label stands by the mouse");
+
+        const QPointF third(plot.left() + 2.02 * perReading, plot.center().y());
+        QCOMPARE(move(third), text(2));
+        QCOMPARE(move(third + QPointF(perReading / 2, 0)), QString()); // between two readings
+        QCOMPARE(move(third), text(2));
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(chart, &leave);
         QCOMPARE(chart->ReadingText(), QString());
+        QCOMPARE(move(third), text(2));
+        QCOMPARE(move(QPointF(2, 2)), QString()); // beside the plot
+    }
+
+    // A reading the meter did not give is a gap: the line breaks there, at any length of the
+    // list, and the label says there was no reading.
+    void gapBreaksTheLine_data()
+    {
+        QTest::addColumn<int>("readings");
+        QTest::newRow("few, marked") << 9;
+        QTest::newRow("many") << 5000;
+    }
+    void gapBreaksTheLine()
+    {
+        QFETCH(int, readings);
+        tMeasureRig rig;
+        TReadingChart* chart = ChartWith(rig, 0);
+        tMeasList list;
+        const int gap = readings / 2;
+        for (int i = 0; i < readings; ++i)
+            list.Add(i == gap ? ReadingNone : float(100 + i % 7), UnitLux,
+                     rig.Clock.WallMs() + i * 500LL, tReadingSource::Continuous);
+        tChartFeed feed;
+        chart->Update(feed, list, 1);
+        // No value below the readings' own for the gap's stand-in.
+        QCOMPARE(chart->ValueAxis()->min(), ChartValueRange(1, 100, 106).Min);
+        int gaps = 0;
+        for (const QPointF& p : chart->Points())
+            if (std::isnan(p.y())) {
+                ++gaps;
+                QCOMPARE(p.x(), double(gap + 1));
+            }
+        QCOMPARE(gaps, 1);
+        if (readings < 200) {
+            // Qt Charts would bridge a point without a value: the readings after the gap are
+            // a line of their own.
+            QCOMPARE(chart->Series()->count(), gap);
+            QCOMPARE(int(chart->Runs().size()), 1);
+            QCOMPARE(chart->Runs()[0]->count(), readings - gap - 1);
+            QCOMPARE(chart->Runs()[0]->at(0).x(), double(gap + 2));
+        }
+
+        const QRectF plot = Plot(chart);
+        const double x = plot.left() + plot.width() * gap / (readings - 1);
+        Mouse(chart, QEvent::MouseMove, Qt::NoButton, Qt::NoButton, QPointF(x, plot.center().y()));
+        if (readings < 200) {
+            const QString time = QDateTime::fromMSecsSinceEpoch(list.StampMsAt(gap))
+                                     .toString(QStringLiteral("hh:mm:ss.zzz"));
+            QCOMPARE(chart->ReadingText(),
+                     QString::fromUtf8("Nr. %1: kein Meßwert, %2").arg(gap + 1).arg(time));
+        }
     }
 
     // The picture goes to the chosen file through the safe save, as PNG or SVG by its
@@ -321,28 +409,30 @@ private slots:
     }
 
     // A right click without a drag opens the menu with its three actions, in the language's
-    // words; "Ansicht zurücksetzen" only while zoomed.
+    // words, and below them the gestures, greyed; "Ansicht zurücksetzen" only while zoomed.
     void rightClickOpensTheMenu()
     {
         tMeasureRig rig;
         TReadingChart* chart = ChartWith(rig, 3);
-        QStringList texts;
-        bool resetEnabled = true;
-        QTimer::singleShot(0, [&] {
-            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-            if (!menu) return;
-            for (QAction* action : menu->actions())
-                if (!action->isSeparator()) texts << action->text();
-            resetEnabled = chart->ResetAction()->isEnabled();
-            menu->close();
-        });
         const QPointF at = Plot(chart).center();
         Mouse(chart, QEvent::MouseButtonPress, Qt::RightButton, Qt::RightButton, at);
         Mouse(chart, QEvent::MouseButtonRelease, Qt::RightButton, Qt::NoButton, at);
+        QMenu* menu = chart->Menu();
+        QVERIFY(menu && menu->isVisible());
+        QStringList texts, hints;
+        for (QAction* action : menu->actions()) {
+            if (action->isSeparator()) continue;
+            (action->isEnabled() || action == chart->ResetAction() ? texts : hints)
+                << action->text();
+        }
+        menu->close();
         QCOMPARE(texts, (QStringList{QStringLiteral("Grafik kopieren"),
                                      QString::fromUtf8("Grafik speichern…"),
                                      QString::fromUtf8("Ansicht zurücksetzen")}));
-        QVERIFY(!resetEnabled);
+        QCOMPARE(hints, TReadingChart::GestureHints());
+        QCOMPARE(hints.size(), 5);
+        QVERIFY(hints[0].contains(QStringLiteral("Mausrad")));
+        QVERIFY(!chart->ResetAction()->isEnabled());
         QVERIFY(!chart->Zoomed());
     }
 };

@@ -249,8 +249,12 @@ private slots:
             return clipboard->text();
         };
         const auto rows = [&](const std::vector<int>& entries) {
-            return ReadingRowsText(list, entries, LocaleDecimalPoint());
+            return ReadingRowsText(list, entries, ShownDecimalPoint());
         };
+        // The copy is in the format of the window's language, whatever the system's.
+        const QLocale language;
+        QLocale::setDefault(QLocale(QLocale::German));
+        const auto restore = qScopeGuard([&] { QLocale::setDefault(language); });
 
         click(1, 1);
         QVERIFY(view.selectionModel()->isRowSelected(1, QModelIndex()));
