@@ -35,6 +35,7 @@
 #include <QSpinBox>
 #include <QTimer>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -61,7 +62,7 @@ std::optional<double> FieldNumber(const QLineEdit* field)
 QString FieldText(double value)
 {
     QString text = QString::number(value, 'g', 10);
-    return text.replace(u'.', LocaleDecimalPoint());
+    return text.replace(u'.', ShownDecimalPoint());
 }
 
 // As the settings dialog marks a refused entry: red text and the "bad" property.
@@ -185,6 +186,8 @@ TSurveyForm::TSurveyForm(tMeasuringSession& session, QWidget* parent)
     FollowHostUnit();
     ShowSetup();
     Changed();
+    KeepDesignSize();
+    resize(minimumSize());
     Grid->setFocus();
 }
 
@@ -211,7 +214,6 @@ void TSurveyForm::CreateControls()
     palette.setColor(QPalette::Window, kSilver);
     setPalette(palette);
     setAutoFillBackground(true);
-    resize(900, 620);
 
     auto* page = new QVBoxLayout(this);
     auto* setup = new QHBoxLayout;
@@ -255,10 +257,15 @@ void TSurveyForm::CreateControls()
     limits->addWidget(UnitLabel);
     limits->addStretch(1);
 
+    // The grid takes the room; the results under it keep the height of their longest list
+    // from the start, and the buttons a column of their own: a reading changes only texts,
+    // nothing moves under the mouse while a room is measured.
     auto* body = new QHBoxLayout;
     page->addLayout(body, 1);
+    auto* left = new QVBoxLayout;
+    body->addLayout(left, 1);
     Grid = Named(new TSurveyGrid(this), "Grid");
-    body->addWidget(Grid, 1);
+    left->addWidget(Grid, 1);
     auto* side = new QVBoxLayout;
     body->addLayout(side);
     const auto button = [this, side](const char* name, const QString& caption,
@@ -276,15 +283,17 @@ void TSurveyForm::CreateControls()
     MemoryBtn = button("MemoryBtn", QString::fromUtf8("Aus Speicher übernehmen"),
                        QString::fromUtf8("Messwerte aus dem Speicher des Messgeräts in die leeren "
                                          "Zellen übernehmen"));
-    side->addSpacing(10);
     auto* resultsTitle = Named(new QLabel(QStringLiteral("Ergebnisse"), this), "ResultsTitle");
     resultsTitle->setFont(ArialFont(13, true));
-    side->addWidget(resultsTitle);
+    left->addWidget(resultsTitle);
     ResultsLabel = Named(new QLabel(this), "ResultsLabel");
     ResultsLabel->setProperty("tag", kRunTimeTextTag);
     ResultsLabel->setTextFormat(Qt::RichText);
     ResultsLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    side->addWidget(ResultsLabel);
+    ResultsLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // Wider values never widen the window (the grid would give way).
+    ResultsLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    left->addWidget(ResultsLabel);
     side->addStretch(1);
     OpenBtn = button("OpenBtn", QString::fromUtf8("Öffnen …"));
     SaveBtn = button("SaveBtn", QString::fromUtf8("Speichern …"));
@@ -296,6 +305,9 @@ void TSurveyForm::CreateControls()
     StatusLine->setFont(ArialFont(12, true));
     StatusLine->setTextFormat(Qt::PlainText);
     StatusLine->setProperty("tag", kRunTimeTextTag);
+    // Its line is there before the first message, and a long path does not widen the window.
+    StatusLine->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    StatusLine->setMinimumHeight(StatusLine->fontMetrics().height());
     page->addWidget(StatusLine);
 
     connect(MeasureBtn, &QPushButton::clicked, this, &TSurveyForm::MeasureBtnclick);
@@ -354,14 +366,19 @@ void TSurveyForm::ShowUnit()
 void TSurveyForm::ShowResults()
 {
     QString html = QStringLiteral("<table cellspacing=\"2\">");
-    for (const tSurveyResultRow& row :
-         SurveyResultRows(FSurvey, FView.Figures, LocaleDecimalPoint())) {
+    const QList<tSurveyResultRow> rows =
+        SurveyResultRows(FSurvey, FView.Figures, ShownDecimalPoint());
+    for (const tSurveyResultRow& row : rows) {
         const QString colour = !row.Met ? QStringLiteral("black")
                                : *row.Met ? QStringLiteral("#007000")
                                           : QStringLiteral("#c00000");
         html += QStringLiteral("<tr><td>%1</td><td style=\"color:%2\"><b>%3</b></td></tr>")
                     .arg(row.Caption.toHtmlEscaped(), colour, row.Value.toHtmlEscaped());
     }
+    // Empty lines up to the longest list (a requirement given later adds its line): the
+    // results keep their height, and the grid its size.
+    for (qsizetype i = rows.size(); i < kMostSurveyResultRows; ++i)
+        html += QStringLiteral("<tr><td>&nbsp;</td><td><b>&nbsp;</b></td></tr>");
     ResultsLabel->setText(html + QStringLiteral("</table>"));
 }
 
@@ -377,9 +394,10 @@ void TSurveyForm::FollowHostUnit()
     Changed();
 }
 
-void TSurveyForm::SetStatus(const QString& text)
+void TSurveyForm::SetStatus(std::function<QString()> text)
 {
-    StatusLine->setText(text);
+    FStatus = std::move(text);
+    StatusLine->setText(FStatus());
 }
 
 QString TSurveyForm::StatusText() const
@@ -391,6 +409,44 @@ void TSurveyForm::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::ActivationChange && isActiveWindow()) FollowHostUnit();
+    // Installed translators send this before the main window has read the new messages, and
+    // more than once (to each window, and from a parent to its children): one retranslation,
+    // once the switch is done.
+    if (event->type() == QEvent::LanguageChange && !std::exchange(FRetranslating, true))
+        QTimer::singleShot(0, this, &TSurveyForm::Retranslate);
+}
+
+void TSurveyForm::Retranslate()
+{
+    FRetranslating = false;
+    TranslateForm(1, FormsLanguageFile(), this);
+    KeepDesignSize();
+    ShowUnit();
+    ShowNumbers();
+    ShowResults();
+    if (FStatus) StatusLine->setText(FStatus());
+    Grid->update(); // its numbers in the new language's format
+}
+
+// The set-up's numbers in the chosen language's format, except an entry being typed or refused.
+void TSurveyForm::ShowNumbers()
+{
+    const tSurveySetup& s = FSurvey.Setup();
+    const auto show = [](QLineEdit* field, std::optional<double> value) {
+        if (field->property("bad").toBool() || (field->hasFocus() && field->isModified())) return;
+        field->setText(value ? FieldText(*value) : QString());
+    };
+    show(SpacingXEdit, s.SpacingX);
+    show(SpacingYEdit, s.SpacingY);
+    show(MeanEdit, s.RequiredMean);
+    show(U0Edit, s.RequiredU0);
+}
+
+// The window never gets smaller than designed, nor than its captions need in this language.
+void TSurveyForm::KeepDesignSize()
+{
+    layout()->activate();
+    setMinimumSize(QSize(900, 620).expandedTo(layout()->totalMinimumSize()));
 }
 
 // ---------------------------------------------------------------------------------------
@@ -399,11 +455,11 @@ void TSurveyForm::changeEvent(QEvent* event)
 bool TSurveyForm::MeterRefused()
 {
     if (FSession.Busy()) {
-        SetStatus(MeterBusyText());
+        SetStatus(MeterBusyText);
         return true;
     }
     if (!FSession.HasMeter()) {
-        SetStatus(NoMeterText());
+        SetStatus(NoMeterText);
         return true;
     }
     return false;
@@ -413,8 +469,10 @@ void TSurveyForm::MeasureBtnclick()
 {
     const int cell = FSurvey.Current();
     if (cell < 0) {
-        SetStatus(Msg("surveyNoCurrentMsg",
-                      QStringLiteral("Alle Punkte gemessen – zum Wiederholen eine Zelle anklicken.")));
+        SetStatus([] {
+            return Msg("surveyNoCurrentMsg",
+                       QStringLiteral("Alle Punkte gemessen – zum Wiederholen eine Zelle anklicken."));
+        });
         return;
     }
     if (MeterRefused()) return;
@@ -433,30 +491,38 @@ void TSurveyForm::TakeResult(int cell, float result, uint8_t unit)
     const float factor = FSession.Factor();
     const tReadingOutcome reading =
         ApplyReadingRule(result, unit, factor, FSession.DeviceItem(), tReadingMode::Single);
-    const QString name = SurveyCellName(FSurvey, cell);
+    // The cell's name in the language shown when the status is shown again.
+    const tSurvey* survey = &FSurvey;
+    const auto name = [survey, cell] { return SurveyCellName(*survey, cell); };
     FSurvey.SetCurrent(cell);
     if (!reading.Listed) {
         if (reading.State == tReadingState::Overload) {
             FSurvey.PlaceOverload(unit, NowMs());
-            SetStatus(Msg("surveyOverloadMsg",
-                          QString::fromUtf8("%1: Überlauf (OVL) – Messbereich ändern und den "
-                                            "Punkt noch einmal messen."))
-                          .arg(name));
+            SetStatus([name] {
+                return Msg("surveyOverloadMsg",
+                           QString::fromUtf8("%1: Überlauf (OVL) – Messbereich ändern und den "
+                                             "Punkt noch einmal messen."))
+                    .arg(name());
+            });
             Changed();
         } else {
-            SetStatus(Msg("surveyFailedMsg",
-                          QString::fromUtf8("%1: kein Messwert erhalten, die Zelle bleibt, wie "
-                                            "sie war."))
-                          .arg(name));
+            SetStatus([name] {
+                return Msg("surveyFailedMsg",
+                           QString::fromUtf8("%1: kein Messwert erhalten, die Zelle bleibt, wie "
+                                             "sie war."))
+                    .arg(name());
+            });
         }
         return;
     }
     if (!FSurvey.Accepts(reading.Unit)) {
-        SetStatus(Msg("surveyUnitMismatchMsg",
-                      QString::fromUtf8("Messwert in %1 passt nicht zum Messraster in %2 – nicht "
-                                        "übernommen."))
-                      .arg(UnitSuffix(reading.Unit).trimmed(),
-                           UnitSuffix(FSurvey.Setup().Unit).trimmed()));
+        const uint8_t own = FSurvey.Setup().Unit;
+        SetStatus([got = reading.Unit, own] {
+            return Msg("surveyUnitMismatchMsg",
+                       QString::fromUtf8("Messwert in %1 passt nicht zum Messraster in %2 – "
+                                         "nicht übernommen."))
+                .arg(UnitSuffix(got).trimmed(), UnitSuffix(own).trimmed());
+        });
         return;
     }
     RememberMeter();
@@ -464,7 +530,12 @@ void TSurveyForm::TakeResult(int cell, float result, uint8_t unit)
     FUnsaved = true;
     ShowUnit();
     Changed();
-    SetStatus(QStringLiteral("%1: %2").arg(name, reading.Display));
+    // The reading as the rule wrote it, with the separator of the language then; after a switch
+    // with the new one (digits, sign, exponent and unit hold no other separator).
+    SetStatus([name, display = reading.Display, written = ShownDecimalPoint()] {
+        return QStringLiteral("%1: %2").arg(
+            name(), QString(display).replace(written, ShownDecimalPoint()));
+    });
 }
 
 void TSurveyForm::RememberMeter()
@@ -504,8 +575,10 @@ void TSurveyForm::keyPressEvent(QKeyEvent* event)
 void TSurveyForm::MemoryBtnclick()
 {
     if (FSurvey.Current() < 0) {
-        SetStatus(Msg("surveyNoCurrentMsg",
-                      QStringLiteral("Alle Punkte gemessen – zum Wiederholen eine Zelle anklicken.")));
+        SetStatus([] {
+            return Msg("surveyNoCurrentMsg",
+                       QStringLiteral("Alle Punkte gemessen – zum Wiederholen eine Zelle anklicken."));
+        });
         return;
     }
     if (MeterRefused()) return;
@@ -524,16 +597,21 @@ void TSurveyForm::MemoryRead(const std::vector<tStoredReading>& stored, bool fai
     for (const tStoredReading& r : stored)
         if (r.Unit == unit && r.Value >= 0) values.push_back(r.Value);
     if (values.empty()) {
-        SetStatus(stored.empty() ? MemoryReadStatus(0, failed)
-                                 : Msg("surveyNoMatchMsg",
-                                       QStringLiteral("Keine Messwerte in %1 im Speicher."))
-                                       .arg(UnitSuffix(unit).trimmed()));
+        const bool none = stored.empty();
+        SetStatus([none, failed, unit] {
+            return none ? MemoryReadStatus(0, failed)
+                        : Msg("surveyNoMatchMsg", QStringLiteral("Keine Messwerte in %1 im Speicher."))
+                              .arg(UnitSuffix(unit).trimmed());
+        });
         return;
     }
     const int placeable = FSurvey.PlaceableFromCurrent(int(values.size()));
     if (placeable == 0) {
-        SetStatus(Msg("surveyNoRoomMsg", QStringLiteral("Keine leere Zelle ab %1."))
-                      .arg(SurveyCellName(FSurvey, FSurvey.Current())));
+        const tSurvey* survey = &FSurvey;
+        SetStatus([survey, cell = FSurvey.Current()] {
+            return Msg("surveyNoRoomMsg", QStringLiteral("Keine leere Zelle ab %1."))
+                .arg(SurveyCellName(*survey, cell));
+        });
         return;
     }
     if (YesNoCancelBox(Msg("surveyImportAskMsg",
@@ -547,9 +625,10 @@ void TSurveyForm::MemoryRead(const std::vector<tStoredReading>& stored, bool fai
     const int placed = FSurvey.PlaceStored(values, unit, NowMs());
     FUnsaved = true;
     Changed();
-    SetStatus(Msg("surveyImportedMsg",
-                  QString::fromUtf8("%1 Messwerte aus dem Speicher übernommen."))
-                  .arg(placed));
+    SetStatus([placed] {
+        return Msg("surveyImportedMsg", QString::fromUtf8("%1 Messwerte aus dem Speicher übernommen."))
+            .arg(placed);
+    });
 }
 
 // ---------------------------------------------------------------------------------------
@@ -630,7 +709,7 @@ bool TSurveyForm::SaveBytes(const QString& path, const QByteArray& bytes)
                        QStringLiteral("Die Datei konnte nicht gespeichert werden"));
         }))
         return false;
-    SetStatus(Msg("surveySavedMsg", QStringLiteral("Gespeichert: %1")).arg(path));
+    SetStatus([path] { return Msg("surveySavedMsg", QStringLiteral("Gespeichert: %1")).arg(path); });
     return true;
 }
 
@@ -651,7 +730,7 @@ void TSurveyForm::PdfBtnclick()
 {
     const QString path = FChoose(this, tSurveyFileKind::Pdf, true);
     if (path.isEmpty()) return;
-    SaveBytes(path, SurveyReportPdf(FSurvey, FView, NowMs(), LocaleDecimalPoint()));
+    SaveBytes(path, SurveyReportPdf(FSurvey, FView, NowMs(), ShownDecimalPoint()));
 }
 
 void TSurveyForm::OpenBtnclick()
@@ -685,7 +764,7 @@ void TSurveyForm::OpenBtnclick()
     FUnsaved = false;
     ShowSetup();
     Changed();
-    SetStatus(QFileInfo(path).fileName());
+    SetStatus([name = QFileInfo(path).fileName()] { return name; });
 }
 
 void TSurveyForm::closeEvent(QCloseEvent* event)

@@ -90,7 +90,11 @@ private:
     void ShowUnit();
     void ShowResults();
     void FollowHostUnit();
-    void SetStatus(const QString& text);
+    // The status is kept as how to say it, so that a language switch says it anew.
+    void SetStatus(std::function<QString()> text);
+    void Retranslate();
+    void ShowNumbers();
+    void KeepDesignSize();
     // Refuses (and says so) while the meter is busy or gone; true when refused.
     bool MeterRefused();
     void TakeResult(int cell, float result, uint8_t unit);
@@ -105,4 +109,6 @@ private:
     tSurvey FSurvey;
     tSurveyView FView;
     bool FUnsaved = false;
+    std::function<QString()> FStatus;
+    bool FRetranslating = false;
 };

@@ -20,6 +20,9 @@ struct tSurveyResultRow {
     std::optional<bool> Met; // a requirement's row: met or not; none for a plain figure
 };
 
+// Measured points, the five figures and the two requirements: the longest list of results.
+constexpr int kMostSurveyResultRows = 8;
+
 // Measured points of total, Ē, Emin, Emax, U0, Ud, then one row per requirement given.
 QList<tSurveyResultRow> SurveyResultRows(const tSurvey& survey, const tSurveyFigures& figures,
                                          QChar decimalPoint);

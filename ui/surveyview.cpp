@@ -1,26 +1,259 @@
 #include "ui/surveyview.h"
 
 #include "common/valuetext.h"
+#include "i18n/msgmanager.h"
+#include "measuring/readingstats.h"
 #include "survey/surveygrid.h"
 #include "survey/surveypicture.h"
+#include "ui/surveyreport.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QHash>
 #include <QMouseEvent>
 #include <QPainter>
 #include <algorithm>
 #include <iterator>
 #include <tuple>
 
+namespace {
+
+QString CellValueText(const tSurvey& survey, int index)
+{
+    const tSurveyCell& cell = survey.Cell(index);
+    switch (cell.State) {
+    case tSurveyCell::tState::Measured:
+        return StatsValueText(cell.Value, ShownDecimalPoint()) + UnitSuffix(cell.Unit);
+    case tSurveyCell::tState::Overload:
+        return QStringLiteral("OVL");
+    case tSurveyCell::tState::Empty:
+        break;
+    }
+    return Msg("surveyEmptyCellMsg", QStringLiteral("nicht gemessen"));
+}
+
+// A cell: a handle that reads the grid whenever asked, so it never holds a stale value.
+class tSurveyCellAccessible : public QAccessibleInterface,
+                              public QAccessibleTableCellInterface,
+                              public QAccessibleActionInterface {
+public:
+    tSurveyCellAccessible(TSurveyGrid* grid, int index) : FGrid(grid), FIndex(index) {}
+
+    bool isValid() const override
+    {
+        return FGrid && FGrid->ShownSurvey() && FIndex < FGrid->ShownSurvey()->CellCount();
+    }
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override { return FGrid ? FGrid->window()->windowHandle() : nullptr; }
+    QAccessibleInterface* parent() const override
+    {
+        return FGrid ? QAccessible::queryAccessibleInterface(FGrid.data()) : nullptr;
+    }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QAccessible::Role role() const override { return QAccessible::Cell; }
+    QAccessible::State state() const override
+    {
+        QAccessible::State state;
+        state.selectable = true;
+        state.focusable = true;
+        if (!isValid()) {
+            state.invalid = true;
+            return state;
+        }
+        state.selected = isSelected();
+        state.focused = state.selected && FGrid->hasFocus();
+        return state;
+    }
+    QRect rect() const override
+    {
+        if (!isValid()) return {};
+        const QRect r = FGrid->CellRect(FIndex);
+        return QRect(FGrid->mapToGlobal(r.topLeft()), r.size());
+    }
+    QString text(QAccessible::Text t) const override
+    {
+        if (!isValid()) return {};
+        if (t == QAccessible::Name) return CellValueText(*FGrid->ShownSurvey(), FIndex);
+        if (t == QAccessible::Description) return SurveyCellName(*FGrid->ShownSurvey(), FIndex);
+        return {};
+    }
+    void setText(QAccessible::Text, const QString&) override {}
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::TableCellInterface)
+            return static_cast<QAccessibleTableCellInterface*>(this);
+        if (type == QAccessible::ActionInterface) return static_cast<QAccessibleActionInterface*>(this);
+        return nullptr;
+    }
+
+    bool isSelected() const override
+    {
+        return isValid() && FGrid->ShownSurvey()->Current() == FIndex;
+    }
+    QList<QAccessibleInterface*> columnHeaderCells() const override { return {}; }
+    QList<QAccessibleInterface*> rowHeaderCells() const override { return {}; }
+    int columnIndex() const override
+    {
+        return isValid() ? FGrid->ShownSurvey()->ColumnOf(FIndex) : -1;
+    }
+    int rowIndex() const override { return isValid() ? FGrid->ShownSurvey()->RowOf(FIndex) : -1; }
+    int columnExtent() const override { return 1; }
+    int rowExtent() const override { return 1; }
+    QAccessibleInterface* table() const override { return parent(); }
+
+    // Pressing a cell makes it the current one, as a click does.
+    QStringList actionNames() const override { return {pressAction()}; }
+    void doAction(const QString& name) override
+    {
+        if (name == pressAction() && isValid()) emit FGrid->CellClicked(FIndex);
+    }
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+
+    const TSurveyGrid* Grid() const { return FGrid; }
+    int Index() const { return FIndex; }
+
+private:
+    QPointer<TSurveyGrid> FGrid;
+    int FIndex;
+};
+
+class tSurveyGridAccessible : public QAccessibleWidget, public QAccessibleTableInterface {
+public:
+    explicit tSurveyGridAccessible(TSurveyGrid* grid) : QAccessibleWidget(grid, QAccessible::Table)
+    {
+    }
+    ~tSurveyGridAccessible() override
+    {
+        for (const QAccessible::Id id : std::as_const(FCells)) QAccessible::deleteAccessibleInterface(id);
+    }
+
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::TableInterface) return static_cast<QAccessibleTableInterface*>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name)
+            return Msg("surveyGridNameMsg", QStringLiteral("Messpunkte"));
+        if (t == QAccessible::Description) return Legend();
+        return QAccessibleWidget::text(t);
+    }
+    int childCount() const override { return Survey() ? Survey()->CellCount() : 0; }
+    QAccessibleInterface* child(int index) const override
+    {
+        if (index < 0 || index >= childCount()) return nullptr;
+        // Made when a reader first asks and kept, with its id, for as long as the grid lives.
+        QAccessible::Id& id = FCells[index];
+        if (!id) id = QAccessible::registerAccessibleInterface(new tSurveyCellAccessible(Grid(), index));
+        return QAccessible::accessibleInterface(id);
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override
+    {
+        const auto* cell = dynamic_cast<const tSurveyCellAccessible*>(child);
+        return cell && cell->Grid() == Grid() && cell->isValid() ? cell->Index() : -1;
+    }
+    QAccessibleInterface* childAt(int x, int y) const override
+    {
+        const int index = Grid()->CellAt(Grid()->mapFromGlobal(QPoint(x, y)));
+        return index >= 0 ? child(index) : nullptr;
+    }
+
+    QAccessibleInterface* caption() const override { return nullptr; }
+    QAccessibleInterface* summary() const override { return nullptr; }
+    QAccessibleInterface* cellAt(int row, int column) const override
+    {
+        if (!Survey() || row < 0 || column < 0 || row >= rowCount() || column >= columnCount())
+            return nullptr;
+        return child(Survey()->IndexOf(row, column));
+    }
+    int rowCount() const override { return Survey() ? Survey()->Rows() : 0; }
+    int columnCount() const override { return Survey() ? Survey()->Columns() : 0; }
+    // The grid's row and column numbers.
+    QString rowDescription(int row) const override { return QString::number(row + 1); }
+    QString columnDescription(int column) const override { return QString::number(column + 1); }
+    // The current cell is the selection; the user moves it by clicking (or pressing) a cell.
+    int selectedCellCount() const override { return Survey() && Survey()->Current() >= 0 ? 1 : 0; }
+    QList<QAccessibleInterface*> selectedCells() const override
+    {
+        if (!selectedCellCount()) return {};
+        return {child(Survey()->Current())};
+    }
+    int selectedColumnCount() const override { return 0; }
+    int selectedRowCount() const override { return 0; }
+    QList<int> selectedColumns() const override { return {}; }
+    QList<int> selectedRows() const override { return {}; }
+    bool isColumnSelected(int) const override { return false; }
+    bool isRowSelected(int) const override { return false; }
+    bool selectRow(int) override { return false; }
+    bool selectColumn(int) override { return false; }
+    bool unselectRow(int) override { return false; }
+    bool unselectColumn(int) override { return false; }
+    void modelChange(QAccessibleTableModelChangeEvent*) override {}
+
+private:
+    TSurveyGrid* Grid() const { return static_cast<TSurveyGrid*>(widget()); }
+    const tSurvey* Survey() const { return Grid()->ShownSurvey(); }
+
+    // What the picture writes beside the cells: the colour scale's ends and the lines' levels.
+    QString Legend() const
+    {
+        const tSurveyView* view = Grid()->ShownView();
+        if (!Survey() || !view || view->Figures.Measured == 0) return {};
+        const QChar point = ShownDecimalPoint();
+        const QString unit = UnitSuffix(Survey()->Setup().Unit);
+        QStringList levels;
+        for (const double level : view->Levels) levels << SurveyValueText(level, point) + unit;
+        return Msg("surveyLegendMsg",
+                   QStringLiteral("Farbskala von %1 bis %2, Linien gleicher Werte bei %3"))
+            .arg(SurveyValueText(view->Figures.Min, point) + unit,
+                 SurveyValueText(view->Figures.Max, point) + unit,
+                 levels.isEmpty() ? QString::fromUtf8("–") : levels.join(QStringLiteral("; ")));
+    }
+
+    mutable QHash<int, QAccessible::Id> FCells;
+};
+
+QAccessibleInterface* SurveyGridAccessible(const QString&, QObject* object)
+{
+    auto* grid = qobject_cast<TSurveyGrid*>(object);
+    return grid ? new tSurveyGridAccessible(grid) : nullptr;
+}
+
+} // namespace
+
 TSurveyGrid::TSurveyGrid(QWidget* parent) : QWidget(parent)
 {
+    static const bool accessible = (QAccessible::installFactory(SurveyGridAccessible), true);
+    Q_UNUSED(accessible);
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
 void TSurveyGrid::Show(const tSurvey* survey, const tSurveyView* view)
 {
+    const int cellsBefore = FSurvey ? FSurvey->CellCount() : 0;
     FSurvey = survey;
     FView = view;
     update();
+    // A reader listening hears of the new values (or a new grid) and of the current cell.
+    if (!QAccessible::isActive() || !FSurvey) return;
+    QAccessibleTableModelChangeEvent change(
+        this, FSurvey->CellCount() == cellsBefore ? QAccessibleTableModelChangeEvent::DataChanged
+                                                  : QAccessibleTableModelChangeEvent::ModelReset);
+    change.setFirstRow(0);
+    change.setLastRow(FSurvey->Rows() - 1);
+    change.setFirstColumn(0);
+    change.setLastColumn(FSurvey->Columns() - 1);
+    QAccessible::updateAccessibility(&change);
+    if (hasFocus() && FSurvey->Current() >= 0) {
+        QAccessibleEvent focus(this, QAccessible::Focus);
+        focus.setChild(FSurvey->Current());
+        QAccessible::updateAccessibility(&focus);
+    }
 }
 
 double TSurveyGrid::TextPx() const
@@ -142,7 +375,7 @@ void TSurveyGrid::paintEvent(QPaintEvent*)
     if (!FSurvey || !FView) return;
     tPictureStyle style;
     style.TextPx = TextPx();
-    style.DecimalPoint = LocaleDecimalPoint();
+    style.DecimalPoint = ShownDecimalPoint();
     style.ShowCurrent = true;
     style.CellsAsImage = true;
     const QRectF grid = SurveyGridRect(QRectF(rect()), *FSurvey, style.TextPx);

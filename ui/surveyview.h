@@ -1,6 +1,8 @@
 // TSurveyGrid: the survey window's grid picture. It draws what the window worked out after
 // the last change (tSurveyView), so that a repaint costs only the drawing, keeps the cells
-// and lines as a picture between repaints, and makes a clicked cell the current one.
+// and lines as a picture between repaints, and makes a clicked cell the current one. Screen
+// readers read it as a table: a cell per grid cell with its value, the row and column numbers,
+// and the colour scale with the lines' levels as the table's description.
 #pragma once
 
 #include "survey/isolux.h"
@@ -23,6 +25,9 @@ public:
     int CellAt(QPoint point) const;
     // The rectangle of a cell in widget coordinates (tests click it).
     QRect CellRect(int index) const;
+    // What it shows; none before the first Show.
+    const tSurvey* ShownSurvey() const { return FSurvey; }
+    const tSurveyView* ShownView() const { return FView; }
 
     QSize sizeHint() const override { return {560, 420}; }
     QSize minimumSizeHint() const override { return {240, 180}; }

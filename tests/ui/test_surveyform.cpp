@@ -9,8 +9,12 @@
 #include "ui/surveyform.h"
 #include "ui/surveyview.h"
 
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
+#include <QLayout>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPointer>
 #include <QSpinBox>
 #include <QtTest>
@@ -77,11 +81,54 @@ QByteArray Read(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+// Where each button of the window lies, in the window.
+QList<QRect> ButtonPlaces(const TSurveyForm* window)
+{
+    QList<QRect> places;
+    for (const QPushButton* b : window->findChildren<QPushButton*>())
+        places << QRect(b->mapTo(window, QPoint(0, 0)), b->size());
+    return places;
+}
+
+void LaidOut(QWidget* window)
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    window->layout()->activate();
+}
+
+// The shipped language files in the rig's program folder.
+void ShippedLanguages(const tFormRig& rig)
+{
+    const QDir shipped(QStringLiteral(QUIRREL2_LANG_DIR));
+    for (const QString& name : shipped.entryList({QStringLiteral("QRXLANG.*")}, QDir::Files))
+    {
+        QFile::remove(rig.Folder.filePath(name));
+        QVERIFY(QFile::copy(shipped.filePath(name), rig.Folder.filePath(name)));
+    }
+}
+
+// A switch of language as the main window makes it: its own language radio group, then the
+// translators installed, which sends every window QEvent::LanguageChange.
+void SwitchLanguage(tFormRig& rig, int language, QLocale::Language locale)
+{
+    tFormRig::Pick(rig.LangGrp(), language);
+    QLocale::setDefault(QLocale(locale));
+    QEvent change(QEvent::LanguageChange);
+    QCoreApplication::sendEvent(qApp, &change);
+    // The windows' posted events, then what they post in turn.
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+}
+
 } // namespace
 
 class TestSurveyForm : public QObject {
     Q_OBJECT
 private slots:
+    // The rig's language is German, and so are its numbers.
+    void init() { QLocale::setDefault(QLocale(QLocale::German)); }
+    void cleanup() { QLocale::setDefault(QLocale::system()); }
+
     // One window at a time, from the bottom bar, for every model.
     void oneWindow_data()
     {
@@ -118,7 +165,7 @@ private slots:
         const tSurveyCell& first = rig.Survey->Survey().Cell(0, 0);
         QCOMPARE(first.Factor, 2.0f);
         QVERIFY(first.StampMs > before && first.StampMs < rig.Survey->Survey().Cell(0, 1).StampMs);
-        QCOMPARE(rig.Survey->StatusText(), Local(QStringLiteral("Reihe 1, Spalte 2: 200.00 lx")));
+        QCOMPARE(rig.Survey->StatusText(), QStringLiteral("Reihe 1, Spalte 2: 200,00 lx"));
         QCOMPARE(rig.List().Count(), 0);
         QVERIFY(rig.Survey->Unsaved());
         QCOMPARE(rig.Survey->Survey().MeterModel, QStringLiteral("ORBITEL 7718 C / USB"));
@@ -133,7 +180,7 @@ private slots:
         QTest::addColumn<QString>("status");
         QTest::addColumn<bool>("unsaved");
         QTest::newRow("reading") << Phot("5 E2 LX") << "7 500" << "none"
-                                 << "Reihe 1, Spalte 2: " + Local("500.00 lx") << true;
+                                 << "Reihe 1, Spalte 2: 500,00 lx" << true;
         QTest::newRow("overload: OVL, not measured, stays current")
             << Phot("OVL LX") << "7 OVL" << "0,1"
             << "Reihe 1, Spalte 2: Überlauf (OVL) – Messbereich ändern und den Punkt noch "
@@ -332,7 +379,7 @@ private slots:
             << QByteArray("508") << "&Nein"
             << "5 von 6 Messwerten aus dem Speicher in die leeren Zellen ab Reihe 1, Spalte 2 "
                "übernehmen?"
-            << "5 - - | - - -" << "Reihe 1, Spalte 1: " + Local("5.00 cd/m²");
+            << "5 - - | - - -" << "Reihe 1, Spalte 1: 5,00 cd/m²";
         QTest::newRow("whole memory, other units left out")
             << QByteArray("502") << "&Ja"
             << "3 von 4 Messwerten aus dem Speicher in die leeren Zellen ab Reihe 1, Spalte 2 "
@@ -506,11 +553,11 @@ private slots:
         const QString text = PdfText(pdf);
         for (const QString& expected :
              {QStringLiteral("Messraster-Bericht"), QStringLiteral("ORBITEL 7718 C / USB, KESTROM METER,502 VER 1.07"),
-              QStringLiteral("Bewertungsfaktor: ") + Local(QStringLiteral("1.00")),
-              QStringLiteral("4 von 4"), Local(QStringLiteral("550.00 lx")),
-              Local(QStringLiteral("400.00 lx")), Local(QStringLiteral("700.00 lx")),
-              QStringLiteral("erfüllt (") + Local(QStringLiteral("550.00 lx)")),
-              QStringLiteral("nicht erfüllt (") + Local(QStringLiteral("0.73)")),
+              QStringLiteral("Bewertungsfaktor: 1,00"),
+              QStringLiteral("4 von 4"), QStringLiteral("550,00 lx"),
+              QStringLiteral("400,00 lx"), QStringLiteral("700,00 lx"),
+              QStringLiteral("erfüllt (550,00 lx)"),
+              QStringLiteral("nicht erfüllt (0,73)"),
               QStringLiteral("600")})
             QVERIFY2(text.contains(expected), qPrintable(expected + QStringLiteral(" not in:\n") + text));
         QVERIFY(rig.Survey->Unsaved()); // a report is no saved survey
@@ -581,6 +628,127 @@ private slots:
         rig.Press("QuitBtn");
         QCOMPARE(rig.Answers.Texts, (QStringList{kDiscard, kCloseAsk}));
         QVERIFY(!rig.Form->isVisible());
+    }
+
+    // The design size is the least the window gets; a larger window's room goes to the grid;
+    // readings (with long verdicts and a status line) move no button and do not shrink the grid.
+    void layout()
+    {
+        tSurveyRig rig;
+        TSurveyForm* window = rig.Survey;
+        QVERIFY(window->minimumWidth() >= 900 && window->minimumHeight() >= 620);
+        window->resize(400, 300);
+        LaidOut(window);
+        QCOMPARE(window->size(), window->minimumSize());
+        const QList<QRect> buttons = ButtonPlaces(window);
+        const QSize grid = window->Grid->size();
+        QCOMPARE(buttons.size(), 8);
+
+        rig.Survey->MeanEdit->setText(QStringLiteral("500"));
+        rig.Survey->U0Edit->setText(QStringLiteral("0.8"));
+        emit rig.Survey->U0Edit->editingFinished();
+        rig.MeasurePoints({"1234567 E-2 LX", "1 E0 LX"});
+        rig.ChosenPath = rig.Folder.filePath(QStringLiteral("a rather long folder name/") +
+                                             QString(120, u'x') + QStringLiteral(".q2survey"));
+        rig.Answers.Box(QStringLiteral("OK"));
+        rig.Survey->SaveBtn->click(); // a long path in the status line
+        LaidOut(window);
+        QVERIFY(rig.Survey->ResultsLabel->text().contains(QString::fromUtf8("nicht erfüllt")));
+        QCOMPARE(window->size(), window->minimumSize());
+        QCOMPARE(ButtonPlaces(window), buttons);
+        QCOMPARE(window->Grid->size(), grid);
+
+        window->resize(window->minimumSize() + QSize(300, 250));
+        LaidOut(window);
+        QCOMPARE(window->Grid->size(), grid + QSize(300, 250));
+    }
+
+    // An open window follows a switch of language: captions, hints, title, the results, the
+    // unit, the status line and the set-up's numbers; an entry being refused stays as typed.
+    void followsLanguageSwitch()
+    {
+        tSurveyRig rig;
+        ShippedLanguages(rig);
+        QLocale::setDefault(QLocale(QLocale::German));
+        rig.Survey->SpacingXEdit->setText(QStringLiteral("1.5"));
+        emit rig.Survey->SpacingXEdit->editingFinished();
+        QCOMPARE(rig.Survey->SpacingXEdit->text(), QStringLiteral("1.5")); // as typed
+        rig.MeasurePoints({"1234 E-1 LX"});
+        rig.Survey->U0Edit->setText(QStringLiteral("viel"));
+        emit rig.Survey->U0Edit->editingFinished();
+        QCOMPARE(rig.Survey->StatusText(), QStringLiteral("Reihe 1, Spalte 1: 123,40 lx"));
+
+        SwitchLanguage(rig, 1, QLocale::English);
+        QCOMPARE(rig.Survey->windowTitle(), QStringLiteral("Survey grid"));
+        QCOMPARE(rig.Survey->MeasureBtn->text(), QStringLiteral("Measure point"));
+        QCOMPARE(rig.Survey->MeasureBtn->toolTip(),
+                 QStringLiteral("Measure the current cell (Space, Return)"));
+        QCOMPARE(rig.Survey->findChild<QLabel*>("RowsBoxLabel")->text(), QStringLiteral("Rows"));
+        QCOMPARE(rig.Survey->findChild<QLabel*>("ResultsTitle")->text(), QStringLiteral("Results"));
+        QCOMPARE(rig.Survey->UnitLabel->text(), QStringLiteral("Unit: lx"));
+        QCOMPARE(rig.Survey->StatusText(), QStringLiteral("Row 1, column 1: 123.40 lx"));
+        const QString results = rig.Survey->ResultsLabel->text();
+        QVERIFY2(results.contains(QStringLiteral("Measured points")) &&
+                     results.contains(QStringLiteral("123.40 lx")) &&
+                     !results.contains(QStringLiteral("Mittelwert")),
+                 qPrintable(results));
+        QCOMPARE(rig.Survey->SpacingXEdit->text(), QStringLiteral("1.5"));
+        QCOMPARE(rig.Survey->U0Edit->text(), QStringLiteral("viel"));
+        QVERIFY(rig.Survey->U0Edit->property("bad").toBool());
+
+        SwitchLanguage(rig, 0, QLocale::German);
+        QCOMPARE(rig.Survey->MeasureBtn->text(), QStringLiteral("Punkt messen"));
+        QCOMPARE(rig.Survey->SpacingXEdit->text(), QStringLiteral("1,5"));
+        QCOMPARE(rig.Survey->StatusText(), QStringLiteral("Reihe 1, Spalte 1: 123,40 lx"));
+        QVERIFY(rig.Survey->minimumWidth() >= 900);
+    }
+
+    // Numbers and the date of the report in the chosen language's format; the survey file and
+    // the CSV file stay the same bytes in every language.
+    void chosenLanguageFormats_data()
+    {
+        QTest::addColumn<QLocale::Language>("language");
+        QTest::addColumn<QStringList>("printed");
+        QTest::newRow("German")
+            << QLocale::German
+            << QStringList{QStringLiteral("Bewertungsfaktor: 2,00"),
+                           QString::fromUtf8("Abstand 1,25 m × 1,00 m"),
+                           QStringLiteral("246,80 lx"), QStringLiteral("0,81")};
+        QTest::newRow("English")
+            << QLocale::English
+            << QStringList{QStringLiteral("Bewertungsfaktor: 2.00"),
+                           QString::fromUtf8("Abstand 1.25 m × 1.00 m"),
+                           QStringLiteral("246.80 lx"), QStringLiteral("0.81")};
+    }
+    void chosenLanguageFormats()
+    {
+        QFETCH(QLocale::Language, language);
+        QFETCH(QStringList, printed);
+        tSurveyRig rig;
+        rig.Settings(QStringLiteral("2"), 2);
+        rig.Lay(1, 2);
+        rig.Survey->SpacingXEdit->setText(QStringLiteral("1,25"));
+        emit rig.Survey->SpacingXEdit->editingFinished();
+        rig.MeasurePoints({"1234 E-1 LX", "1 E2 LX"});
+        QLocale::setDefault(QLocale(language));
+        const QString report = rig.Folder.filePath(QStringLiteral("report.pdf"));
+        rig.ChosenPath = report;
+        rig.Survey->PdfBtn->click();
+        const QString text = PdfText(Read(report));
+        const QString date = QLocale(language).toString(
+            QDateTime::fromMSecsSinceEpoch(rig.Clock.WallMs()), QLocale::ShortFormat);
+        for (const QString& expected : printed + QStringList{date})
+            QVERIFY2(text.contains(expected), qPrintable(expected + QStringLiteral(" not in:\n") + text));
+
+        rig.ChosenPath = rig.Folder.filePath(QStringLiteral("room.q2survey"));
+        rig.Survey->SaveBtn->click();
+        QCOMPARE(Read(rig.ChosenPath), SurveyFileBytes(rig.Survey->Survey()));
+        rig.ChosenPath = rig.Folder.filePath(QStringLiteral("room.csv"));
+        rig.Survey->CsvBtn->click();
+        const QByteArray csv = Read(rig.ChosenPath);
+        QLocale::setDefault(QLocale::c());
+        QCOMPARE(csv, SurveyCsvBytes(rig.Survey->Survey()));
+        QVERIFY(csv.contains("246.8"));
     }
 };
 
