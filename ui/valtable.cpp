@@ -10,11 +10,13 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPen>
 #include <QScrollBar>
 #include <QTime>
+#include <QToolTip>
 #include <algorithm>
 
 namespace {
@@ -59,6 +61,12 @@ QString ValTableGetCellData(const tMeasList& list, int row, int col, QChar decim
                                              : QStringLiteral("00:00:00");
     return MemoryMark(rec) + ValueNumber(rec.Value, 2, decimalPoint) + u' ' +
            TableUnit(rec.UnitCode) + QStringLiteral(" - ") + time;
+}
+
+QString FitCellText(const QString& text, const QFontMetrics& metrics, int width)
+{
+    if (metrics.horizontalAdvance(text) <= width) return text;
+    return metrics.elidedText(text, Qt::ElideRight, width);
 }
 
 tValTableModel::tValTableModel(const tMeasList& list, QObject* parent)
@@ -287,6 +295,23 @@ void TValTableView::changeEvent(QEvent* event)
     }
 }
 
+bool TValTableView::viewportEvent(QEvent* event)
+{
+    // A cell cut short shows its whole text as a tooltip.
+    if (event->type() == QEvent::ToolTip && model()) {
+        const auto* help = static_cast<QHelpEvent*>(event);
+        const QModelIndex index = indexAt(help->pos());
+        const QString text = index.isValid() ? index.data(Qt::DisplayRole).toString() : QString();
+        const int room = visualRect(index).width() - 2 * kTextMargin;
+        if (!text.isEmpty() && FitCellText(text, viewport()->fontMetrics(), room) != text)
+            QToolTip::showText(help->globalPos(), text, viewport(), visualRect(index));
+        else
+            QToolTip::hideText();
+        return true;
+    }
+    return QAbstractItemView::viewportEvent(event);
+}
+
 void TValTableView::keyPressEvent(QKeyEvent* event)
 {
     // The item view would copy the current cell's text alone.
@@ -464,10 +489,13 @@ void TValTableView::paintEvent(QPaintEvent*)
             if (selected) painter.fillRect(cell, pal.brush(QPalette::Highlight));
             const QVariant align = index.data(Qt::TextAlignmentRole);
             painter.setPen(pal.color(selected ? QPalette::HighlightedText : QPalette::Text));
-            painter.drawText(cell.adjusted(kTextMargin, 0, -kTextMargin, 0),
+            // A text wider than its cell would lose its start to a right alignment.
+            const QRect room = cell.adjusted(kTextMargin, 0, -kTextMargin, 0);
+            painter.drawText(room,
                              align.isValid() ? int(align.value<Qt::Alignment>())
                                              : int(Qt::AlignLeft | Qt::AlignVCenter),
-                             index.data(Qt::DisplayRole).toString());
+                             FitCellText(index.data(Qt::DisplayRole).toString(),
+                                         painter.fontMetrics(), room.width()));
             painter.setPen(grid);
             painter.drawLine(cell.topRight(), cell.bottomRight());
             painter.drawLine(cell.bottomLeft(), cell.bottomRight());

@@ -5,6 +5,7 @@
 #include <QAbstractItemView>
 #include <QAbstractTableModel>
 #include <QChar>
+#include <QFontMetrics>
 #include <QString>
 #include <vector>
 
@@ -17,6 +18,10 @@ class tMeasList;
 QString ValTableGetCellData(const tMeasList& list, int row, int col);
 // The same with a given decimal separator instead of the user's.
 QString ValTableGetCellData(const tMeasList& list, int row, int col, QChar decimalPoint);
+
+// The text as a cell `width` pixels wide shows it: whole when it fits, else cut at the end
+// with "…", so that its start (a memory mark such as "M0") is never cut off.
+QString FitCellText(const QString& text, const QFontMetrics& metrics, int width);
 
 // Model for the QTableView: the view's horizontal header is the table's header row, view row
 // i is table row i + 1. The row count is set by the window's handlers, as the table's row
@@ -107,6 +112,7 @@ protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void keyPressEvent(QKeyEvent* event) override;
     void changeEvent(QEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
 
 private:
     int Rows() const;

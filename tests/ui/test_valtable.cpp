@@ -291,6 +291,33 @@ private slots:
     // A week of continuous readings: the seven-digit row numbers fit the number column, in
     // the window's font and in a larger one, beside a value column still in view without a
     // scroll bar; the column grows as the count gains digits and shrinks with a cleared list.
+    // A reading wider than its cell keeps its start, the memory mark, and loses its end to
+    // "…"; one that fits is drawn whole.
+    void cellTextKeepsItsStart_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("whole");
+        QTest::newRow("fits") << 400 << true;
+        QTest::newRow("too narrow") << 100 << false;
+        QTest::newRow("narrower still") << 30 << false;
+    }
+    void cellTextKeepsItsStart()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, whole);
+        const QFontMetrics metrics(ArialFont(11));
+        const QString text = QStringLiteral("M0 12345.67  lx - 20:05:48");
+        const QString shown = FitCellText(text, metrics, width);
+        QVERIFY(metrics.horizontalAdvance(shown) <= width);
+        if (whole) {
+            QCOMPARE(shown, text);
+        } else {
+            QVERIFY2(shown.startsWith(QStringLiteral("M")), qPrintable(shown));
+            QVERIFY2(shown.endsWith(QChar(0x2026)), qPrintable(shown));
+            QVERIFY(text.startsWith(shown.chopped(1)));
+        }
+    }
+
     void numberColumnFitsSevenDigits_data()
     {
         QTest::addColumn<int>("pixelSize");
