@@ -6,8 +6,12 @@
 #include "ui/widgets.h"
 
 #include <QGridLayout>
+#include <QHeaderView>
 #include <QHBoxLayout>
+#include <QFontMetrics>
 #include <QLabel>
+#include <QTableWidget>
+#include <QLocale>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -94,6 +98,12 @@ tFigureText FigureText(const tNineResult& r, int figure, QChar point)
 
 } // namespace
 
+QChar NineDecimalPoint()
+{
+    const QString point = QLocale().decimalPoint();
+    return point.size() == 1 ? point.front() : QChar(u'.');
+}
+
 QString NineValueText(float value, uint8_t unitCode, QChar decimalPoint)
 {
     return ValueNumber(value, 2, decimalPoint) + UnitSuffix(unitCode);
@@ -145,6 +155,16 @@ QString NineClipboardText(const tNineResult& r, QChar decimalPoint)
 
 // ---- the panel
 
+namespace {
+
+constexpr int kLinePixels = 13;
+
+// The panel at the test picture's design size, with room for the longest texts of the four
+// languages.
+constexpr QSize kDesignSize(800, 420);
+
+} // namespace
+
 TNineResultPanel::TNineResultPanel(QWidget* parent) : QFrame(parent)
 {
     setObjectName(QStringLiteral("NineResult"));
@@ -154,6 +174,7 @@ TNineResultPanel::TNineResultPanel(QWidget* parent) : QFrame(parent)
     p.setColor(QPalette::Window, QColor(192, 192, 192));
     p.setColor(QPalette::WindowText, Qt::black);
     setPalette(p);
+    setMinimumSize(kDesignSize);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, 12, 16, 12);
@@ -161,27 +182,33 @@ TNineResultPanel::TNineResultPanel(QWidget* parent) : QFrame(parent)
     layout->addWidget(FTitle);
 
     auto* tables = new QHBoxLayout;
-    // The readings where their points lie, under the percentages of width and height.
-    auto* points = new QGridLayout;
-    points->setHorizontalSpacing(16);
-    points->setVerticalSpacing(6);
-    for (int i = 0; i < 3; ++i) {
-        QLabel* column = AddLabel("", 13, true);
-        column->setText(PercentHead(kPointPercents[size_t(i)]));
-        column->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        points->addWidget(column, 0, i + 1);
-        QLabel* row = AddLabel("", 13, true);
-        row->setText(PercentHead(kPointPercents[size_t(i)]));
-        points->addWidget(row, i + 1, 0);
-    }
+    FPoints = new QTableWidget(3, 3, this);
+    FPoints->setObjectName(QStringLiteral("NinePoints"));
+    FPoints->setFont(ArialFont(kLinePixels));
+    FPoints->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    FPoints->setSelectionMode(QAbstractItemView::ContiguousSelection);
+    FPoints->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    FPoints->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    FPoints->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    FPoints->verticalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    FPoints->horizontalHeader()->setFont(ArialFont(kLinePixels, true));
+    FPoints->verticalHeader()->setFont(ArialFont(kLinePixels, true));
+    FPoints->horizontalHeader()->setSectionsClickable(false);
+    FPoints->verticalHeader()->setSectionsClickable(false);
+    FPoints->setMinimumSize(300, 4 * 30);
+    QStringList heads;
+    for (const int percent : kPointPercents)
+        heads << PercentHead(percent);
+    FPoints->setHorizontalHeaderLabels(heads);
+    FPoints->setVerticalHeaderLabels(heads);
     for (int i = 0; i < kNinePoints; ++i) {
-        FPoints[i] = AddLabel(qPrintable(QStringLiteral("Point%1").arg(i + 1)));
-        FPoints[i]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        points->addWidget(FPoints[i], i / 3 + 1, i % 3 + 1);
+        auto* item = new QTableWidgetItem;
+        item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+        FPoints->setItem(i / 3, i % 3, item);
     }
-    points->setRowStretch(4, 1);
-    tables->addLayout(points);
-    tables->addSpacing(32);
+    tables->addWidget(FPoints, 3);
+    tables->addSpacing(24);
 
     auto* figures = new QGridLayout;
     figures->setHorizontalSpacing(16);
@@ -191,23 +218,36 @@ TNineResultPanel::TNineResultPanel(QWidget* parent) : QFrame(parent)
         "NonUniformityValue", "CentreWhiteValue", "CentreBlackValue", "ContrastValue"};
     for (int i = 0; i < FigCount; ++i) {
         FNames[i] = AddLabel("");
-        FValues[i] = AddLabel(valueNames[i], 13, i == FigUniformity || i == FigContrast);
+        FValues[i] = AddLabel(valueNames[i], kLinePixels, i == FigUniformity || i == FigContrast);
         FValues[i]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        FValues[i]->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        FNames[i]->setBuddy(FValues[i]);
         figures->addWidget(FNames[i], i, 0);
         figures->addWidget(FValues[i], i, 1);
     }
-    tables->addLayout(figures);
-    layout->addLayout(tables);
+    // Room for the widest value a meter gives, so that another result moves nothing.
+    figures->setColumnMinimumWidth(
+        1, QFontMetrics(ArialFont(kLinePixels, true))
+                   .horizontalAdvance(QString::fromUtf8("0000000.00 cd/m²")) + 4);
+    figures->setRowStretch(FigCount, 1);
+    figures->setColumnStretch(0, 1);
+    tables->addLayout(figures, 2);
+    layout->addLayout(tables, 1);
 
-    FWords = AddLabel("ContrastWords", 13, true);
+    // Both lines keep their height when empty.
+    FWords = AddLabel("ContrastWords", kLinePixels, true);
     FWords->setAlignment(Qt::AlignRight);
+    FWords->setFixedHeight(FWords->fontMetrics().height());
     layout->addWidget(FWords);
     FNote = AddLabel("NineNote");
+    FNote->setFixedHeight(FNote->fontMetrics().height());
+    // A long path is shortened in its middle, never widens the panel.
+    FNote->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     layout->addWidget(FNote);
 
     auto* buttons = new QHBoxLayout;
     const auto button = [&](const char* name) {
-        auto* b = new TRoundButton(QString(), this, 13);
+        auto* b = new TRoundButton(QString(), this, kLinePixels);
         b->setObjectName(QString::fromLatin1(name));
         b->setMinimumHeight(30);
         buttons->addWidget(b);
@@ -220,32 +260,40 @@ TNineResultPanel::TNineResultPanel(QWidget* parent) : QFrame(parent)
     layout->addLayout(buttons);
 }
 
+QSize TNineResultPanel::DesignSize()
+{
+    return kDesignSize;
+}
+
 QLabel* TNineResultPanel::AddLabel(const char* name, int pixelSize, bool bold)
 {
     auto* label = new QLabel(this);
     if (*name) label->setObjectName(QString::fromLatin1(name));
-    QFont f(QStringLiteral("Arial"));
-    f.setPixelSize(pixelSize);
-    f.setBold(bold);
-    label->setFont(f);
+    label->setFont(ArialFont(pixelSize, bold));
+    label->setTextFormat(Qt::PlainText);
     return label;
 }
 
 void TNineResultPanel::ShowResult(const tNineResult& r, QChar decimalPoint)
 {
     FTitle->setText(Msg("tb9Title", QStringLiteral("Neun-Punkte-Messung")));
+    FPoints->setAccessibleName(FTitle->text());
+    FPoints->setAccessibleDescription(
+        Msg("tb9GridHint", QString::fromUtf8("Meßwerte an den neun Punkten: Zeilen in Prozent "
+                                             "der Höhe, Spalten in Prozent der Breite")));
+    FPoints->setToolTip(FPoints->accessibleDescription());
     for (int i = 0; i < kNinePoints; ++i)
-        FPoints[i]->setText(NineValueText(r.White[size_t(i)], r.Unit, decimalPoint));
+        FPoints->item(i / 3, i % 3)->setText(NineValueText(r.White[size_t(i)], r.Unit, decimalPoint));
     for (int i = 0; i < FigCount; ++i) {
         FNames[i]->setText(FigureName(i));
         const tFigureText f = FigureText(r, i, decimalPoint);
         FValues[i]->setText(i == FigContrast ? NineContrastText(r.Contrast, decimalPoint)
                             : f.Unit.isEmpty() ? f.Number
                                                : f.Number + u' ' + f.Unit);
+        // The name's label is its buddy, and says what the value is to a screen reader.
+        FValues[i]->setAccessibleDescription(FNames[i]->text());
     }
-    const QString words = NineContrastWords(r.Contrast);
-    FWords->setText(words);
-    FWords->setVisible(!words.isEmpty());
+    FWords->setText(NineContrastWords(r.Contrast));
     SetNote(QString());
 
     FCopyBtn->setText(Msg("tb9CopyBtn", QStringLiteral("Kopieren")));
@@ -255,10 +303,23 @@ void TNineResultPanel::ShowResult(const tNineResult& r, QChar decimalPoint)
     FRepeatBtn->setText(Msg("tb9RepeatBtn", QStringLiteral("Wiederholen")));
     FCloseBtn->setText(Msg("tb9CloseBtn", QString::fromUtf8("Schließen")));
     FCloseBtn->setToolTip(Msg("tb9CloseHint", QStringLiteral("Zurück zum Testbild")));
-    adjustSize();
 }
 
 void TNineResultPanel::SetNote(const QString& text)
 {
-    FNote->setText(text);
+    FNoteText = text;
+    FNote->setToolTip(text);
+    FNote->setAccessibleName(text);
+    ShowNote();
+}
+
+void TNineResultPanel::ShowNote()
+{
+    FNote->setText(FNote->fontMetrics().elidedText(FNoteText, Qt::ElideMiddle, FNote->width()));
+}
+
+void TNineResultPanel::resizeEvent(QResizeEvent* event)
+{
+    QFrame::resizeEvent(event);
+    ShowNote();
 }

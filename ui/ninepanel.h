@@ -10,6 +10,11 @@
 
 class QLabel;
 class QPushButton;
+class QTableWidget;
+
+// The decimal separator of the language shown: the default locale, which follows the chosen
+// language, never the system's.
+QChar NineDecimalPoint();
 
 // "245.30 cd/m²" with the given separator: two decimals, as the test picture shows readings.
 QString NineValueText(float value, uint8_t unitCode, QChar decimalPoint);
@@ -24,10 +29,15 @@ QString NineContrastWords(const std::optional<double>& contrast);
 // unit, the 3 x 3 grid under its percentages, then one line per figure (name, value, unit).
 QString NineClipboardText(const tNineResult& result, QChar decimalPoint);
 
+// Laid out by Qt layouts: the design size is its least, and a larger area given to it goes to
+// the tables. The lines under the figures keep their room, so that nothing moves when a note
+// or the contrast in words comes or goes.
 class TNineResultPanel : public QFrame {
     Q_OBJECT
 public:
     explicit TNineResultPanel(QWidget* parent = nullptr);
+
+    static QSize DesignSize();
 
     // Looks up the texts anew and shows the result.
     void ShowResult(const tNineResult& result, QChar decimalPoint);
@@ -39,15 +49,22 @@ public:
     QPushButton* RepeatBtn() const { return FRepeatBtn; }
     QPushButton* CloseBtn() const { return FCloseBtn; }
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     QLabel* AddLabel(const char* name, int pixelSize = 13, bool bold = false);
+    void ShowNote();
 
     QLabel* FTitle = nullptr;
-    QLabel* FPoints[kNinePoints] = {};
+    // The readings where their points lie: rows and columns under the percentages of height
+    // and width, which assistive technology reads as the cells' headers.
+    QTableWidget* FPoints = nullptr;
     QLabel* FNames[8] = {};
     QLabel* FValues[8] = {};
     QLabel* FWords = nullptr;
     QLabel* FNote = nullptr;
+    QString FNoteText;
     QPushButton* FCopyBtn = nullptr;
     QPushButton* FSaveBtn = nullptr;
     QPushButton* FRepeatBtn = nullptr;

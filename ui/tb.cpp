@@ -21,6 +21,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -51,6 +52,8 @@ constexpr int kTargetArmFrom = 54;
 constexpr int kTargetArmTo = 90;
 constexpr int kTargetLine = 4;
 constexpr int kPanelClearance = 120;
+// Around the result.
+constexpr int kResultMargin = 24;
 
 // A plain coloured area that keeps clicks to itself, so that a double click closes the
 // window only on its background.
@@ -80,6 +83,29 @@ void SetBackground(QWidget* w, const QColor& colour)
     w->setPalette(p);
 }
 
+// The control panel beside the target on black: a lit panel would add its light to the
+// black reading, so it goes dark, its texts a dim grey that is still readable up close.
+const QColor kDarkText(96, 96, 96);
+const QString kDarkButtons = QStringLiteral(
+    "TRoundButton { background-color: black; color: rgb(96,96,96); border-color: rgb(64,64,64); }"
+    "TRoundButton:hover { color: rgb(96,96,160); }"
+    "TRoundButton:pressed { background-color: rgb(32,32,32); }"
+    "TRoundButton:disabled { color: rgb(56,56,56); }");
+
+void SetPanelDark(QWidget* panel, bool dark)
+{
+    QPalette p = panel->palette();
+    p.setColor(QPalette::Window, dark ? QColor(Qt::black) : kSilver);
+    p.setColor(QPalette::WindowText, dark ? kDarkText : QColor(Qt::black));
+    panel->setPalette(p);
+    // The buttons' own style sheet overrides any palette: the dark rules go after it.
+    static const char* const kLightSheet = "lightStyleSheet";
+    for (QPushButton* b : panel->findChildren<QPushButton*>()) {
+        if (!b->property(kLightSheet).isValid()) b->setProperty(kLightSheet, b->styleSheet());
+        b->setStyleSheet(b->property(kLightSheet).toString() + (dark ? kDarkButtons : QString()));
+    }
+}
+
 } // namespace
 
 TtbForm::TtbForm(tMeasuringSession& session, QWidget* parent)
@@ -95,6 +121,9 @@ TtbForm::TtbForm(tMeasuringSession& session, QWidget* parent)
     f.setPixelSize(11);
     setFont(f);
     resize(942, 701);
+    // The window holds the keyboard focus while measuring, so that Space and Return reach no
+    // button that would close it or drop the points.
+    setFocusPolicy(Qt::StrongFocus);
 
     const auto patch = [this](const char* name, int x, int y) {
         auto* p = new TPatch(this, kGrey);
@@ -131,6 +160,7 @@ TtbForm::TtbForm(tMeasuringSession& session, QWidget* parent)
     Button1 = new TRoundButton(QStringLiteral("quit"), Panel6, 11);
     Button1->setObjectName(QStringLiteral("Button1"));
     Button1->setGeometry(96, 192, 75, 17);
+    Button1->setFocusPolicy(Qt::TabFocus);
     connect(Button1, &QPushButton::clicked, this, &TtbForm::Button1Click);
 
     mTimer = new QTimer(this);
@@ -145,6 +175,7 @@ TtbForm::TtbForm(tMeasuringSession& session, QWidget* parent)
     NineBtn->setToolTip(Msg("tb9BtnHint", QString::fromUtf8("Gleichmäßigkeit an neun Punkten "
                                                             "und Kontrast messen")));
     NineBtn->setGeometry(8, 12, 241, 30);
+    NineBtn->setFocusPolicy(Qt::TabFocus);
     connect(NineBtn, &QPushButton::clicked, this, &TtbForm::NineBtnclick);
 
     NinePrompt = new QLabel(Panel6);
@@ -162,6 +193,8 @@ TtbForm::TtbForm(tMeasuringSession& session, QWidget* parent)
         auto* b = new TRoundButton(QString(), NineGuide, 13);
         b->setObjectName(QString::fromLatin1(name));
         b->setGeometry(r);
+        // A click leaves the focus with the window: Space then presses nothing.
+        b->setFocusPolicy(Qt::TabFocus);
         connect(b, &QPushButton::clicked, this, handler);
         return b;
     };
@@ -214,10 +247,14 @@ void TtbForm::ArrangeControls()
         Panel6->move(
             PanelPlaceAwayFrom(size(), Panel6->size(), TargetPosition(), kPanelClearance).topLeft());
     if (FMode == tMode::Result) {
-        // Centred in the room above the control panel.
-        const QSize r = NineResult->size();
-        NineResult->move(std::max(0, (w - r.width()) / 2),
-                         std::max(0, (h - Panel6->height() - r.height()) / 2));
+        // The room above the control panel, never less than the panel's design size; the
+        // window's size alone decides, so that the result's texts move nothing.
+        const QSize room(w - 2 * kResultMargin, h - Panel6->height() - 2 * kResultMargin);
+        const QSize r = room.expandedTo(NineResult->minimumSize())
+                            .expandedTo(NineResult->minimumSizeHint());
+        NineResult->setGeometry(std::max(0, (w - r.width()) / 2),
+                                std::max(0, (h - Panel6->height() - r.height()) / 2), r.width(),
+                                r.height());
     }
 }
 
@@ -277,7 +314,7 @@ void TtbForm::ShowReading(float value, uint8_t unit)
 {
     // "OVL" and "ERR" as the main window shows them, never the link's sentinel values.
     const tReadingOutcome reading = ApplyReadingRule(value, unit, 1.0f, -1, tReadingMode::Single);
-    Label1->setText(reading.Listed ? ValueText(value, unit, 2) : reading.Display);
+    Label1->setText(reading.Listed ? NineValueText(value, unit, NineDecimalPoint()) : reading.Display);
 }
 
 void TtbForm::RequestQuit()
@@ -287,14 +324,52 @@ void TtbForm::RequestQuit()
     // With a meter the next poll closes the window and switches the keys off.
 }
 
+QMessageBox* TtbForm::QuitQuestion() const
+{
+    return FQuitQuestion;
+}
+
+bool TtbForm::HoldsUnkeptPoints() const
+{
+    return FMode != tMode::Picture && FRun.Step() > 0 && !FResultKept;
+}
+
+void TtbForm::AskToQuit()
+{
+    if (!HoldsUnkeptPoints()) {
+        RequestQuit();
+        return;
+    }
+    if (FQuitQuestion) return;
+    auto* box = new QMessageBox(
+        QMessageBox::Question, Msg("questionTitleMsg", QString::fromUtf8("Bestätigung")),
+        Msg("tb9QuitAsk", QString::fromUtf8("Die gemessenen Punkte gehen beim Schließen "
+                                            "verloren. Testbild trotzdem schließen?")),
+        QMessageBox::NoButton, this);
+    box->setObjectName(QStringLiteral("QuitQuestion"));
+    QPushButton* yes = box->addButton(Msg("yesBtnMsg", QStringLiteral("&Ja")), QMessageBox::YesRole);
+    QPushButton* no = box->addButton(Msg("noBtnMsg", QStringLiteral("&Nein")), QMessageBox::NoRole);
+    // Keeping the points is what a stray Return or Esc does.
+    box->setDefaultButton(no);
+    box->setEscapeButton(no);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    // In front of the picture, which stays on top.
+    box->setWindowFlag(Qt::WindowStaysOnTopHint);
+    connect(box, &QDialog::finished, this, [this, box, yes] {
+        if (box->clickedButton() == yes) RequestQuit();
+    });
+    FQuitQuestion = box;
+    box->open();
+}
+
 void TtbForm::FormDblClick()
 {
-    RequestQuit();
+    AskToQuit();
 }
 
 void TtbForm::Button1Click()
 {
-    RequestQuit();
+    AskToQuit();
 }
 
 void TtbForm::FormShow()
@@ -324,6 +399,7 @@ void TtbForm::SetPanelLook()
     // A polled meter brings its readings itself, when its key is pressed.
     MeasBtn->setVisible(guided && !FPolls);
     MeasBtn->setEnabled(!FSession.Busy());
+    SetPanelDark(Panel6, guided && FRun.OnBlack());
 }
 
 void TtbForm::ShowPicture()
@@ -347,7 +423,10 @@ void TtbForm::NineBtnclick()
 void TtbForm::ShowNineStep(const QString& note)
 {
     FMode = tMode::Guided;
+    FResultKept = false;
     NineResult->hide();
+    // Off whatever control had it, which may be hidden now or close the window on Space.
+    setFocus();
     SetBackground(this, FRun.OnBlack() ? Qt::black : Qt::white);
     for (QWidget* p : {Panel1, Panel2, Panel3, Panel4, Panel5})
         p->hide();
@@ -384,9 +463,10 @@ void TtbForm::ShowNineResult()
     FMode = tMode::Result;
     SetBackground(this, kSilver);
     SetPanelLook();
-    NineResult->ShowResult(FRun.Result(), LocaleDecimalPoint());
+    NineResult->ShowResult(FRun.Result(), NineDecimalPoint());
     NineResult->show();
     NineResult->raise();
+    setFocus();
     ArrangeControls();
     update();
 }
@@ -448,7 +528,8 @@ void TtbForm::CancelBtnclick()
 void TtbForm::CopyBtnclick()
 {
     if (FMode != tMode::Result) return;
-    QGuiApplication::clipboard()->setText(NineClipboardText(FRun.Result(), LocaleDecimalPoint()));
+    QGuiApplication::clipboard()->setText(NineClipboardText(FRun.Result(), NineDecimalPoint()));
+    FResultKept = true;
     NineResult->SetNote(Msg("tb9Copied", QStringLiteral("In die Zwischenablage kopiert.")));
 }
 
@@ -481,6 +562,7 @@ void TtbForm::SaveBtnclick()
             return Msg("tb9SaveErr", QStringLiteral("Die Messung konnte nicht gespeichert werden"));
         }))
         return;
+    FResultKept = true;
     NineResult->SetNote(Msg("tb9Saved", QStringLiteral("Gespeichert: %1")).arg(path));
 }
 
@@ -521,7 +603,7 @@ void TtbForm::keyPressEvent(QKeyEvent* event)
     // Esc quits like the "quit" button, so that the spot meter still gets its keys back.
     if (event->key() == Qt::Key_Escape) {
         event->accept();
-        RequestQuit();
+        AskToQuit();
         return;
     }
     if (event->key() == Qt::Key_Backspace && FMode != tMode::Picture) {

@@ -6,10 +6,12 @@
 
 #include "measuring/ninepoint.h"
 
+#include <QPointer>
 #include <QWidget>
 #include <functional>
 
 class QLabel;
+class QMessageBox;
 class QPushButton;
 class QTimer;
 class TNineResultPanel;
@@ -52,6 +54,8 @@ public:
     // reading on "Messen". A meter replaced meanwhile is not polled.
     bool Polls() const { return FPolls; }
     bool IsQuitRequested() const { return QuitRequested; }
+    // The question whether to drop the measured points, while it is open.
+    QMessageBox* QuitQuestion() const;
     QTimer* PollTimer() const { return mTimer; }
 
     // Sends "KEY 1" before the window is shown; after the operation that runs, when the
@@ -74,6 +78,9 @@ protected:
 private:
     void FormShow();
     void RequestQuit();
+    // Quitting would drop measured points that were neither copied nor saved: asks first.
+    void AskToQuit();
+    bool HoldsUnkeptPoints() const;
     // The meter was replaced: it is not polled, and gets no "KEY 0".
     void ForgetMeter();
     void Polled(bool ready, float value, uint8_t unit);
@@ -95,6 +102,9 @@ private:
     tMode FMode = tMode::Picture;
     tNinePointRun FRun;
     tChooseCsvFile FChooseCsv;
+    // The result went to the clipboard or a file since it was last measured.
+    bool FResultKept = false;
+    QPointer<QMessageBox> FQuitQuestion;
 
     QWidget* Panel1 = nullptr;
     QWidget* Panel2 = nullptr;

@@ -14,9 +14,12 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QLabel>
+#include <QLocale>
+#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -31,8 +34,11 @@ struct tPictureRig : tMeterRig {
     // The pictures use the session: they go before it.
     ~tPictureRig()
     {
+        // Found first: a picture takes its question box, another top-level window, along.
+        QList<TtbForm*> pictures;
         for (QWidget* w : QApplication::topLevelWidgets())
-            if (qobject_cast<TtbForm*>(w)) delete w;
+            if (auto* picture = qobject_cast<TtbForm*>(w)) pictures << picture;
+        qDeleteAll(pictures);
     }
 };
 
@@ -115,6 +121,24 @@ void CheckStep(TtbForm* form, int step)
         QVERIFY(Part(form, patch)->isHidden());
 }
 
+// The default locale, which the chosen language sets, for one test.
+struct tDefaultLocale {
+    QLocale Before;
+    explicit tDefaultLocale(const QLocale& locale) { QLocale::setDefault(locale); }
+    ~tDefaultLocale() { QLocale::setDefault(Before); }
+};
+
+// Answers the question whether to drop the measured points with "&Ja" or "&Nein".
+void AnswerQuitQuestion(TtbForm* form, bool drop)
+{
+    QMessageBox* box = form->QuitQuestion();
+    QVERIFY(box && box->isVisible());
+    const QString caption = drop ? QStringLiteral("&Ja") : QStringLiteral("&Nein");
+    for (QAbstractButton* button : box->buttons())
+        if (button->text() == caption) return button->click();
+    QFAIL("no such button");
+}
+
 // The readings of the steps in cd/m²: 101 .. 109 on white, 0.5 on black.
 QByteArray StepReading(int step)
 {
@@ -151,6 +175,12 @@ private slots:
     void nineResult();
     void nineResultSaveFails();
     void guidedReadingsAreNotListed();
+    void spaceAndReturnKeepTheMeasurement_data();
+    void spaceAndReturnKeepTheMeasurement();
+    void quittingAsksBeforeDroppingPoints_data();
+    void quittingAsksBeforeDroppingPoints();
+    void darkPanelOnTheBlackStep();
+    void resultTakesTheRoom();
 };
 
 void TestTbForm::layoutOnTheMainWindowsScreen_data()
@@ -612,9 +642,11 @@ void TestTbForm::ninePointsWithThePolledSpotMeter()
     // A reading after the result belongs to no point.
     form->mTimerTimer();
     QCOMPARE(form->Mode(), TtbForm::tMode::Result);
-    // Esc closes through the poll, which switches the keys off.
+    // Esc asks, as the result was neither copied nor saved; the close goes through the poll,
+    // which switches the keys off.
     rig.Forget();
     QTest::keyClick(form, Qt::Key_Escape);
+    AnswerQuitQuestion(form, true);
     QVERIFY(form->isVisible());
     form->mTimerTimer();
     QCOMPARE(rig.Ftdi.Lines, QByteArrayList{"KEY 0"});
@@ -705,8 +737,12 @@ void TestTbForm::messenWhileTheMeterIsBusy()
     QCOMPARE(rig.Ftdi.Lines, QByteArrayList{"MEASURE:PHOT?"});
     QCOMPARE(form->NineRun().Step(), 2);
 
-    // Esc while the meter answers: the window closes and the reading goes nowhere.
-    rig.Clock.DuringPause = [&](uint32_t) { QTest::keyClick(form, Qt::Key_Escape); };
+    // Esc, and "Ja" to dropping the points, while the meter answers: the window closes and
+    // the reading goes nowhere.
+    rig.Clock.DuringPause = [&](uint32_t) {
+        QTest::keyClick(form, Qt::Key_Escape);
+        AnswerQuitQuestion(form, true);
+    };
     measure->click();
     rig.Clock.DuringPause = nullptr;
     QVERIFY(!form->isVisible());
@@ -716,6 +752,7 @@ void TestTbForm::messenWhileTheMeterIsBusy()
 // The result: the readings where their points lie, the figures, copied and saved.
 void TestTbForm::nineResult()
 {
+    const tDefaultLocale german(QLocale(QLocale::German, QLocale::Germany));
     tSpotRig rig("504");
     QPointer<TtbForm> form = ShowTestPicture(rig.Session);
     Control(form, "NineBtn")->click();
@@ -724,15 +761,17 @@ void TestTbForm::nineResult()
         Control(form, "MeasBtn")->click();
     }
     QCOMPARE(form->Mode(), TtbForm::tMode::Result);
-    const QChar point = LocaleDecimalPoint();
+    // Numbers as the chosen language writes them, whatever the system's language.
+    QCOMPARE(Reading(form), QString::fromUtf8("0,00 cd/m²"));
     const auto text = [&](const char* name) { return Control<QLabel>(form, name)->text(); };
-    QCOMPARE(text("Point1"), Local("101.00 cd/m²"));
-    QCOMPARE(text("Point9"), Local("109.00 cd/m²"));
-    QCOMPARE(text("LminValue"), Local("101.00 cd/m²"));
-    QCOMPARE(text("LmaxValue"), Local("109.00 cd/m²"));
-    QCOMPARE(text("UniformityValue"), Local("0.93"));
-    QCOMPARE(text("NonUniformityValue"), Local("7.3 %"));
-    QCOMPARE(text("CentreBlackValue"), Local("0.00 cd/m²"));
+    auto* points = form->findChild<QTableWidget*>(QStringLiteral("NinePoints"));
+    QCOMPARE(points->item(0, 0)->text(), QString::fromUtf8("101,00 cd/m²"));
+    QCOMPARE(points->item(2, 2)->text(), QString::fromUtf8("109,00 cd/m²"));
+    QCOMPARE(text("LminValue"), QString::fromUtf8("101,00 cd/m²"));
+    QCOMPARE(text("LmaxValue"), QString::fromUtf8("109,00 cd/m²"));
+    QCOMPARE(text("UniformityValue"), QStringLiteral("0,93"));
+    QCOMPARE(text("NonUniformityValue"), QStringLiteral("7,3 %"));
+    QCOMPARE(text("CentreBlackValue"), QString::fromUtf8("0,00 cd/m²"));
     QCOMPARE(text("ContrastValue"), QStringLiteral("∞ : 1"));
     QVERIFY(Control<QLabel>(form, "ContrastWords")->isVisible());
     QVERIFY(text("ContrastWords").startsWith(QStringLiteral("unendlich")));
@@ -743,7 +782,7 @@ void TestTbForm::nineResult()
 
     Control(form, "CopyBtn")->click();
     QCOMPARE(QGuiApplication::clipboard()->text(),
-             NineClipboardText(form->NineRun().Result(), point));
+             NineClipboardText(form->NineRun().Result(), u','));
 
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("nine.csv"));
@@ -817,6 +856,227 @@ void TestTbForm::guidedReadingsAreNotListed()
     QCOMPARE(form->NineRun().Step(), 2);
     QCOMPARE(rig.List().Count(), 0);
     delete form;
+}
+
+// Measures the steps up to `steps` with "Messen" (the readings of StepReading).
+void MeasureSteps(tSpotRig& rig, TtbForm* form, int steps)
+{
+    for (int step = form->NineRun().Step(); step < steps; ++step) {
+        rig.Measured = "PHOT " + StepReading(step) + "\r\n";
+        QTest::mouseClick(Control(form, "MeasBtn"), Qt::LeftButton);
+    }
+    QCOMPARE(form->NineRun().Step(), steps);
+}
+
+void TestTbForm::spaceAndReturnKeepTheMeasurement_data()
+{
+    QTest::addColumn<QString>("before"); // what the mouse did last
+    QTest::newRow("a grey level, then 9 Punkte") << "grey level";
+    QTest::newRow("Messen") << "Messen";
+    QTest::newRow("Zurück") << "Zurück";
+    QTest::newRow("on the black step") << "black";
+    QTest::newRow("on the result") << "result";
+}
+
+// Keys go to the control with the focus: whatever the mouse clicked, Space and Return close
+// nothing and drop no point.
+void TestTbForm::spaceAndReturnKeepTheMeasurement()
+{
+    QFETCH(QString, before);
+    tSpotRig rig("504");
+    QPointer<TtbForm> form = ShowTestPicture(rig.Session);
+    QApplication::setActiveWindow(form);
+    QVERIFY(QTest::qWaitForWindowActive(form));
+    if (before == "grey level") {
+        QAbstractButton* item =
+            form->findChild<TRadioGroup*>(QStringLiteral("colGrp"))->ItemButton(2);
+        QTest::mouseClick(item, Qt::LeftButton, {}, QPoint(6, item->height() / 2));
+    }
+    QTest::mouseClick(Control(form, "NineBtn"), Qt::LeftButton);
+    const int steps = before == "black"    ? int(tNinePointRun::kBlackStep)
+                      : before == "result" ? int(tNinePointRun::kSteps)
+                                           : 3;
+    MeasureSteps(rig, form, steps);
+    if (before == "Zurück") QTest::mouseClick(Control(form, "BackBtn"), Qt::LeftButton);
+    const int step = form->NineRun().Step();
+    const TtbForm::tMode mode = form->Mode();
+
+    for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}) {
+        QWidget* focus = QApplication::focusWidget();
+        QVERIFY(focus);
+        QTest::keyClick(focus, key);
+        QVERIFY(form && form->isVisible());
+        QVERIFY(!form->IsQuitRequested());
+        QVERIFY(!form->QuitQuestion());
+        QCOMPARE(form->Mode(), mode);
+        QCOMPARE(form->NineRun().Step(), step);
+    }
+}
+
+void TestTbForm::quittingAsksBeforeDroppingPoints_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<int>("steps");    // measured before
+    QTest::addColumn<QString>("answer"); // empty: no question
+    QTest::newRow("Esc, Nein") << "Esc" << 2 << "Nein";
+    QTest::newRow("Esc, Esc again") << "Esc" << 2 << "Esc";
+    QTest::newRow("Esc, Return") << "Esc" << 2 << "Return";
+    QTest::newRow("Esc, Ja") << "Esc" << 2 << "Ja";
+    QTest::newRow("quit, Nein") << "quit" << 9 << "Nein";
+    QTest::newRow("double click, Nein") << "double click" << 1 << "Nein";
+    QTest::newRow("Esc on the result, Nein") << "Esc" << 10 << "Nein";
+    QTest::newRow("Esc before the first point") << "Esc" << 0 << "";
+    QTest::newRow("Esc on a copied result") << "Esc copied" << 10 << "";
+}
+
+// Quitting the picture during a nine-point measurement asks before the points are dropped,
+// in a box that holds no event loop of its own; keeping them is the default.
+void TestTbForm::quittingAsksBeforeDroppingPoints()
+{
+    QFETCH(QString, how);
+    QFETCH(int, steps);
+    QFETCH(QString, answer);
+    tSpotRig rig("504");
+    QPointer<TtbForm> form = ShowTestPicture(rig.Session);
+    Control(form, "NineBtn")->click();
+    MeasureSteps(rig, form, steps);
+    const TtbForm::tMode mode = form->Mode();
+
+    if (how == "quit")
+        Control(form, "Button1")->click();
+    else if (how == "double click")
+        QTest::mouseDClick(form, Qt::LeftButton, {}, QPoint(2, 2));
+    else {
+        if (how == "Esc copied") Control(form, "CopyBtn")->click();
+        QTest::keyClick(form, Qt::Key_Escape);
+    }
+    if (answer.isEmpty()) {
+        QVERIFY(!form->QuitQuestion());
+        QVERIFY(!form->isVisible());
+        return;
+    }
+    QMessageBox* box = form->QuitQuestion();
+    QVERIFY(box && box->isVisible());
+    QVERIFY(box->text().startsWith(QStringLiteral("Die gemessenen Punkte")));
+    QCOMPARE(box->parentWidget(), form.data());
+    // Asked once, however often the user presses Esc meanwhile.
+    form->FormDblClick();
+    QCOMPARE(form->QuitQuestion(), box);
+
+    if (answer == "Esc" || answer == "Return")
+        QTest::keyClick(box, answer == "Esc" ? Qt::Key_Escape : Qt::Key_Return);
+    else
+        AnswerQuitQuestion(form, answer == "Ja");
+    QVERIFY(box->isHidden());
+    if (answer == "Ja") {
+        QVERIFY(!form->isVisible());
+        return;
+    }
+    QVERIFY(form->isVisible());
+    QCOMPARE(form->Mode(), mode);
+    QCOMPARE(form->NineRun().Step(), steps);
+    // The measurement goes on.
+    if (steps < tNinePointRun::kSteps) {
+        MeasureSteps(rig, form, steps + 1);
+        QVERIFY(form->NineRun().Reading(0).has_value());
+    }
+}
+
+// The control panel beside the target is dark on black, and silver again on white.
+void TestTbForm::darkPanelOnTheBlackStep()
+{
+    tSpotRig rig("504");
+    QPointer<TtbForm> form = ShowTestPicture(rig.Session);
+    QVERIFY(QTest::qWaitForWindowExposed(form));
+    QWidget* panel = Part(form, "Panel6");
+    // The brightest pixel of the panel, over its three channels.
+    const auto brightest = [&] {
+        const QImage image = panel->grab().toImage();
+        int most = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                most = std::max({most, c.red(), c.green(), c.blue()});
+            }
+        return most;
+    };
+    const auto silver = [&] {
+        return PixelAt(form, panel->geometry().topLeft() + QPoint(2, 2)) == QColor(192, 192, 192);
+    };
+    Control(form, "NineBtn")->click();
+    MeasureSteps(rig, form, tNinePointRun::kBlackStep - 1);
+    QVERIFY(silver());
+
+    MeasureSteps(rig, form, tNinePointRun::kBlackStep);
+    CheckStep(form, tNinePointRun::kBlackStep);
+    QVERIFY(panel->isVisible() && Control(form, "MeasBtn")->isVisible());
+    QVERIFY(!Control<QLabel>(form, "NinePrompt")->text().isEmpty());
+    QVERIFY2(brightest() <= 100, qPrintable(QString::number(brightest())));
+
+    QTest::keyClick(form, Qt::Key_Backspace);
+    QVERIFY(silver());
+    MeasureSteps(rig, form, tNinePointRun::kSteps);
+    QVERIFY(silver());
+}
+
+// The result takes the room above the control panel, at least its design size; what it
+// shows moves nothing.
+void TestTbForm::resultTakesTheRoom()
+{
+    tSpotRig rig("504");
+    TtbForm form(rig.Session);
+    form.resize(1024, 768);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    Control(&form, "NineBtn")->click();
+    rig.Measured = "PHOT 0 E0 CD\r\n"; // black 0: the contrast in words
+    MeasureSteps(rig, &form, tNinePointRun::kBlackStep);
+    QTest::mouseClick(Control(&form, "MeasBtn"), Qt::LeftButton);
+    QCOMPARE(form.Mode(), TtbForm::tMode::Result);
+
+    auto* result = form.findChild<TNineResultPanel*>();
+    auto* points = form.findChild<QTableWidget*>(QStringLiteral("NinePoints"));
+    const QRect control = Part(&form, "Panel6")->geometry();
+    const auto checkPlace = [&] {
+        const QRect r = result->geometry();
+        QVERIFY(form.rect().contains(r));
+        QVERIFY(!r.intersects(control.translated(0, form.height() - control.bottom() - 1)));
+        QVERIFY(r.width() >= TNineResultPanel::DesignSize().width());
+        QVERIFY(r.height() >= TNineResultPanel::DesignSize().height());
+    };
+    checkPlace();
+    const QRect small = result->geometry();
+    const QSize smallTable = points->size();
+    const auto places = [&] {
+        QList<QRect> rects{result->geometry(), points->geometry()};
+        for (const char* name : {"CopyBtn", "SaveBtn", "RepeatBtn", "CloseBtn", "LminValue"})
+            rects << Control<QWidget>(&form, name)->geometry();
+        return rects;
+    };
+    const QList<QRect> before = places();
+    QVERIFY(Control<QLabel>(&form, "ContrastWords")->isVisible());
+
+    // A note, a long one, and a result without the contrast in words: nothing moves.
+    Control(&form, "CopyBtn")->click();
+    QCOMPARE(places(), before);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QString(200, u'x') + QStringLiteral(".csv"));
+    form.SetCsvChooser([&](QWidget*) { return path; });
+    Control(&form, "SaveBtn")->click();
+    QCOMPARE(places(), before);
+    QVERIFY(Control<QLabel>(&form, "NineNote")->toolTip().endsWith(path));
+    QTest::keyClick(&form, Qt::Key_Backspace);
+    rig.Measured = "PHOT 5 E-1 CD\r\n";
+    Control(&form, "MeasBtn")->click();
+    QCOMPARE(form.Mode(), TtbForm::tMode::Result);
+    QVERIFY(Control<QLabel>(&form, "ContrastWords")->text().isEmpty());
+    QCOMPARE(places(), before);
+
+    // A larger window: more room for the result and its table.
+    form.resize(1920, 1080);
+    checkPlace();
+    QVERIFY(result->width() > small.width() && result->height() > small.height());
+    QVERIFY(points->width() > smallTable.width() && points->height() > smallTable.height());
 }
 
 // Two screens side by side, so that the window can be seen to open on the main window's.
