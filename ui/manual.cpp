@@ -6,9 +6,11 @@
 #include "i18n/msgboxes.h"
 #include "i18n/msgmanager.h"
 
+#include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
+#include <QMessageBox>
 
 QString ManualSection(int deviceItem)
 {
@@ -61,11 +63,8 @@ tManualResult OpenManual(int deviceItem, int languageIndex, const tOpenDocument&
     // The desktop here says nothing about a missing document, so the program does.
     if (!QFileInfo::exists(path)) return tManualResult::NoDocument;
     const QUrl url = QUrl::fromLocalFile(QDir::cleanPath(path));
-    if (open)
-        open(url);
-    else
-        QDesktopServices::openUrl(url);
-    return tManualResult::Opened;
+    const bool opened = open ? open(url) : QDesktopServices::openUrl(url);
+    return opened ? tManualResult::Opened : tManualResult::NotOpened;
 }
 
 QString NoManualText()
@@ -73,8 +72,46 @@ QString NoManualText()
     return Msg("manMsg", QString::fromUtf8("Keine Anleitung für dieses Gerät gefunden"));
 }
 
+QString ManualNotOpenedText(const QString& path)
+{
+    return Msg("manOpenErrMsg",
+               QString::fromUtf8("Die Anleitung konnte nicht geöffnet werden: Auf diesem Rechner "
+                                 "ist kein Programm für diese Art von Datei eingerichtet. Öffnen "
+                                 "Sie die Datei von Hand, zum Beispiel in einem Webbrowser mit "
+                                 "„Datei“ > „Öffnen“:")) +
+           QStringLiteral("\n\n") + QDir::toNativeSeparators(QDir::cleanPath(path));
+}
+
+namespace {
+
+// Without a loop of its own: the main window goes on while the box is up. The path can be
+// selected and copied.
+void ShowNotOpenedBox(const QString& text)
+{
+    auto* box = new QMessageBox(QMessageBox::Information,
+                                Msg("infoTitleMsg", QStringLiteral("Information")), text,
+                                QMessageBox::NoButton, QApplication::activeWindow());
+    box->setObjectName(QStringLiteral("ManualBox"));
+    box->addButton(Msg("okBtnMsg", QStringLiteral("OK")), QMessageBox::AcceptRole);
+    box->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::NonModal);
+    box->show();
+}
+
+} // namespace
+
 void ShowManual(int deviceItem, int languageIndex, const tOpenDocument& open)
 {
-    if (OpenManual(deviceItem, languageIndex, open) != tManualResult::Opened)
+    switch (OpenManual(deviceItem, languageIndex, open)) {
+    case tManualResult::Opened:
+        return;
+    case tManualResult::NotOpened:
+        ShowNotOpenedBox(ManualNotOpenedText(ManualPath(deviceItem, languageIndex)));
+        return;
+    case tManualResult::NoEntry:
+    case tManualResult::NoDocument:
         InfoBox(NoManualText());
+        return;
+    }
 }

@@ -19,14 +19,20 @@ QString ManualPath(int deviceItem, int languageIndex);
 // The desktop's "open" action; tests put their own in place.
 using tOpenDocument = std::function<bool(const QUrl& url)>;
 
-enum class tManualResult { Opened, NoEntry, NoDocument };
+// NotOpened: the desktop could not open the document, typically for want of a program for
+// its kind of file.
+enum class tManualResult { Opened, NoEntry, NoDocument, NotOpened };
 
 // Opens the manual of the device item in the language. Nothing is opened when the table has
 // no entry or names a document that does not exist.
 tManualResult OpenManual(int deviceItem, int languageIndex, const tOpenDocument& open = {});
 
-// The button's whole work: opens the manual, or tells the user that there is none.
+// The button's whole work: opens the manual, or tells the user in a box that does not hold
+// the window that there is none, or which file the desktop could not open.
 void ShowManual(int deviceItem, int languageIndex, const tOpenDocument& open = {});
 
 // The text of the box shown when there is no manual to open.
 QString NoManualText();
+// The text of the box shown when the desktop could not open the manual at that path: the
+// file named, and how to open it by hand.
+QString ManualNotOpenedText(const QString& path);

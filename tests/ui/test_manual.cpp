@@ -5,12 +5,14 @@
 #include "i18n/language.h"
 #include "i18n/msgmanager.h"
 #include "tools/langtable.h"
+#include "modalanswer.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QMessageBox>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -43,6 +45,21 @@ void ReadNextBox(QString& text, int triesLeft = 200)
     });
 }
 
+// The boxes that say the desktop could not open the manual, each closed once read.
+QStringList TakeNotOpenedBoxes()
+{
+    QStringList texts;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        auto* box = qobject_cast<QMessageBox*>(w);
+        if (!box || !box->isVisible() || box->objectName() != QLatin1String("ManualBox")) continue;
+        // It holds nothing: no loop of its own, and the windows go on.
+        [&] { QCOMPARE(box->windowModality(), Qt::NonModal); }();
+        texts << box->text();
+        box->close();
+    }
+    return texts;
+}
+
 } // namespace
 
 class TestManual : public QObject {
@@ -62,6 +79,8 @@ private slots:
     void nothingToOpen_data();
     void nothingToOpen();
     void boxWhenNothingToOpen();
+    void boxWhenTheDesktopCannotOpen_data();
+    void boxWhenTheDesktopCannotOpen();
     void shippedTable_data();
     void shippedTable();
 
@@ -223,6 +242,49 @@ void TestManual::boxWhenNothingToOpen()
     QVERIFY(MsgManager->ReadMsg(QStringLiteral("general"), QStringLiteral("manMsg"), QString())
                 .startsWith(QStringLiteral("Keine Anleitung")));
     FreeMsgManager();
+}
+
+void TestManual::boxWhenTheDesktopCannotOpen_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QString>("how"); // the start of the text
+    QTest::newRow("German") << 0 << QString::fromUtf8("Die Anleitung konnte nicht geöffnet werden");
+    QTest::newRow("English") << 1 << QStringLiteral("The manual could not be opened");
+}
+
+// Without a program for the document's kind of file the desktop opens nothing: the box names
+// the file and says how to open it by hand, in a box that holds no window.
+void TestManual::boxWhenTheDesktopCannotOpen()
+{
+    QFETCH(int, language);
+    QFETCH(QString, how);
+    tProgramFolder folder(language);
+    QFile::copy(FFolder->filePath(QStringLiteral("QRX.INI")),
+                folder.Folder.filePath(QStringLiteral("QRX.INI")));
+    for (const char* extension : {".LMG", ".LME"})
+        QFile::copy(QStringLiteral(QUIRREL2_RESOURCES "/lang/QRXLANG") + QLatin1String(extension),
+                    folder.Folder.filePath(QStringLiteral("QRXLANG") + QLatin1String(extension)));
+    FreeMsgManager();
+    CreateMsgManager();
+    QVERIFY(QDir(folder.Folder.path()).mkpath(QStringLiteral("manuals")));
+    const QString doc = folder.Folder.filePath(QStringLiteral("manuals/orbitel_en.html"));
+    QFile file(doc);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+
+    int tries = 0;
+    const tOpenDocument refuse = [&](const QUrl&) {
+        ++tries;
+        return false;
+    };
+    QCOMPARE(OpenManual(1, 1, refuse), tManualResult::NotOpened);
+    ShowManual(1, 1, refuse);
+    QCOMPARE(tries, 2);
+    const QStringList texts = TakeNotOpenedBoxes();
+    QCOMPARE(texts.size(), 1);
+    QVERIFY2(texts[0].startsWith(how), qPrintable(texts[0]));
+    QVERIFY(texts[0].endsWith(QStringLiteral("\n\n") + QDir::toNativeSeparators(doc)));
+    QCOMPARE(texts[0], ManualNotOpenedText(doc));
 }
 
 void TestManual::shippedTable_data()
