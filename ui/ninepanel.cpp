@@ -203,7 +203,7 @@ TNineResultPanel::TNineResultPanel(QWidget* parent) : QFrame(parent)
     FPoints->setVerticalHeaderLabels(heads);
     for (int i = 0; i < kNinePoints; ++i) {
         auto* item = new QTableWidgetItem;
-        item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        item->setTextAlignment(Qt::AlignCenter);
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
         FPoints->setItem(i / 3, i % 3, item);
     }
