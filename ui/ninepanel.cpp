@@ -283,7 +283,8 @@ void TNineResultPanel::ShowResult(const tNineResult& r, QChar decimalPoint)
                                              "der Höhe, Spalten in Prozent der Breite")));
     FPoints->setToolTip(FPoints->accessibleDescription());
     for (int i = 0; i < kNinePoints; ++i)
-        FPoints->item(i / 3, i % 3)->setText(NineValueText(r.White[size_t(i)], r.Unit, decimalPoint));
+        FPoints->item(i / 3, i % 3)
+            ->setText(NineValueText(r.White[size_t(i)], r.Unit, decimalPoint));
     for (int i = 0; i < FigCount; ++i) {
         FNames[i]->setText(FigureName(i));
         const tFigureText f = FigureText(r, i, decimalPoint);

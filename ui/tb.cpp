@@ -4,7 +4,6 @@
 #include "ui/tb.h"
 
 #include "common/clock.h"
-#include "common/valuetext.h"
 #include "i18n/msgboxes.h"
 #include "i18n/msgmanager.h"
 #include "meter/meter.h"
@@ -314,7 +313,8 @@ void TtbForm::ShowReading(float value, uint8_t unit)
 {
     // "OVL" and "ERR" as the main window shows them, never the link's sentinel values.
     const tReadingOutcome reading = ApplyReadingRule(value, unit, 1.0f, -1, tReadingMode::Single);
-    Label1->setText(reading.Listed ? NineValueText(value, unit, NineDecimalPoint()) : reading.Display);
+    Label1->setText(reading.Listed ? NineValueText(value, unit, NineDecimalPoint())
+                                   : reading.Display);
 }
 
 void TtbForm::RequestQuit()
@@ -347,7 +347,8 @@ void TtbForm::AskToQuit()
                                             "verloren. Testbild trotzdem schließen?")),
         QMessageBox::NoButton, this);
     box->setObjectName(QStringLiteral("QuitQuestion"));
-    QPushButton* yes = box->addButton(Msg("yesBtnMsg", QStringLiteral("&Ja")), QMessageBox::YesRole);
+    QPushButton* yes =
+        box->addButton(Msg("yesBtnMsg", QStringLiteral("&Ja")), QMessageBox::YesRole);
     QPushButton* no = box->addButton(Msg("noBtnMsg", QStringLiteral("&Nein")), QMessageBox::NoRole);
     // Keeping the points is what a stray Return or Esc does.
     box->setDefaultButton(no);

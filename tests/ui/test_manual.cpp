@@ -248,7 +248,8 @@ void TestManual::boxWhenTheDesktopCannotOpen_data()
 {
     QTest::addColumn<int>("language");
     QTest::addColumn<QString>("how"); // the start of the text
-    QTest::newRow("German") << 0 << QString::fromUtf8("Die Anleitung konnte nicht geöffnet werden");
+    QTest::newRow("German") << 0
+                            << QString::fromUtf8("Die Anleitung konnte nicht geöffnet werden");
     QTest::newRow("English") << 1 << QStringLiteral("The manual could not be opened");
 }
 

@@ -172,7 +172,8 @@ void TestNinePanel::numbersOfTheChosenLanguage()
     TNineResultPanel panel;
     panel.ShowResult(kResult, NineDecimalPoint());
     QCOMPARE(static_cast<QLabel*>(Part(panel, "LminValue"))->text(), lmin);
-    QVERIFY(NineClipboardText(kResult, NineDecimalPoint()).contains(u'\t' + lmin.section(u' ', 0, 0) + u'\t'));
+    const QString number = lmin.section(u' ', 0, 0);
+    QVERIFY(NineClipboardText(kResult, NineDecimalPoint()).contains(u'\t' + number + u'\t'));
 }
 
 int main(int argc, char** argv)
