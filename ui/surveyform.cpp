@@ -372,7 +372,8 @@ void TSurveyForm::ShowResults()
         const QString colour = !row.Met ? QStringLiteral("black")
                                : *row.Met ? QStringLiteral("#007000")
                                           : QStringLiteral("#c00000");
-        html += QStringLiteral("<tr><td>%1</td><td style=\"color:%2\"><b>%3</b></td></tr>")
+        html += QStringLiteral("<tr><td style=\"padding-right:12px\">%1</td>"
+                               "<td style=\"color:%2\"><b>%3</b></td></tr>")
                     .arg(row.Caption.toHtmlEscaped(), colour, row.Value.toHtmlEscaped());
     }
     // Empty lines up to the longest list (a requirement given later adds its line): the
