@@ -13,8 +13,11 @@ namespace {
 constexpr float kGap = std::numeric_limits<float>::quiet_NaN();
 
 // A listed entry as the chart plots it: an entry the meter gave no reading for is a gap.
+// Called for every reading of a range read from the list: a plain reading (finite and not
+// negative, never a gap) is let through by two comparisons.
 float PlotValue(float value)
 {
+    if (value >= 0 && value <= std::numeric_limits<float>::max()) return value;
     return ReadingStateOf(value) == tReadingState::NoReading ? kGap : value;
 }
 

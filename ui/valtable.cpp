@@ -290,6 +290,7 @@ void TValTableView::changeEvent(QEvent* event)
     QAbstractItemView::changeEvent(event);
     if (event->type() == QEvent::FontChange) {
         FNumberDigits = 0;
+        FFitted.clear();
         updateGeometries();
         viewport()->update();
     }
@@ -463,6 +464,18 @@ void TValTableView::reset()
     AccessibleTableReset(this);
 }
 
+const QString& TValTableView::Shown(int row, const QString& text, const QFontMetrics& metrics,
+                                    int width) const
+{
+    tFitted& fitted = FFitted[row];
+    if (fitted.Width != width || fitted.Text != text) {
+        fitted.Text = text;
+        fitted.Width = width;
+        fitted.Shown = FitCellText(text, metrics, width);
+    }
+    return fitted.Shown;
+}
+
 void TValTableView::scrollContentsBy(int, int)
 {
     viewport()->update(); // the header row stays put, so nothing can simply be moved
@@ -480,6 +493,8 @@ void TValTableView::paintEvent(QPaintEvent*)
     QPen grid(pal.color(QPalette::Mid), 1, Qt::DotLine);
     const QModelIndex current = currentIndex();
 
+    for (auto it = FFitted.begin(); it != FFitted.end();)
+        it = it.key() < first || it.key() > last ? FFitted.erase(it) : std::next(it);
     painter.setClipRect(0, FRowHeight, width, DataHeight());
     for (int row = first; row <= last; ++row) {
         for (int column = 0; column < columns; ++column) {
@@ -489,13 +504,15 @@ void TValTableView::paintEvent(QPaintEvent*)
             if (selected) painter.fillRect(cell, pal.brush(QPalette::Highlight));
             const QVariant align = index.data(Qt::TextAlignmentRole);
             painter.setPen(pal.color(selected ? QPalette::HighlightedText : QPalette::Text));
-            // A text wider than its cell would lose its start to a right alignment.
+            // A text wider than its cell would lose its start to a right alignment. The
+            // number column is as wide as its numbers.
             const QRect room = cell.adjusted(kTextMargin, 0, -kTextMargin, 0);
+            const QString text = index.data(Qt::DisplayRole).toString();
             painter.drawText(room,
                              align.isValid() ? int(align.value<Qt::Alignment>())
                                              : int(Qt::AlignLeft | Qt::AlignVCenter),
-                             FitCellText(index.data(Qt::DisplayRole).toString(),
-                                         painter.fontMetrics(), room.width()));
+                             column == 0 ? text
+                                         : Shown(row, text, painter.fontMetrics(), room.width()));
             painter.setPen(grid);
             painter.drawLine(cell.topRight(), cell.bottomRight());
             painter.drawLine(cell.bottomLeft(), cell.bottomRight());

@@ -5,6 +5,7 @@
 #include <QAbstractItemView>
 #include <QAbstractTableModel>
 #include <QChar>
+#include <QHash>
 #include <QFontMetrics>
 #include <QString>
 #include <vector>
@@ -126,6 +127,15 @@ private:
 
     int FRowHeight = 22;
     std::vector<int> FColumnWidths; // as asked for
+    // The texts of the value cells in view as drawn, by row: measuring each text at every
+    // paint would cost as much again as drawing it.
+    struct tFitted {
+        QString Text;
+        int Width = 0;
+        QString Shown;
+    };
+    mutable QHash<int, tFitted> FFitted;
+    const QString& Shown(int row, const QString& text, const QFontMetrics& metrics, int width) const;
     // NumberWidth for a count of FNumberDigits digits; worked out again when that changes.
     mutable int FNumberDigits = 0;
     mutable int FNumberWidth = 0;
