@@ -1,6 +1,7 @@
 #include "measuring/readingstats.h"
 
 #include "common/valuetext.h"
+#include "meter/readingrule.h"
 
 #include <algorithm>
 #include <cmath>
@@ -39,7 +40,9 @@ void tSeriesStats::Add(double value)
 
 void tReadingStats::Add(float value, uint8_t unitCode)
 {
-    if (unitCode < kUnitCount) FUnits[unitCode].Add(double(value));
+    // A gap the meter left (no reading) or an overload is no value to count.
+    if (unitCode < kUnitCount && ReadingStateOf(value) == tReadingState::Reading)
+        FUnits[unitCode].Add(double(value));
 }
 
 const tSeriesStats& tReadingStats::Of(uint8_t unitCode) const

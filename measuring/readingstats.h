@@ -33,7 +33,8 @@ private:
 
 class tReadingStats {
 public:
-    void Add(float value, uint8_t unitCode); // an unknown unit is left out
+    // An unknown unit is left out, and so is a value that is no reading (a gap, an overload).
+    void Add(float value, uint8_t unitCode);
     void Clear() { *this = tReadingStats(); }
     // The figures of one unit; a count of 0 when none was listed.
     const tSeriesStats& Of(uint8_t unitCode) const;

@@ -11,6 +11,8 @@
 
 #include <QPointer>
 #include <QTimer>
+#include <algorithm>
+#include <cstdlib>
 
 namespace {
 
@@ -37,11 +39,10 @@ struct tResult {
 
 } // namespace
 
-tMeasuringSession::tMeasuringSession(tFtdi& ftdi, tClock& clock, tWorker worker,
-                                     QObject* parent)
+tMeasuringSession::tMeasuringSession(tFtdi& ftdi, tClock& clock, tWorker worker, QObject* parent)
     : QObject(parent), FClock(clock), FOwner(std::make_unique<tMeterOwner>(ftdi, clock)),
-      FWorker(std::make_unique<tMeterWorker>(worker == tWorker::Inline ? tMeterWorker::tMode::Inline
-                                                              : tMeterWorker::tMode::Thread)),
+      FWorker(std::make_unique<tMeterWorker>(
+          worker == tWorker::Inline ? tMeterWorker::tMode::Inline : tMeterWorker::tMode::Thread)),
       FReadings(std::make_unique<tReadings>(clock))
 {
     qRegisterMetaType<tReadingOutcome>();
@@ -49,7 +50,15 @@ tMeasuringSession::tMeasuringSession(tFtdi& ftdi, tClock& clock, tWorker worker,
     FTimer = new QTimer(this);
     FTimer->setObjectName(QStringLiteral("Timer1"));
     connect(FTimer, &QTimer::timeout, this, &tMeasuringSession::Tick);
+    // A new reading ends the chance to take the cleared list back.
+    connect(FReadings.get(), &tReadings::Appended, this, &tMeasuringSession::ForgetCleared);
+    connect(FReadings.get(), &tReadings::Cleared, this, [this] { FSavedCount = 0; });
 }
+
+struct tMeasuringSession::tCleared {
+    tMeasList List;
+    int Saved = 0;
+};
 
 tMeasuringSession::~tMeasuringSession()
 {
@@ -171,16 +180,15 @@ bool tMeasuringSession::AutoConfig()
         QString Version;
     };
     auto found = std::make_shared<tFound>();
-    return Submit([this, found](tMeterOwner& owner) {
-                      AutoConfigWork(owner, found->Model, found->Version);
-                  },
-                  [this, found] {
-                      FModelIndex = found->Model;
-                      emit MeterReplaced();
-                      emit Identified(FModelIndex);
-                      FVersion = found->Version;
-                      emit VersionRead(FVersion);
-                  });
+    return Submit(
+        [this, found](tMeterOwner& owner) { AutoConfigWork(owner, found->Model, found->Version); },
+        [this, found] {
+            FModelIndex = found->Model;
+            emit MeterReplaced();
+            emit Identified(FModelIndex);
+            FVersion = found->Version;
+            emit VersionRead(FVersion);
+        });
 }
 
 bool tMeasuringSession::ReadVersion()
@@ -214,8 +222,7 @@ bool tMeasuringSession::ChooseQuantity(int quantity)
 
 bool tMeasuringSession::ChooseRange(int index)
 {
-    return Submit([index](tMeterOwner& owner) { owner.Meter()->SetRange(uint32_t(index)); },
-                  [] {});
+    return Submit([index](tMeterOwner& owner) { owner.Meter()->SetRange(uint32_t(index)); }, [] {});
 }
 
 // ---------------------------------------------------------------------------------------
@@ -240,19 +247,24 @@ void tMeasuringSession::SetTimerPeriod(int ms)
 {
     FPeriod = ms;
     if (!FContinuous) return;
-    if (ms > 0) FTimer->start(ms);
-    else FTimer->stop();
+    if (ms > 0)
+        FTimer->start(ms);
+    else
+        FTimer->stop();
 }
 
 void tMeasuringSession::StartContinuous()
 {
     if (FContinuous) return;
     FContinuous = true;
+    FAchievedPeriod = 0;
     if (FPeriod > 0) FTimer->start(FPeriod);
     emit ContinuousChanged(true);
     // The first reading at once; after an operation that runs, as soon as it has ended.
-    if (FBusy) FTickPending = true;
-    else TakeTick();
+    if (FBusy)
+        FTickPending = true;
+    else
+        TakeTick();
 }
 
 void tMeasuringSession::StopContinuous()
@@ -261,7 +273,51 @@ void tMeasuringSession::StopContinuous()
     FTickPending = false;
     if (!FContinuous) return;
     FContinuous = false;
+    FReadingTimes.clear();
+    const bool wasSilent = FSilentSinceMs != 0;
+    FSilentSinceMs = 0;
     emit ContinuousChanged(false);
+    if (wasSilent) emit OutageChanged();
+}
+
+// Whether the meter gives readings, and the pace it keeps: a meter that stopped answering is
+// said so from its first missed reading, and the readings go on by themselves when it answers
+// again.
+void tMeasuringSession::ContinuousOutcome(const tReadingOutcome& reading)
+{
+    if (reading.State == tReadingState::NoReading) {
+        FReadingTimes.clear();
+        if (FSilentSinceMs == 0) {
+            FSilentSinceMs = FClock.WallMs();
+            // One entry marks the gap in the list, the table, the chart and the files.
+            FReadings->Add(ReadingNone, FUnitCode, tReadingSource::Continuous, FFactor);
+            emit OutageChanged();
+        }
+        return;
+    }
+    if (FSilentSinceMs != 0) {
+        FSilentSinceMs = 0;
+        emit OutageChanged();
+    }
+    constexpr size_t kKept = 6;
+    FReadingTimes.push_back(FClock.NowMs());
+    if (FReadingTimes.size() > kKept) FReadingTimes.pop_front();
+    if (FReadingTimes.size() < 3) return;
+    std::vector<int64_t> gaps;
+    for (size_t i = 1; i < FReadingTimes.size(); ++i)
+        gaps.push_back(FReadingTimes[i] - FReadingTimes[i - 1]);
+    std::nth_element(gaps.begin(), gaps.begin() + gaps.size() / 2, gaps.end());
+    const int achieved = int(gaps[gaps.size() / 2]);
+    // Told again only when it changes by more than a twentieth: not at every reading.
+    if (FAchievedPeriod != 0 && std::abs(achieved - FAchievedPeriod) * 20 <= FAchievedPeriod)
+        return;
+    FAchievedPeriod = achieved;
+    emit PaceChanged();
+}
+
+bool tMeasuringSession::PeriodMissed() const
+{
+    return FPeriod > 0 && FAchievedPeriod * 10 > FPeriod * 11;
 }
 
 // A tick while the meter still answers waits for it: ticks do not pile up (one waits at
@@ -269,8 +325,10 @@ void tMeasuringSession::StopContinuous()
 void tMeasuringSession::Tick()
 {
     if (!FContinuous) return;
-    if (FBusy) FTickPending = true;
-    else TakeTick();
+    if (FBusy)
+        FTickPending = true;
+    else
+        TakeTick();
 }
 
 void tMeasuringSession::TakeTick()
@@ -285,10 +343,11 @@ void tMeasuringSession::TakeTick()
                 result->Value = meter.Measure(result->Unit);
         },
         [this, result, factor] {
-            const tReadingOutcome reading = ApplyReadingRule(
-                result->Value, result->Unit, factor, FDeviceItem, tReadingMode::Continuous);
+            const tReadingOutcome reading = ApplyReadingRule(result->Value, result->Unit, factor,
+                                                             FDeviceItem, tReadingMode::Continuous);
             if (reading.Listed)
                 FReadings->Add(reading.Value, reading.Unit, tReadingSource::Continuous, factor);
+            ContinuousOutcome(reading);
             emit ReadingTaken(reading, tReadingMode::Continuous);
         });
 }
@@ -351,8 +410,10 @@ bool tMeasuringSession::ReadAllMemory(
             };
             // All banks of a meter with banks, in bank order; the others' memory as a whole.
             const tModelTraits* model = meter.Traits();
-            if (model && model->HasBanks()) ReadMemoryBanks(meter, sink, &out->Failed);
-            else ReadWholeMemory(meter, sink, &out->Failed);
+            if (model && model->HasBanks())
+                ReadMemoryBanks(meter, sink, &out->Failed);
+            else
+                ReadWholeMemory(meter, sink, &out->Failed);
         },
         [out, ctx = QPointer<QObject>(context), done = std::move(done)] {
             if (ctx) done(std::move(out->Stored), out->Failed);
@@ -363,11 +424,9 @@ bool tMeasuringSession::ClearMemory()
 {
     auto cleared = std::make_shared<bool>(false);
     const int model = FModelIndex;
-    return Submit(
-        [cleared, model](tMeterOwner& owner) {
-            *cleared = ClearMeterMemory(*owner.Meter(), model);
-        },
-        [this, cleared] { emit MemoryCleared(*cleared); });
+    return Submit([cleared, model](
+                      tMeterOwner& owner) { *cleared = ClearMeterMemory(*owner.Meter(), model); },
+                  [this, cleared] { emit MemoryCleared(*cleared); });
 }
 
 // ---------------------------------------------------------------------------------------
@@ -387,8 +446,10 @@ void tMeasuringSession::RunKeys()
         // Without a meter there is nothing to switch.
         if (Submit(
                 [on](tMeterOwner& owner) {
-                    if (on) owner.Meter()->KeyOn();
-                    else owner.Meter()->KeyOff();
+                    if (on)
+                        owner.Meter()->KeyOn();
+                    else
+                        owner.Meter()->KeyOff();
                 },
                 [] {}))
             return;
@@ -420,7 +481,41 @@ bool tMeasuringSession::Poll(QObject* context,
 
 void tMeasuringSession::ClearReadings()
 {
+    if (FReadings->Count() == 0) return;
+    auto cleared = std::make_unique<tCleared>();
+    cleared->List = FReadings->List();
+    cleared->Saved = FSavedCount;
     FReadings->Clear();
+    FSavedCount = 0;
+    FCleared = std::move(cleared);
+    emit UndoChanged(true);
+}
+
+int tMeasuringSession::ClearedCount() const
+{
+    return FCleared ? FCleared->List.Count() : 0;
+}
+
+int tMeasuringSession::ClearedUnsaved() const
+{
+    return FCleared ? FCleared->List.Count() - FCleared->Saved : 0;
+}
+
+bool tMeasuringSession::UndoClear()
+{
+    if (!FCleared || FReadings->Count() > 0) return false;
+    const std::unique_ptr<tCleared> cleared = std::move(FCleared);
+    FReadings->Restore(cleared->List);
+    MarkSaved(cleared->Saved);
+    emit UndoChanged(false);
+    return true;
+}
+
+void tMeasuringSession::ForgetCleared()
+{
+    if (!FCleared) return;
+    FCleared.reset();
+    emit UndoChanged(false);
 }
 
 void tMeasuringSession::ListStored(const std::vector<tStoredReading>& stored)
@@ -473,6 +568,7 @@ void tMeasuringSession::ResolveRecovery(bool restore)
     }
     if (restore) {
         FReadings->Restore(left.Readings);
+        FSavedCount = std::min(left.SavedCount, FReadings->Count());
         if (left.Damaged())
             FJournal->Adopt(FReadings->List());
         else
@@ -486,6 +582,7 @@ void tMeasuringSession::ResolveRecovery(bool restore)
 
 void tMeasuringSession::MarkSaved(int count)
 {
+    FSavedCount = std::max(FSavedCount, std::min(count, FReadings->Count()));
     if (FJournal) FJournal->MarkSaved(count);
 }
 

@@ -13,10 +13,10 @@
 #include "meter/meter.h"
 #include "meter/readingrule.h"
 
-#include <climits>
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <climits>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -40,7 +40,7 @@ struct tMeterCondition {
     bool Silent = false;   // the start gave up on a meter that did not answer
     tOpenFailure Failure = tOpenFailure::None;
     QString Port;
-    int DumpRecords = 0;   // records of the last memory dump, also those not kept
+    int DumpRecords = 0; // records of the last memory dump, also those not kept
 };
 
 // A read-out of the meter's memory. With banks the readings are listed bank by bank while
@@ -142,6 +142,23 @@ public:
     QString JournalFailReason() const;
     // The list's first count readings were saved (all of them by default).
     void MarkSaved(int count = INT_MAX);
+    // How many of the list's first readings were saved (by a save or before a restore).
+    int SavedCount() const { return FSavedCount; }
+    // A cleared list is kept until the next reading is listed: UndoClear() brings it back,
+    // with what of it was saved. UndoChanged() follows both.
+    bool CanUndoClear() const { return FCleared != nullptr; }
+    int ClearedCount() const;
+    int ClearedUnsaved() const;
+    bool UndoClear();
+
+    // Continuous measuring as it goes: since when (wall time, ms) the meter has given no
+    // reading, 0 while it gives them (the list then holds one entry of no reading, stamped
+    // then, for the gap); and the period it keeps, the median of the last gaps
+    // between its readings (0 until three readings were taken).
+    int64_t SilentSinceMs() const { return FSilentSinceMs; }
+    int AchievedPeriod() const { return FAchievedPeriod; }
+    // Readings come slower than the period asks for (more than a tenth slower).
+    bool PeriodMissed() const;
 
     // Closing.
     enum class tCloseVerdict { Held, Continuous, Go };
@@ -183,6 +200,11 @@ signals:
     void CloseDue();
     // The journal's state changed: a write failed, writing works again.
     void JournalStateChanged();
+    void UndoChanged(bool available);
+    // Continuous measuring lost the meter (SilentSinceMs() set) or has it again.
+    void OutageChanged();
+    // The period continuous measuring keeps changed.
+    void PaceChanged();
 
 private:
     using tWork = std::function<void(tMeterOwner& owner)>;
@@ -191,6 +213,8 @@ private:
     void TakeTick();
     void RunKeys();
     void AutoConfigWork(tMeterOwner& owner, int& modelIndex, QString& version);
+    void ContinuousOutcome(const tReadingOutcome& reading);
+    void ForgetCleared();
 
     tClock& FClock;
     std::unique_ptr<tMeterOwner> FOwner;
@@ -202,6 +226,12 @@ private:
     QString FJournalFolder;
     QString FSetAside;
     QTimer* FTimer = nullptr;
+    int FSavedCount = 0;
+    struct tCleared;
+    std::unique_ptr<tCleared> FCleared;
+    int64_t FSilentSinceMs = 0;
+    std::deque<int64_t> FReadingTimes; // monotonic ms of the last continuous readings
+    int FAchievedPeriod = 0;
 
     bool FBusy = false;
     bool FContinuous = false;

@@ -45,6 +45,9 @@ QByteArray ReadingListCsvHead(const tCsvContext& context)
     bytes += CommentLine("meter_version", context.VersionText);
     bytes += CommentLine("factor", ShortestNumber(context.Factor));
     bytes += CommentLine("interval_ms", QString::number(context.IntervalMs));
+    // What the meter kept, when it could not keep the interval asked for.
+    if (context.AchievedMs > 0)
+        bytes += CommentLine("interval_achieved_ms", QString::number(context.AchievedMs));
     bytes += "index;date_time;value;unit;source;bank;factor\n";
     return bytes;
 }

@@ -37,6 +37,7 @@ struct tCsvContext {
     QString VersionText;    // what the meter said about its version; may span lines
     float Factor = 1.0f;    // the weighting factor in force when the list was saved
     int IntervalMs = 0;     // the interval of continuous readings in force
+    int AchievedMs = 0;     // the interval the meter kept in the last run; 0 not known
 };
 
 // "single", "continuous", "memory".

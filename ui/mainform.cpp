@@ -2,20 +2,20 @@
 // language switch and the device catalogue's handlers.
 #include "ui/mainform.h"
 
-#include "ui/devicepicture.h"
-#include "ui/graphscrollbox.h"
 #include "i18n/dialogtool.h"
 #include "i18n/formcontrols.h"
 #include "i18n/language.h"
 #include "i18n/msgboxes.h"
 #include "i18n/msgmanager.h"
-#include "meter/model.h"
 #include "measuring/chartscale.h"
 #include "measuring/devicecatalogue.h"
 #include "measuring/journal.h"
+#include "measuring/readings.h"
+#include "meter/model.h"
+#include "ui/devicepicture.h"
+#include "ui/graphscrollbox.h"
 #include "ui/meterstatus.h"
 #include "ui/readingchart.h"
-#include "measuring/readings.h"
 #include "ui/statspanel.h"
 #include "ui/surveyform.h"
 #include "ui/valtable.h"
@@ -27,6 +27,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineSeries>
@@ -35,13 +36,14 @@
 #include <QSignalBlocker>
 #include <QStackedWidget>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <QValueAxis>
 
 namespace {
 
 const QColor kSilver(192, 192, 192);
 constexpr int kBarHeight = 74;
-constexpr int kPageWidth = 755; // the design width of the page area
+constexpr int kPageWidth = 755;  // the design width of the page area
 constexpr int kStatsHeight = 88; // the figures' header and up to four unit rows
 const QString kDesignCaption = QStringLiteral("KESTROM - Quirrel");
 const QString kTitle = QStringLiteral("Kestrom Quirrel  V 2.10");
@@ -97,13 +99,23 @@ TRoundButton* Button(QWidget* parent, const char* name, const QString& caption, 
     return button;
 }
 
+// An area of the design's size whose controls keep their design places; the layouts around
+// it give the room a larger window has to the table, the chart and the picture.
+QWidget* DesignArea(QWidget* parent, int width, int height)
+{
+    auto* area = new QWidget(parent);
+    area->setFixedSize(width, height);
+    return area;
+}
+
 } // namespace
 
 namespace {
 QStringList ComboItems(const QComboBox* combo)
 {
     QStringList items;
-    for (int i = 0; i < combo->count(); ++i) items << combo->itemText(i);
+    for (int i = 0; i < combo->count(); ++i)
+        items << combo->itemText(i);
     return items;
 }
 } // namespace
@@ -119,13 +131,14 @@ TForm1::TForm1(tMeasuringSession& session, QWidget* parent) : QWidget(parent), F
     connect(&FSession, &tMeasuringSession::Identified, this, &TForm1::Identified);
     connect(&FSession, &tMeasuringSession::VersionRead, this, &TForm1::ShowVersion);
     connect(&FSession, &tMeasuringSession::ReadingTaken, this, &TForm1::ReadingTaken);
-    connect(&FSession, &tMeasuringSession::ContinuousChanged, this,
-            &TForm1::SetMeasuringControls);
+    connect(&FSession, &tMeasuringSession::ContinuousChanged, this, &TForm1::SetMeasuringControls);
     connect(&FSession, &tMeasuringSession::QuantityApplied, this, &TForm1::QuantityApplied);
     connect(&FSession, &tMeasuringSession::MemoryReadDone, this, &TForm1::MemoryReadDone);
     connect(&FSession, &tMeasuringSession::MemoryCleared, this, &TForm1::MemoryCleared);
-    connect(&FSession, &tMeasuringSession::JournalStateChanged, this,
-            &TForm1::ShowJournalState);
+    connect(&FSession, &tMeasuringSession::JournalStateChanged, this, &TForm1::ShowJournalState);
+    connect(&FSession, &tMeasuringSession::UndoChanged, this, &TForm1::ShowUndo);
+    connect(&FSession, &tMeasuringSession::OutageChanged, this, &TForm1::ShowOutage);
+    connect(&FSession, &tMeasuringSession::PaceChanged, this, &TForm1::ShowPace);
     ShowJournalState();
     connect(&FSession, &tMeasuringSession::Started, this, [this] {
         if (FCloseSplash) FCloseSplash();
@@ -133,16 +146,33 @@ TForm1::TForm1(tMeasuringSession& session, QWidget* parent) : QWidget(parent), F
         QTimer::singleShot(0, this, &TForm1::OfferRecovery);
     });
     // Queued: the close goes ahead after the operation's end has been shown.
-    connect(&FSession, &tMeasuringSession::CloseDue, this, [this] { close(); },
-            Qt::QueuedConnection);
+    connect(
+        &FSession, &tMeasuringSession::CloseDue, this, [this] { close(); }, Qt::QueuedConnection);
 }
 
 void TForm1::UpdateMeterStatus()
 {
     const tMeterCondition& meter = FSession.Condition();
     if (!meter.Exists) return;
+    ShowMeterPanel();
+    if (FSession.SilentSinceMs() != 0) {
+        SetStatus(OutageText(FSession.SilentSinceMs()));
+        return;
+    }
     SetStatus(MeterStatusText(IdentifiedModel(), meter.Reached, meter.Answered, meter.Failure,
                               meter.Port));
+}
+
+// Not while continuous measuring runs: the status line tells of a meter lost then, and the
+// page does not change under the mouse.
+void TForm1::ShowMeterPanel()
+{
+    const tMeterCondition& meter = FSession.Condition();
+    if (FSession.Continuous() && !MeterPanel->isVisible()) return;
+    const QString help = meter.Exists ? MeterHelpText(meter) : QString();
+    MeterHelp->setText(help);
+    MeterPanel->setAccessibleName(help);
+    MeterPanel->setVisible(!help.isEmpty());
 }
 
 void TForm1::SetStatus(const QString& text)
@@ -157,10 +187,11 @@ void TForm1::ShowJournalState()
     QString text;
     switch (FSession.JournalState()) {
     case tJournalState::Off:
-    case tJournalState::Writing: break;
+    case tJournalState::Writing:
+        break;
     case tJournalState::Failing:
         text = Msg("journalRetryMsg", QString::fromUtf8("Meßwerte werden zur Zeit nicht gesichert "
-                                                      "(%1). Das Programm versucht es weiter."))
+                                                        "(%1). Das Programm versucht es weiter."))
                    .arg(FSession.JournalFailReason());
         break;
     case tJournalState::NoFolder:
@@ -177,10 +208,10 @@ void TForm1::ShowJournalState()
         break;
     }
     // The whole text for the tooltip and for assistive technology; the row shows what fits.
+    JournalWarning->setText(text);
     JournalWarning->setToolTip(text);
     JournalWarning->setAccessibleName(text);
     JournalWarning->setVisible(!text.isEmpty());
-    PlaceBars();
 }
 
 TForm1::~TForm1() = default;
@@ -207,9 +238,9 @@ void TForm1::CreateControls()
     palette.setColor(QPalette::Window, kSilver);
     setPalette(palette);
     setAutoFillBackground(true);
-    // The design's 763 × 476, and below the pages a strip for the list's figures.
+    // The design's 763 × 476, and below the pages a strip for the list's figures: the
+    // smallest size; the layouts give more room to the table, the chart and the picture.
     resize(763, 476 + kStatsHeight);
-    setMinimumSize(763, 476 + kStatsHeight);
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->availableGeometry();
         move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
@@ -223,6 +254,23 @@ void TForm1::CreateControls()
     CreateStartPage(startPage);
     CreateMeasuringPage(measuringPage);
     CreateBottomBar();
+
+    // The status row between the pages and the bar: 22 px, as much as the pages leave.
+    StatusLine->setFixedHeight(20);
+    JournalWarning->setFixedHeight(20);
+    auto* statusRow = new QHBoxLayout;
+    statusRow->setContentsMargins(8, 1, 8, 1);
+    statusRow->setSpacing(8);
+    statusRow->addWidget(StatusLine, 3);
+    statusRow->addWidget(UndoBtn);
+    statusRow->addWidget(JournalWarning, 2);
+    auto* window = new QVBoxLayout(this);
+    window->setContentsMargins(0, 0, 0, 0);
+    window->setSpacing(0);
+    window->addWidget(NBK, 1);
+    window->addLayout(statusRow);
+    window->addWidget(Panel1);
+    setMinimumSize(763, 476 + kStatsHeight);
 
     connect(ConfigBtn, &QPushButton::clicked, this, &TForm1::ConfigBtnclick);
     connect(VersBtn, &QPushButton::clicked, this, &TForm1::VersBtnclick);
@@ -248,30 +296,38 @@ void TForm1::CreateControls()
     connect(tbBtn, &QPushButton::clicked, this, &TForm1::tbBtnclick);
     connect(SurveyBtn, &QPushButton::clicked, this, &TForm1::SurveyBtnclick);
     connect(ManualBtn, &QPushButton::clicked, this, &TForm1::ManualBtnclick);
-
+    connect(UndoBtn, &QPushButton::clicked, this, &TForm1::UndoBtnclick);
+    connect(RetryBtn, &QPushButton::clicked, this, &TForm1::ConfigBtnclick);
 }
 
 void TForm1::CreateStartPage(QWidget* page)
 {
     ImgWin = Named(new TDrwWin(page), "ImgWin");
-    ImgWin->setGeometry(0, 0, 305, 377);
+    ImgWin->setFixedSize(305, 377);
     ImgWin->SetColor(Qt::white);
     ImgWin->setMargin(5);
     ImgWin->OnPaint = [this] { ImgWinPaint(); };
 
-    VersBtn = Button(page, "VersBtn", QStringLiteral("Version"), QRect(328, 24, 113, 33), 16,
+    // The controls beside the picture, at their design places shifted by the picture's width.
+    QWidget* const controls = DesignArea(page, kPageWidth - 305, 377);
+    page = controls;
+    const QPoint shift(-305, 0);
+    VersBtn = Button(page, "VersBtn", QStringLiteral("Version"),
+                     QRect(328, 24, 113, 33).translated(shift), 16,
                      QStringLiteral("Geräteversion abfragen"));
     Label1 = Named(new QLabel(page), "Label1");
     Label1->setFont(ArialFont(13, true));
-    Label1->setGeometry(464, 24, kPageWidth - 464, 120);
+    Label1->setGeometry(QRect(464, 24, kPageWidth - 464, 120).translated(shift));
     Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     Label1->setTextFormat(Qt::PlainText);
     // What the meter said, never read back from a forms file as if current.
     Label1->setProperty("tag", kRunTimeTextTag);
-    ManualBtn = Button(page, "ManualBtn", QStringLiteral("Anleitung"), QRect(328, 88, 113, 33), 13,
+    ManualBtn = Button(page, "ManualBtn", QStringLiteral("Anleitung"),
+                       QRect(328, 88, 113, 33).translated(shift), 13,
                        QStringLiteral("Anleitung anzeigen (F1)"));
-    ConfigBtn = Button(page, "ConfigBtn", QStringLiteral("AutoConfig"), QRect(328, 184, 113, 33),
-                       13, QStringLiteral("Werkseinstellungen setzen"));
+    ConfigBtn = Button(page, "ConfigBtn", QStringLiteral("AutoConfig"),
+                       QRect(328, 184, 113, 33).translated(shift), 13,
+                       QStringLiteral("Werkseinstellungen setzen"));
 
     DeviceGrp = Framed(
         Named(new TRadioGroup(QStringLiteral(" Gerät wählen "),
@@ -280,7 +336,7 @@ void TForm1::CreateStartPage(QWidget* page)
                                QStringLiteral("ZENTA-Monitor"), QStringLiteral("ZENTA-SPOT 2 USB")},
                               page),
               "DeviceGrp"));
-    DeviceGrp->setGeometry(328, 264, 185, 89);
+    DeviceGrp->setGeometry(QRect(328, 264, 185, 89).translated(shift));
     DeviceGrp->SetItemIndex(0);
     LangGrp =
         Framed(Named(new TRadioGroup(QStringLiteral(" Sprache wählen "),
@@ -288,12 +344,22 @@ void TForm1::CreateStartPage(QWidget* page)
                                       QStringLiteral("Französisch"), QStringLiteral("Spanisch")},
                                      page),
                      "LangGrp"));
-    LangGrp->setGeometry(544, 264, 185, 89);
+    LangGrp->setGeometry(QRect(544, 264, 185, 89).translated(shift));
+
+    auto* row = new QHBoxLayout(controls->parentWidget());
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    row->addWidget(ImgWin, 0, Qt::AlignTop);
+    row->addWidget(controls, 0, Qt::AlignTop);
+    row->addStretch(1);
 }
 
-void TForm1::CreateMeasuringPage(QWidget* page)
+void TForm1::CreateMeasuringPage(QWidget* measuringPage)
 {
     const QFont listFont = ArialFont(13, true);
+    // The controls on the left keep their design places; table or chart and the figures
+    // take the rest of the page.
+    QWidget* const page = DesignArea(measuringPage, 224, 377);
 
     qComboLabel = Named(new QLabel(QStringLiteral("Meßgröße auswählen"), page), "qComboLabel");
     qComboLabel->setGeometry(16, 10, 193, 14);
@@ -334,6 +400,14 @@ void TForm1::CreateMeasuringPage(QWidget* page)
                   QStringLiteral("Einen Meßwert aufnehmen (F5, Eingabe)"));
     cbtn =
         Button(page, "cbtn", QStringLiteral("kontinuierlich messen ein"), QRect(23, 224, 177, 33));
+    // Under the button, while continuous measuring cannot keep the interval chosen.
+    PaceLabel = Named(new QLabel(page), "PaceLabel");
+    PaceLabel->setFont(ArialFont(11));
+    PaceLabel->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    PaceLabel->setTextFormat(Qt::PlainText);
+    PaceLabel->setWordWrap(true);
+    PaceLabel->setGeometry(16, 258, 193, 29);
+    PaceLabel->setProperty("tag", kRunTimeTextTag);
     setupBtn = Button(page, "setupBtn", QStringLiteral("Einstellungen"), QRect(23, 288, 177, 33));
 
     RadioGroup1 = Framed(Named(
@@ -342,8 +416,8 @@ void TForm1::CreateMeasuringPage(QWidget* page)
     RadioGroup1->setGeometry(20, 326, 185, 37);
     RadioGroup1->SetItemIndex(0);
 
-    NBK2 = Named(new QStackedWidget(page), "NBK2");
-    NBK2->setGeometry(224, 0, 529, 377);
+    NBK2 = Named(new QStackedWidget(measuringPage), "NBK2");
+    NBK2->setMinimumWidth(529);
     auto* tablePage = new QWidget(NBK2);
     auto* chartPage = new QWidget(NBK2);
     NBK2->addWidget(tablePage);
@@ -352,57 +426,139 @@ void TForm1::CreateMeasuringPage(QWidget* page)
     CreateChartPage(chartPage);
 
     // Under the table and the chart alike: the figures of the whole list.
-    StatsPanel = Named(new TStatsPanel(page), "StatsPanel");
-    StatsPanel->setGeometry(16, 382, kPageWidth - 24, kStatsHeight - 4);
+    StatsPanel = Named(new TStatsPanel(measuringPage), "StatsPanel");
+    StatsPanel->setMinimumWidth(kPageWidth - 24);
+    StatsPanel->setFixedHeight(kStatsHeight - 4);
+
+    CreateMeterPanel(measuringPage);
+
+    auto* right = new QVBoxLayout;
+    right->setSpacing(4);
+    right->addWidget(MeterPanel);
+    right->addWidget(NBK2, 1);
+    auto* top = new QHBoxLayout;
+    top->setSpacing(0);
+    top->addWidget(page, 0, Qt::AlignTop);
+    top->addLayout(right, 1);
+    auto* column = new QVBoxLayout(measuringPage);
+    column->setContentsMargins(0, 0, 10, 0);
+    column->setSpacing(5);
+    column->addLayout(top, 1);
+    auto* figures = new QHBoxLayout;
+    figures->setContentsMargins(16, 0, 0, 2);
+    figures->addWidget(StatsPanel);
+    column->addLayout(figures);
 }
 
-void TForm1::CreateTablePage(QWidget* page)
+void TForm1::CreateTablePage(QWidget* tablePage)
 {
-    ValTable = Named(new TValTableView(page), "ValTable");
-    ValTable->setGeometry(0, 0, 201, 377);
+    ValTable = Named(new TValTableView(tablePage), "ValTable");
+    // Two columns of fixed width: the table takes the height a larger window gives.
+    ValTable->setFixedWidth(201);
     QPalette palette = ValTable->palette();
     palette.setColor(QPalette::Base, kSilver);
     ValTable->setPalette(palette);
     ValTable->SetRowHeight(22);
     // The cells come with the reading list, at the first showing.
 
+    QWidget* const page = tablePage;
     MemBtn = Button(page, "MemBtn", QStringLiteral("Speicher auslesen"), QRect(312, 120, 177, 33));
     DelMemBtn =
         Button(page, "DelMemBtn", QStringLiteral("Speicher löschen"), QRect(312, 160, 177, 33));
-    SaveListBtn = Button(page, "SaveListBtn", QStringLiteral("Liste speichern"),
-                         QRect(312, 272, 177, 33), 13,
-                         QStringLiteral("Liste als Text oder CSV speichern (Strg+S)"));
+    SaveListBtn =
+        Button(page, "SaveListBtn", QStringLiteral("Liste speichern"), QRect(312, 272, 177, 33), 13,
+               QStringLiteral("Liste als Text oder CSV speichern (Strg+S)"));
     DelListBtn = Button(page, "DelListBtn", QStringLiteral("Liste löschen"),
                         QRect(312, 312, 177, 33), 13, QStringLiteral("Liste löschen (Strg+L)"));
+
+    // At the design height the buttons sit at their design places; the gaps between them
+    // shrink in proportion when the page is lower (the meter panel above it), and grow
+    // when it is higher.
+    auto* buttons = new QVBoxLayout;
+    buttons->setSpacing(0);
+    buttons->addStretch(120);
+    buttons->addWidget(MemBtn);
+    buttons->addSpacing(7);
+    buttons->addWidget(DelMemBtn);
+    buttons->addStretch(272 - 193);
+    buttons->addWidget(SaveListBtn);
+    buttons->addSpacing(7);
+    buttons->addWidget(DelListBtn);
+    buttons->addStretch(377 - 345);
+    for (QWidget* button : {MemBtn, DelMemBtn, SaveListBtn, DelListBtn})
+        button->setFixedSize(177, 33);
+    auto* row = new QHBoxLayout(tablePage);
+    row->setContentsMargins(0, 0, 529 - 312 - 177, 0);
+    row->setSpacing(0);
+    row->addWidget(ValTable);
+    row->addSpacing(312 - 201);
+    row->addStretch(1);
+    row->addLayout(buttons);
 }
 
-void TForm1::CreateChartPage(QWidget* page)
+void TForm1::CreateChartPage(QWidget* chartPage)
 {
-    Chart = Named(new TReadingChart(page), "Chart");
-    Chart->setGeometry(8, 8, 529, 313);
+    Chart = Named(new TReadingChart(chartPage), "Chart");
+    Chart->setMinimumSize(521, 170);
+    // The controls under the chart, at their design places shifted by the chart's height.
+    QWidget* const page = DesignArea(chartPage, 529, 377 - 321);
+    const QPoint shift(0, -321);
     ValueAxis = Chart->ValueAxis();
     ValueAxis->setTitleText(AxisTitle(0, 0));
 
-    DelChartBtn = Button(page, "DelChartBtn", QStringLiteral("löschen"), QRect(64, 328, 121, 33),
-                         13, QStringLiteral("Liste löschen (Strg+L)"));
-    XAxisGrp = Framed(
-        Named(new TRadioGroup(QStringLiteral(" X-Achse "),
-                              {QStringLiteral("Nr."), QStringLiteral("Zeit")}, page, 2),
-              "XAxisGrp"));
-    XAxisGrp->setGeometry(194, 328, 134, 33);
+    DelChartBtn = Button(page, "DelChartBtn", QStringLiteral("löschen"),
+                         QRect(64, 328, 121, 33).translated(shift), 13,
+                         QStringLiteral("Liste löschen (Strg+L)"));
+    XAxisGrp =
+        Framed(Named(new TRadioGroup(QStringLiteral(" X-Achse "),
+                                     {QStringLiteral("Nr."), QStringLiteral("Zeit")}, page, 2),
+                     "XAxisGrp"));
+    XAxisGrp->setGeometry(QRect(194, 328, 134, 33).translated(shift));
     XAxisGrp->SetItemIndex(0);
     connect(XAxisGrp, &TRadioGroup::Click, this, &TForm1::XAxisGrpClick);
     ScaleGrp = Framed(
         Named(new TRadioGroup(QStringLiteral(" Skalierung "),
                               {QStringLiteral("0..max"), QStringLiteral("min..max")}, page, 2),
               "ScaleGrp"));
-    ScaleGrp->setGeometry(336, 328, 185, 33);
+    ScaleGrp->setGeometry(QRect(336, 328, 185, 33).translated(shift));
     ScaleGrp->SetItemIndex(0);
+
+    auto* column = new QVBoxLayout(chartPage);
+    column->setContentsMargins(8, 8, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(Chart, 1);
+    column->addWidget(page, 0, Qt::AlignLeft);
+}
+
+void TForm1::CreateMeterPanel(QWidget* page)
+{
+    MeterPanel = Named(new QFrame(page), "MeterPanel");
+    MeterPanel->setFrameShape(QFrame::StyledPanel);
+    MeterPanel->setAutoFillBackground(true);
+    QPalette palette = MeterPanel->palette();
+    palette.setColor(QPalette::Window, QColor(255, 236, 170));
+    palette.setColor(QPalette::WindowText, Qt::black);
+    MeterPanel->setPalette(palette);
+    MeterHelp = Named(new QLabel(MeterPanel), "MeterHelp");
+    MeterHelp->setFont(ArialFont(11));
+    MeterHelp->setTextFormat(Qt::PlainText);
+    MeterHelp->setWordWrap(true);
+    MeterHelp->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    MeterHelp->setProperty("tag", kRunTimeTextTag);
+    RetryBtn = Button(MeterPanel, "RetryBtn", QStringLiteral("Erneut suchen"), QRect(0, 0, 113, 28),
+                      13, QString::fromUtf8("Messgerät erneut suchen und einstellen (AutoConfig)"));
+    RetryBtn->setFixedSize(113, 28);
+    auto* row = new QHBoxLayout(MeterPanel);
+    row->setContentsMargins(8, 6, 8, 6);
+    row->addWidget(MeterHelp, 1);
+    row->addWidget(RetryBtn, 0, Qt::AlignTop);
+    MeterPanel->hide();
 }
 
 void TForm1::CreateBottomBar()
 {
     Panel1 = Named(new TPanel(this), "Panel1");
+    Panel1->setFixedHeight(kBarHeight);
     auto* picture = new tPictureBox(Panel1);
     picture->setObjectName(QStringLiteral("BarImage"));
     picture->setGeometry(0, 7, 305, 63);
@@ -415,16 +571,16 @@ void TForm1::CreateBottomBar()
     // next to "Messen", so that the optional test picture leaves its gap further right.
     InfoBtn = Button(Panel1, "InfoBtn", QStringLiteral("Info"), QRect(316, 24, 60, 33), 16);
     MeaBtn = Button(Panel1, "MeaBtn", QStringLiteral("Messen"), QRect(384, 24, 84, 33), 16);
-    SurveyBtn = Button(Panel1, "SurveyBtn", QStringLiteral("Messraster"), QRect(476, 24, 104, 33),
-                       16,
-                       QString::fromUtf8("Messwerte in einem Raster aufnehmen, mit Mittelwert, "
-                                         "Gleichmäßigkeit und Bericht"));
+    SurveyBtn =
+        Button(Panel1, "SurveyBtn", QStringLiteral("Messraster"), QRect(476, 24, 104, 33), 16,
+               QString::fromUtf8("Messwerte in einem Raster aufnehmen, mit Mittelwert, "
+                                 "Gleichmäßigkeit und Bericht"));
     tbBtn = Button(Panel1, "tbBtn", QStringLiteral("Testbild"), QRect(588, 24, 88, 33), 16);
     tbBtn->hide();
     QuitBtn = Button(Panel1, "QuitBtn", QStringLiteral("Ende"), QRect(684, 24, 64, 33), 16);
 
     // One line across the window, above the bar, on both pages: what the meter is doing.
-    StatusLine = Named(new QLabel(this), "StatusLine");
+    StatusLine = Named(new TElidedLabel(this), "StatusLine");
     StatusLine->setFont(ArialFont(12, true));
     StatusLine->setTextFormat(Qt::PlainText);
     StatusLine->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -432,7 +588,7 @@ void TForm1::CreateBottomBar()
 
     // Beside the status line while the readings are not backed up: it stays in view when
     // the meter's status changes, and nothing else moves when it comes or goes.
-    JournalWarning = Named(new QLabel(this), "JournalWarning");
+    JournalWarning = Named(new TElidedLabel(this), "JournalWarning");
     JournalWarning->setFont(ArialFont(9, true));
     JournalWarning->setTextFormat(Qt::PlainText);
     JournalWarning->setIndent(4);
@@ -443,27 +599,11 @@ void TForm1::CreateBottomBar()
     JournalWarning->setPalette(warning);
     JournalWarning->setProperty("tag", kRunTimeTextTag);
     JournalWarning->hide();
-}
 
-void TForm1::resizeEvent(QResizeEvent* event)
-{
-    QWidget::resizeEvent(event);
-    PlaceBars();
-}
-
-void TForm1::PlaceBars()
-{
-    NBK->setGeometry(0, 0, width(), height() - kBarHeight);
-    Panel1->setGeometry(0, height() - kBarHeight, width(), kBarHeight);
-    const int row = height() - kBarHeight - 22;
-    const int split = JournalWarning->isVisible() ? width() * 2 / 5 : width();
-    StatusLine->setGeometry(8, row, split - 16, 20);
-    StatusLine->raise();
-    if (!JournalWarning->isVisible()) return;
-    JournalWarning->setGeometry(split, row, width() - split - 8, 20);
-    JournalWarning->setText(JournalWarning->fontMetrics().elidedText(
-        JournalWarning->toolTip(), Qt::ElideRight, JournalWarning->width() - 8));
-    JournalWarning->raise();
+    UndoBtn = Button(this, "UndoBtn", QStringLiteral("Rückgängig"), QRect(0, 0, 104, 20), 11,
+                     QString::fromUtf8("Verworfene Meßwerte zurückholen (Strg+Z)"));
+    UndoBtn->setFixedSize(104, 20);
+    UndoBtn->hide();
 }
 
 // ---------------------------------------------------------------------------------------
@@ -570,7 +710,8 @@ void TForm1::LangGrpClick()
 {
     const int index = LangGrp->ItemIndex();
     if (index < 0) return;
-    LanguageIndex = index;
+    // Qt's own texts and the number formats follow; every open window is told.
+    InstallLanguage(index);
     // The range lists are the same in every language: the file's range items (written
     // from whatever list was shown then) must not replace the list of the chosen model.
     const QStringList ranges = ComboItems(mbCombo);
@@ -584,6 +725,7 @@ void TForm1::LangGrpClick()
     UpdateMeterStatus();
     ShowJournalState();
     ShowFactor();
+    ShowPace();
     UpdateChart();
     StatsPanel->update();
     update();

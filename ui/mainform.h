@@ -16,6 +16,7 @@
 #include <memory>
 
 class QComboBox;
+class QFrame;
 class QLabel;
 class QPushButton;
 class QStackedWidget;
@@ -70,7 +71,6 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
     // Handlers of the measuring page, the bottom bar and "Anleitung".
@@ -110,6 +110,13 @@ private:
     void CreateTablePage(QWidget* page);
     void CreateChartPage(QWidget* page);
     void CreateBottomBar();
+    void CreateMeterPanel(QWidget* page);
+    // The panel that says what is missing for a meter, and how to get one working.
+    void ShowMeterPanel();
+    // The meter gave no reading during continuous measuring, or gives them again.
+    void ShowOutage();
+    // The period continuous measuring keeps, when it is not the one chosen.
+    void ShowPace();
 
     void FormCreate();
     void FormShow();
@@ -137,10 +144,12 @@ private:
     void UpdateMeterStatus();
     void SetStatus(const QString& text);
     void ShowJournalState();
-    void PlaceBars();
     void ShowFactor();
     void ShowMemoryOutcome(const QString& outcome);
     bool RefusedBusy();
+    bool AskedToDiscard();
+    void ShowUndo(bool available);
+    void UndoBtnclick();
     bool MeterReached() const;
     const tModelTraits* IdentifiedModel() const;
     void SetContinuousAxisTitle(uint8_t unitCode);
@@ -207,5 +216,10 @@ private:
     TRoundButton* QuitBtn = nullptr;
     QLabel* StatusLine = nullptr;
     QLabel* JournalWarning = nullptr;
+    TRoundButton* UndoBtn = nullptr;
+    QFrame* MeterPanel = nullptr;
+    QLabel* MeterHelp = nullptr;
+    TRoundButton* RetryBtn = nullptr;
+    QLabel* PaceLabel = nullptr;
     TStatsPanel* StatsPanel = nullptr;
 };

@@ -4,10 +4,10 @@
 
 #include "ui/widgets.h"
 
-#include "ui/formeditor.h"
 #include "i18n/language.h"
-#include "ui/msgeditor.h"
 #include "i18n/msgmanager.h"
+#include "ui/formeditor.h"
+#include "ui/msgeditor.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -54,6 +54,7 @@ void TForm1::CreateShortcuts()
     onKey(QKeySequence(Qt::CTRL | Qt::Key_S), [this] { SaveListBtnclick(); });
     onKey(QKeySequence(Qt::Key_F1), [this] { ManualBtnclick(); });
     onKey(QKeySequence(Qt::CTRL | Qt::Key_L), [this] { DelListBtnclick(); });
+    onKey(QKeySequence(Qt::CTRL | Qt::Key_Z), [this] { UndoBtnclick(); });
     auto single = [this] {
         if (NBK->currentIndex() == 1 && mBtn->isEnabled()) mBtnclick();
     };

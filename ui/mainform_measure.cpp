@@ -6,12 +6,13 @@
 #include "common/valuetext.h"
 #include "i18n/msgboxes.h"
 #include "i18n/msgmanager.h"
-#include "meter/readingrule.h"
 #include "measuring/chartscale.h"
 #include "measuring/journal.h"
-#include "ui/mdlg.h"
-#include "ui/readingchart.h"
 #include "measuring/readings.h"
+#include "meter/readingrule.h"
+#include "ui/mdlg.h"
+#include "ui/meterstatus.h"
+#include "ui/readingchart.h"
 #include "ui/settings.h"
 #include "ui/statspanel.h"
 #include "ui/surveyform.h"
@@ -53,8 +54,10 @@ void TForm1::ShowChartUnit()
 {
     const tChartFeed& feed = Chart->Feed();
     if (!feed.Empty() && feed.Unit() != FAxisUnit) {
-        if (FSession.Continuous()) SetContinuousAxisTitle(feed.Unit());
-        else SetAxisTitleFor(feed.Unit());
+        if (FSession.Continuous())
+            SetContinuousAxisTitle(feed.Unit());
+        else
+            SetAxisTitleFor(feed.Unit());
     }
     const QString note =
         feed.Others() > 0
@@ -92,12 +95,46 @@ void TForm1::RadioGroup1Click()
     GraphMode = NBK2->currentIndex() == 1 ? 1 : 0;
 }
 
-
 void TForm1::DelListBtnclick()
 {
     if (YesNoCancelBox(Msg("delmsg1", QString::fromUtf8("Alle Meßwerte löschen?"))) != mrYes)
         return;
     FSession.ClearReadings();
+}
+
+// Before continuous measuring or a memory read-out on a list with readings: discard them (the
+// answer), or append. True when they were discarded; they can be taken back until the next
+// reading.
+bool TForm1::AskedToDiscard()
+{
+    const int count = FSession.List().Count();
+    if (count == 0) return false;
+    if (AskDiscardOrAppend(this, count, count - FSession.SavedCount()) != kDiscardReadings)
+        return false;
+    FSession.ClearReadings();
+    return true;
+}
+
+// The cleared list can come back until the next reading: said in the status line, with the
+// button beside it and Ctrl+Z.
+void TForm1::ShowUndo(bool available)
+{
+    UndoBtn->setVisible(available);
+    if (!available) return;
+    const int unsaved = FSession.ClearedUnsaved();
+    SetStatus((unsaved > 0 ? Msg("clearedUnsavedMsg",
+                                 QString::fromUtf8("%1 Meßwerte verworfen, %2 davon nicht "
+                                                   "gespeichert – Strg+Z holt sie zurück"))
+                                 .arg(FSession.ClearedCount())
+                                 .arg(unsaved)
+                           : Msg("clearedMsg", QString::fromUtf8("%1 Meßwerte verworfen – "
+                                                                 "Strg+Z holt sie zurück"))
+                                 .arg(FSession.ClearedCount())));
+}
+
+void TForm1::UndoBtnclick()
+{
+    if (FSession.UndoClear()) UpdateMeterStatus();
 }
 
 // ---------------------------------------------------------------------------------------
@@ -108,16 +145,38 @@ void TForm1::DelListBtnclick()
 // value axis instead.
 void TForm1::ReadingTaken(const tReadingOutcome& reading, tReadingMode mode)
 {
-    if (!reading.Display.isEmpty()) Label2->setText(reading.Display);
+    // No converter: no "ERR" as if the meter had said it; the status line and the meter
+    // panel say what is missing.
+    if (reading.State == tReadingState::NoReading && !MeterReached())
+        Label2->setText(NoCurrentReadingText());
+    else if (!reading.Display.isEmpty())
+        Label2->setText(reading.Display);
     if (!reading.Listed) return;
     if (mode == tReadingMode::Continuous && GraphMode == 1) SetContinuousAxisTitle(reading.Unit);
     if (mode == tReadingMode::Single || GraphMode != 1) ShowNewestRow();
 }
 
-// Refused while another operation runs: two quick presses give one reading.
+// Refused while another operation runs: two quick presses give one reading. Tried also
+// without a converter, which may be back by now.
 void TForm1::mBtnclick()
 {
     FSession.MeasureSingle();
+}
+
+// Continuous measuring that lost its meter: the display shows that there is no current
+// reading, the status line since when; the list holds the gap.
+void TForm1::ShowOutage()
+{
+    if (FSession.SilentSinceMs() != 0) Label2->setText(NoCurrentReadingText());
+    UpdateMeterStatus();
+}
+
+void TForm1::ShowPace()
+{
+    const bool missed = FSession.Continuous() && FSession.PeriodMissed();
+    PaceLabel->setText(missed ? PaceText(FSession.AchievedPeriod(), FSession.TimerPeriod())
+                              : QString());
+    PaceLabel->setAccessibleName(PaceLabel->text());
 }
 
 // ---------------------------------------------------------------------------------------
@@ -139,6 +198,7 @@ void TForm1::SetMeasuringControls()
     cbtn->setText(on ? Msg("meamsg1", QStringLiteral("kontinuierlich messen aus"))
                      : Msg("meamsg2", QStringLiteral("kontinuierlich messen ein")));
     mBtn->setEnabled(!on);
+    ShowPace();
 }
 
 void TForm1::cbtnclick()
@@ -147,8 +207,8 @@ void TForm1::cbtnclick()
         FSession.StopContinuous();
         return;
     }
-    if (FSession.List().Count() > 0 && AskDiscardOrAppend(this) == kDiscardReadings)
-        FSession.ClearReadings();
+    if (!MeterReached()) return SetStatus(NoMeterText());
+    AskedToDiscard();
     // The unit of the range list in use: a luminance meter gets its own title at once.
     SetContinuousAxisTitle(FSession.UnitCode());
     NBK2->setCurrentIndex(GraphMode == 1 ? 1 : 0);
@@ -186,13 +246,21 @@ void TForm1::OfferRecovery()
     const tJournalContents left = FSession.LeftInJournal();
     bool restored = false;
     if (left.Unsaved()) {
-        QString question = Msg("recoverMsg", QString::fromUtf8(
-                                                 "Meßwerte der letzten Sitzung wurden nicht "
-                                                 "gespeichert. %1 Meßwerte wiederherstellen?"))
-                               .arg(left.Readings.Count());
+        // The question counts what was not saved; the answer restores the whole list.
+        QString question =
+            left.SavedCount > 0
+                ? Msg("recoverPartMsg",
+                      QString::fromUtf8("%1 von %2 Meßwerten der letzten Sitzung wurden nicht "
+                                        "gespeichert. Alle %2 Meßwerte wiederherstellen?"))
+                      .arg(left.UnsavedCount())
+                      .arg(left.Readings.Count())
+                : Msg("recoverMsg", QString::fromUtf8("Meßwerte der letzten Sitzung wurden nicht "
+                                                      "gespeichert. %1 Meßwerte wiederherstellen?"))
+                      .arg(left.Readings.Count());
         if (left.Unreadable > 0)
-            question += u'\n' + Msg("recoverBadMsg", QString::fromUtf8("%1 Zeilen unlesbar"))
-                                    .arg(left.Unreadable);
+            question +=
+                u'\n' +
+                Msg("recoverBadMsg", QString::fromUtf8("%1 Zeilen unlesbar")).arg(left.Unreadable);
         // Only a plain "Nein" lets the readings go; a box closed otherwise keeps them.
         restored = YesNoCancelBox(question) != mrNo;
     }

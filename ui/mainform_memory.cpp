@@ -1,16 +1,16 @@
 // The main window's meter memory, saving the list, the test picture and the manual.
 #include "ui/mainform.h"
 
-#include "ui/manual.h"
 #include "i18n/language.h"
 #include "i18n/msgboxes.h"
-#include "meter/model.h"
-#include "ui/mdlg.h"
-#include "measuring/journal.h"
-#include "measuring/readings.h"
-#include "measuring/memread.h"
-#include "ui/meterstatus.h"
 #include "i18n/msgmanager.h"
+#include "measuring/journal.h"
+#include "measuring/memread.h"
+#include "measuring/readings.h"
+#include "meter/model.h"
+#include "ui/manual.h"
+#include "ui/mdlg.h"
+#include "ui/meterstatus.h"
 #include "ui/savelist.h"
 #include "ui/tb.h"
 #include "ui/valtable.h"
@@ -23,8 +23,7 @@
 void TForm1::MemBtnclick()
 {
     if (!FSession.HasMeter() || RefusedBusy()) return;
-    if (FSession.List().Count() > 0 && AskDiscardOrAppend(this) == kDiscardReadings) {
-        FSession.ClearReadings();
+    if (AskedToDiscard()) {
         ValTableModel->SetRowCount(1); // the header alone until the read-out comes in
     }
     // The question let the timer and other windows run: the meter may be busy by now.
@@ -52,8 +51,8 @@ void TForm1::MemoryReadDone(const tMemoryReadOut& readOut)
     // kept are counted, not dropped without a word.
     const int count = int(readOut.Stored.size());
     const int sent = std::max(FSession.Condition().DumpRecords, count);
-    const QString outcome = sent > count ? MemoryTruncatedText(count, sent)
-                                         : MemoryReadStatus(count, readOut.Failed);
+    const QString outcome =
+        sent > count ? MemoryTruncatedText(count, sent) : MemoryReadStatus(count, readOut.Failed);
     ShowMemoryOutcome(outcome);
     if (readOut.Stored.empty()) {
         InfoBox(MeterReached() ? outcome : NoMeterText());
@@ -86,8 +85,10 @@ void TForm1::DelMemBtnclick()
 void TForm1::MemoryCleared(bool cleared)
 {
     ShowMemoryOutcome(MemoryClearStatus(cleared));
-    if (cleared) InfoBox(MemoryClearedText());
-    else InfoBox(MeterReached() ? MemoryClearStatus(false) : NoMeterText());
+    if (cleared)
+        InfoBox(MemoryClearedText());
+    else
+        InfoBox(MeterReached() ? MemoryClearStatus(false) : NoMeterText());
 }
 
 QString TForm1::MeterVersionText() const
@@ -110,6 +111,7 @@ void TForm1::SaveListBtnclick()
     context.VersionText = MeterVersionText();
     context.Factor = FSession.Factor();
     context.IntervalMs = FSession.TimerPeriod();
+    if (FSession.PeriodMissed()) context.AchievedMs = FSession.AchievedPeriod();
     // The saved mark covers the readings listed when the save began: not those that came while
     // the dialog was open or the file was written, and none when the list was cleared meanwhile.
     const tMeasList& list = FSession.List();

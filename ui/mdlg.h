@@ -22,5 +22,6 @@ constexpr int kDiscardReadings = 0;
 constexpr int kAppendReadings = 1;
 
 // Shows the dialog modally: the chosen item (0 discard, 1 append) after "OK", -1 when it was
-// closed otherwise.
-int AskDiscardOrAppend(QWidget* parent = nullptr);
+// closed otherwise. Given the list's count, it asks about that many readings and says how many
+// of them were not saved; with readings not saved, "append" comes chosen.
+int AskDiscardOrAppend(QWidget* parent = nullptr, int count = 0, int unsaved = 0);

@@ -3,8 +3,10 @@
 #include "i18n/msgmanager.h"
 #include "meter/model.h"
 
-namespace {
+#include <QDateTime>
+#include <QLocale>
 
+namespace {
 
 QString ShownPort(const QString& port)
 {
@@ -23,6 +25,62 @@ QString MeterBusyText()
     // One text for every window that finds the meter answering another operation.
     return Msg("surveyBusyMsg",
                QString::fromUtf8("Das Messgerät ist beschäftigt – bitte gleich noch einmal."));
+}
+
+QString MeterHelpText(const tMeterCondition& meter)
+{
+    QString reason;
+    const QString port = ShownPort(meter.Port);
+    if (!meter.Reached && meter.Failure == tOpenFailure::PermissionDenied)
+        reason = Msg("helpPermMsg",
+                     QString::fromUtf8("Der USB-Adapter %1 ist da, aber dieses Programm darf ihn "
+                                       "nicht öffnen. Den Benutzer zur Gruppe „dialout“ "
+                                       "hinzufügen (sudo adduser $USER dialout), abmelden und "
+                                       "neu anmelden."))
+                     .arg(port);
+    else if (!meter.Reached && meter.Failure == tOpenFailure::Busy)
+        reason = Msg("helpBusyMsg",
+                     QString::fromUtf8("Der USB-Adapter %1 wird von einem anderen Programm "
+                                       "benutzt. Das andere Programm beenden."))
+                     .arg(port);
+    else if (!meter.Reached)
+        reason = Msg("helpNoConverterMsg",
+                     QString::fromUtf8("Kein Messgerät gefunden. Das Messgerät mit seinem "
+                                       "USB-Kabel anschließen und einschalten."));
+    else if (!meter.Answered || meter.Silent)
+        reason = Msg("helpSilentMsg",
+                     QString::fromUtf8("Der USB-Adapter %1 ist da, aber das Messgerät antwortet "
+                                       "nicht. Ist es eingeschaltet und das Kabel fest "
+                                       "gesteckt?"))
+                     .arg(port);
+    if (reason.isEmpty()) return QString();
+    return reason + u' ' + Msg("helpRetryMsg", QString::fromUtf8("Dann „Erneut suchen“.")) + u'\n' +
+           Msg("helpEnvMsg",
+               QString::fromUtf8("Einen bestimmten Adapter wählt QUIRREL2_METER=/dev/ttyUSB1 "
+                                 "beim Start; ohne Messgerät zeigt QUIRREL2_METER=sim:502 das "
+                                 "Programm mit dem eingebauten simulierten Messgerät."));
+}
+
+QString OutageText(int64_t sinceWallMs)
+{
+    return Msg("outageMsg", QString::fromUtf8("Kein Meßwert seit %1: das Messgerät antwortet "
+                                              "nicht. Die Messung geht weiter, sobald es "
+                                              "wieder antwortet."))
+        .arg(QLocale().toString(QDateTime::fromMSecsSinceEpoch(sinceWallMs).time(),
+                                QLocale::LongFormat));
+}
+
+QString NoCurrentReadingText()
+{
+    return Msg("noCurrentMsg", QStringLiteral("– – –"));
+}
+
+QString PaceText(int achievedMs, int chosenMs)
+{
+    const QLocale locale;
+    return Msg("paceMsg", QString::fromUtf8("Erreicht: ein Meßwert alle %1 s (gewählt %2 s)"))
+        .arg(locale.toString(achievedMs / 1000.0, 'f', 1),
+             locale.toString(chosenMs / 1000.0, 'g', 6));
 }
 
 QString SilentMeterText()
@@ -59,15 +117,15 @@ QString MemoryReadStatus(int count, bool failed)
     if (count > 0)
         return Msg("memReadStatus", QString::fromUtf8("%1 Meßwerte aus dem Messgerät ausgelesen"))
             .arg(count);
-    if (failed)
-        return Msg("memReadErrMsg", QStringLiteral("Speicher konnte nicht gelesen werden"));
+    if (failed) return Msg("memReadErrMsg", QStringLiteral("Speicher konnte nicht gelesen werden"));
     return MemoryEmptyText();
 }
 
 QString MemoryClearStatus(bool cleared)
 {
-    return cleared ? MemoryClearedText().trimmed()
-                   : Msg("memDelErrMsg", QString::fromUtf8("Speicher konnte nicht gelöscht werden"));
+    return cleared
+               ? MemoryClearedText().trimmed()
+               : Msg("memDelErrMsg", QString::fromUtf8("Speicher konnte nicht gelöscht werden"));
 }
 
 QString MemoryReadText(int count)

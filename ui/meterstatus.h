@@ -2,6 +2,7 @@
 // operation, in the current language.
 #pragma once
 
+#include "measuring/session.h"
 #include "meter/ftdi.h"
 
 #include <QString>
@@ -21,6 +22,17 @@ QString MeterStatusText(const tModelTraits* model, bool reached, bool answered,
 QString MemoryReadStatus(int count, bool failed);
 // After "Speicher löschen": cleared, or failed.
 QString MemoryClearStatus(bool cleared);
+// What is missing for a working meter and how to get one: no converter found, one the user
+// may not open, one another program holds, a meter that does not answer; and always how to
+// choose a converter or start on the built-in simulated meter. Empty when the meter answers.
+QString MeterHelpText(const tMeterCondition& meter);
+// The status line while continuous measuring has no meter: "... seit 14:05:09".
+QString OutageText(int64_t sinceWallMs);
+// The value display while there is no current reading.
+QString NoCurrentReadingText();
+// "Erreicht: ein Meßwert alle 3,0 s (gewählt 1 s)", in the chosen language's numbers.
+QString PaceText(int achievedMs, int chosenMs);
+
 // "Kein Messgerät gefunden", "Messgerät antwortet nicht – eingeschaltet?".
 QString NoMeterText();
 QString SilentMeterText();

@@ -1,7 +1,9 @@
 #include "ui/widgets.h"
 
 #include <QGridLayout>
+#include <QPainter>
 #include <QRadioButton>
+#include <algorithm>
 
 TRoundButton::TRoundButton(const QString& caption, QWidget* parent, int pixelSize)
     : QPushButton(caption, parent)
@@ -32,7 +34,8 @@ TRadioGroup::TRadioGroup(const QString& caption, const QStringList& items, QWidg
 QStringList TRadioGroup::Items() const
 {
     QStringList items;
-    for (QAbstractButton* b : FButtons) items << b->text();
+    for (QAbstractButton* b : FButtons)
+        items << b->text();
     return items;
 }
 
@@ -40,7 +43,8 @@ void TRadioGroup::SetItems(const QStringList& items)
 {
     // Existing item buttons are kept and only relabelled: new texts may be set from inside a
     // click on one of them (the language group translates itself).
-    while (FButtons.size() > items.size()) delete FButtons.takeLast();
+    while (FButtons.size() > items.size())
+        delete FButtons.takeLast();
     for (int i = 0; i < items.size(); ++i) {
         if (i < FButtons.size()) {
             FButtons[i]->setText(items[i]);
@@ -75,7 +79,8 @@ void TRadioGroup::SetItemIndex(int index)
     if (index < 0) {
         // A button group cannot show "none chosen" while exclusive.
         FGroup->setExclusive(false);
-        for (QAbstractButton* b : FButtons) b->setChecked(false);
+        for (QAbstractButton* b : FButtons)
+            b->setChecked(false);
         FGroup->setExclusive(true);
     } else {
         FButtons[index]->setChecked(true);
@@ -117,4 +122,24 @@ QFont ArialFont(int pixelSize, bool bold)
     font.setPixelSize(pixelSize);
     font.setBold(bold);
     return font;
+}
+
+TElidedLabel::TElidedLabel(QWidget* parent) : QLabel(parent)
+{
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    setTextFormat(Qt::PlainText);
+}
+
+QSize TElidedLabel::minimumSizeHint() const
+{
+    return QSize(0, QLabel::minimumSizeHint().height());
+}
+
+void TElidedLabel::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    const QRect room = contentsRect().adjusted(std::max(indent(), 0), 0, 0, 0);
+    painter.setPen(palette().color(foregroundRole()));
+    painter.drawText(room, int(alignment()),
+                     fontMetrics().elidedText(text(), Qt::ElideRight, room.width()));
 }

@@ -73,3 +73,16 @@ class TPanel : public QLabel {
 public:
     explicit TPanel(QWidget* parent = nullptr);
 };
+
+// A one-line label that shows what fits and ends with "…" when its room is too small, and
+// never widens its window for a long text: text(), the tooltip and assistive technology keep
+// the whole text.
+class TElidedLabel : public QLabel {
+    Q_OBJECT
+public:
+    explicit TElidedLabel(QWidget* parent = nullptr);
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};

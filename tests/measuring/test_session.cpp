@@ -12,8 +12,16 @@
 namespace {
 
 enum tOperation {
-    OpSingle, OpAutoConfig, OpVersion, OpReadMemory, OpClearMemory, OpQuantity, OpRange,
-    OpPoll, OpMeasureFor, OpReadAllMemory
+    OpSingle,
+    OpAutoConfig,
+    OpVersion,
+    OpReadMemory,
+    OpClearMemory,
+    OpQuantity,
+    OpRange,
+    OpPoll,
+    OpMeasureFor,
+    OpReadAllMemory
 };
 
 // A connected meter of this model in a session; every line is answered.
@@ -39,15 +47,24 @@ struct tSessionRig : tMeterRig {
     {
         tMeasuringSession& s = *Session;
         switch (op) {
-        case OpSingle: return s.MeasureSingle();
-        case OpAutoConfig: return s.AutoConfig();
-        case OpVersion: return s.ReadVersion();
-        case OpReadMemory: return s.ReadMemory();
-        case OpClearMemory: return s.ClearMemory();
-        case OpQuantity: return s.ChooseQuantity(0);
-        case OpRange: return s.ChooseRange(1);
-        case OpPoll: return s.Poll(&Context, [](bool, float, uint8_t) {});
-        case OpMeasureFor: return s.MeasureFor(&Context, [](float, uint8_t) {});
+        case OpSingle:
+            return s.MeasureSingle();
+        case OpAutoConfig:
+            return s.AutoConfig();
+        case OpVersion:
+            return s.ReadVersion();
+        case OpReadMemory:
+            return s.ReadMemory();
+        case OpClearMemory:
+            return s.ClearMemory();
+        case OpQuantity:
+            return s.ChooseQuantity(0);
+        case OpRange:
+            return s.ChooseRange(1);
+        case OpPoll:
+            return s.Poll(&Context, [](bool, float, uint8_t) {});
+        case OpMeasureFor:
+            return s.MeasureFor(&Context, [](float, uint8_t) {});
         case OpReadAllMemory:
             return s.ReadAllMemory(&Context, [](std::vector<tStoredReading>, bool) {});
         }
@@ -177,6 +194,98 @@ private slots:
         session.StopContinuous();
         QCOMPARE(session.AskClose(false).Verdict, tMeasuringSession::tCloseVerdict::Go);
         QVERIFY(ftdi.Lines.isEmpty());
+    }
+
+    // A cleared list comes back, with what of it was saved, until the next reading is listed.
+    void clearedListComesBackUntilTheNextReading()
+    {
+        tSessionRig rig("502", kInline);
+        tMeasuringSession& s = *rig.Session;
+        for (int i = 0; i < 3; ++i)
+            QVERIFY(s.MeasureSingle());
+        s.MarkSaved(1);
+        QSignalSpy undo(&s, &tMeasuringSession::UndoChanged);
+        s.ClearReadings();
+        QCOMPARE(s.List().Count(), 0);
+        QVERIFY(s.CanUndoClear());
+        QCOMPARE(s.ClearedCount(), 3);
+        QCOMPARE(s.ClearedUnsaved(), 2);
+        QVERIFY(s.UndoClear());
+        QCOMPARE(s.List().Count(), 3);
+        QCOMPARE(s.SavedCount(), 1);
+        QVERIFY(!s.CanUndoClear());
+
+        s.ClearReadings();
+        QVERIFY(s.MeasureSingle());
+        QVERIFY(!s.CanUndoClear());
+        QVERIFY(!s.UndoClear());
+        QCOMPARE(s.List().Count(), 1);
+        QCOMPARE(undo.count(), 4); // on, off (undone), on, off (a new reading)
+    }
+
+    // A meter that stops answering during continuous measuring: the session says since when,
+    // lists one entry of no reading for the gap (left out of the figures), and goes on by
+    // itself when the meter answers again.
+    void lostMeterLeavesOneGapAndComesBack()
+    {
+        tSessionRig rig("502", kInline);
+        tMeasuringSession& s = *rig.Session;
+        auto answers = std::make_shared<bool>(true);
+        auto inner = rig.Ftdi.Responder;
+        rig.Ftdi.Responder = [inner, answers](const QByteArray& line) {
+            return line == "MEASURE:PHOT?" && !*answers ? QByteArray() : inner(line);
+        };
+        QSignalSpy outage(&s, &tMeasuringSession::OutageChanged);
+        s.SetTimerPeriod(1000);
+        s.StartContinuous();
+        QCOMPARE(s.List().Count(), 1);
+        *answers = false;
+        const int64_t lostAt = rig.Clock.WallMs();
+        s.Tick();
+        s.Tick();
+        QCOMPARE(outage.count(), 1);
+        QVERIFY(s.SilentSinceMs() >= lostAt);
+        QCOMPARE(s.List().Count(), 2);
+        QCOMPARE(ReadingStateOf(s.List().ValueAt(1)), tReadingState::NoReading);
+        QCOMPARE(s.Readings().Stats().Of(0).Count, int64_t(1));
+        *answers = true;
+        s.Tick();
+        QCOMPARE(outage.count(), 2);
+        QCOMPARE(s.SilentSinceMs(), int64_t(0));
+        QCOMPARE(s.List().Count(), 3);
+        QCOMPARE(s.Readings().Stats().Of(0).Count, int64_t(2));
+        s.StopContinuous();
+    }
+
+    // The pace continuous measuring keeps: the median gap of the last readings, against the
+    // period asked for.
+    void paceKept_data()
+    {
+        QTest::addColumn<int>("period");
+        QTest::addColumn<int>("gap");
+        QTest::addColumn<bool>("missed");
+        QTest::newRow("kept") << 5000 << 5000 << false;
+        QTest::newRow("a slow meter") << 1000 << 3000 << true;
+        QTest::newRow("back to back") << 0 << 3000 << false;
+    }
+    void paceKept()
+    {
+        QFETCH(int, period);
+        QFETCH(int, gap);
+        QFETCH(bool, missed);
+        tSessionRig rig("502", kInline);
+        tMeasuringSession& s = *rig.Session;
+        s.SetTimerPeriod(period);
+        s.StartContinuous();
+        for (int i = 0; i < 4; ++i) {
+            const int64_t start = rig.Clock.NowMs();
+            s.Tick();
+            rig.Clock.Advance(gap - (rig.Clock.NowMs() - start));
+        }
+        QVERIFY2(std::abs(s.AchievedPeriod() - gap) <= gap / 20,
+                 qPrintable(QString::number(s.AchievedPeriod())));
+        QCOMPARE(s.PeriodMissed(), missed);
+        s.StopContinuous();
     }
 };
 

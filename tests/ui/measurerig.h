@@ -4,10 +4,11 @@
 
 #include "common/valuetext.h"
 #include "formrig.h"
-#include "memorymeter.h"
 #include "measuring/measlist.h"
+#include "memorymeter.h"
 #include "ui/settings.h"
 
+#include "ui/valtable.h"
 #include <QApplication>
 #include <QChart>
 #include <QChartView>
@@ -17,7 +18,6 @@
 #include <QLineSeries>
 #include <QMap>
 #include <QPointer>
-#include "ui/valtable.h"
 #include <QTimeEdit>
 #include <QTimer>
 #include <QValueAxis>
@@ -88,14 +88,14 @@ inline QByteArray Phot(const QByteArray& reading)
     return "PHOT " + reading + "\r\n";
 }
 
-// A text with the user's decimal separator in place of ".".
+// A text with the decimal separator the window shows in place of ".".
 inline QString Local(QString text)
 {
-    return text.replace(u'.', LocaleDecimalPoint());
+    return text.replace(u'.', ShownDecimalPoint());
 }
 
 struct tMeasureRig : tFormRig, tMemoryMeter {
-    std::deque<QByteArray> Replies;  // to "MEASURE:PHOT?", in order; none left: silence
+    std::deque<QByteArray> Replies; // to "MEASURE:PHOT?", in order; none left: silence
     tModalAnswers Answers;
 
     // Started, on the measuring page, with clean records; with a journal in the rig's

@@ -92,6 +92,15 @@ QString Bits(float value)
 class TestListExport : public QObject {
     Q_OBJECT
 private slots:
+    // A meter that could not keep the interval: the head records what it kept beside it.
+    void achievedIntervalInTheHead()
+    {
+        tCsvContext context = kContext;
+        context.AchievedMs = 3012;
+        QVERIFY(ReadingListCsvHead(context).contains(
+            "# interval_ms: 500\n# interval_achieved_ms: 3012\nindex;"));
+        QVERIFY(!ReadingListCsvHead(kContext).contains("achieved"));
+    }
     void initTestCase()
     {
         FOldZone = qgetenv("TZ");

@@ -3,10 +3,13 @@
 // guard and its dropped readings; the settings applied to the timer.
 #include "measurerig.h"
 #include "meter/meter.h"
+#include "meter/readingrule.h"
 #include "ui/mdlg.h"
 #include "ui/widgets.h"
 
+#include <QDateTime>
 #include <QFile>
+#include <QLocale>
 #include <QtTest>
 
 namespace {
@@ -100,7 +103,8 @@ private slots:
         QCOMPARE(rig.Answers.Unanswered, 0);
     }
 
-    // No converter or no reply: "ERR", and the list, the table and the chart stay as they were.
+    // No reply: "ERR"; no converter: no current reading, as the meter said nothing. The list,
+    // the table and the chart stay as they were.
     void failedReadingIsNotListed_data()
     {
         QTest::addColumn<bool>("converter");
@@ -114,7 +118,7 @@ private slots:
         rig.Measure({"150 E0 LX"});
         if (!converter) rig.Ftdi.OpenStatus = FT_DEVICE_NOT_FOUND;
         rig.Press("mBtn"); // no reply queued
-        QCOMPARE(rig.Display(), QStringLiteral("ERR"));
+        QCOMPARE(rig.Display(), converter ? QStringLiteral("ERR") : QStringLiteral("– – –"));
         QCOMPARE(rig.List().Count(), 1);
         QCOMPARE(rig.DataRows(), 1);
         QCOMPARE(rig.Series()->count(), 1);
@@ -212,14 +216,15 @@ private slots:
     {
         QTest::addColumn<QByteArrayList>("replies");
         QTest::addColumn<int>("asked");
-        QTest::addColumn<float>("listed"); // -1: nothing
+        // -1: nothing; ReadingNone: the entry that marks a gap, as the meter gave no reading
+        QTest::addColumn<float>("listed");
         QTest::newRow("overload, then a good reading")
             << QByteArrayList{"OVL LX", "120 E0 LX"} << 2 << 120.0f;
         QTest::newRow("two overloads")
             << QByteArrayList{"OVL LX", "OVL LX", "130 E0 LX"} << 2 << -1.0f;
-        QTest::newRow("overload, then no reply") << QByteArrayList{"OVL LX"} << 2 << -1.0f;
-        QTest::newRow("error reply") << QByteArrayList{"ERR", "140 E0 LX"} << 1 << -1.0f;
-        QTest::newRow("no reply") << QByteArrayList{} << 1 << -1.0f;
+        QTest::newRow("overload, then no reply") << QByteArrayList{"OVL LX"} << 2 << ReadingNone;
+        QTest::newRow("error reply") << QByteArrayList{"ERR", "140 E0 LX"} << 1 << ReadingNone;
+        QTest::newRow("no reply") << QByteArrayList{} << 1 << ReadingNone;
     }
     void tickDropsAndRepeats()
     {
@@ -234,9 +239,13 @@ private slots:
             rig.Replies.push_back(Phot(r));
         rig.Tick();
         QCOMPARE(rig.Sent("MEASURE:PHOT?"), asked);
-        if (listed < 0) {
+        if (listed == -1.0f) {
             QCOMPARE(rig.List().Count(), 1);
             QCOMPARE(rig.Display(), Local(QStringLiteral("100.00 lx"))); // kept
+        } else if (listed == ReadingNone) {
+            QCOMPARE(rig.List().Count(), 2);
+            QCOMPARE(ReadingStateOf(rig.List().ValueAt(1)), tReadingState::NoReading);
+            QCOMPARE(rig.Display(), QStringLiteral("– – –")); // no current reading
         } else {
             QCOMPARE(rig.List().Count(), 2);
             QCOMPARE(rig.List().ValueAt(1), listed);
@@ -357,20 +366,107 @@ private slots:
         QCOMPARE(rig.ButtonNamed("cbtn")->text(), kStopped); // no entry: the German default
     }
 
-    // A meter that goes away while measuring: ticks list nothing, the readings stay.
+    // A meter that goes away while measuring: the display shows no current reading, the
+    // status line says since when, one entry marks the gap, the readings stay and go on by
+    // themselves when the meter is back; the page does not change under the mouse.
     void meterGoneWhileMeasuring()
     {
         tMeasureRig rig;
         rig.Replies = {Phot("100 E0 LX"), Phot("101 E0 LX")};
         rig.Press("cbtn");
         rig.Tick();
+        const QRect table = rig.Table()->geometry();
         rig.Ftdi.OpenStatus = FT_DEVICE_NOT_FOUND;
         rig.Tick();
         rig.Tick();
-        QCOMPARE(rig.List().Count(), 2);
-        QCOMPARE(rig.Display(), Local(QStringLiteral("101.00 lx")));
+        QCOMPARE(rig.List().Count(), 3);
+        QCOMPARE(ReadingStateOf(rig.List().ValueAt(2)), tReadingState::NoReading);
+        QCOMPARE(rig.Display(), QStringLiteral("– – –"));
+        const QString since =
+            QLocale().toString(QDateTime::fromMSecsSinceEpoch(rig.Session->SilentSinceMs()).time(),
+                               QLocale::LongFormat);
+        QVERIFY2(rig.Find<QLabel>("StatusLine")
+                     ->text()
+                     .startsWith(QStringLiteral("Kein Meßwert seit %1:").arg(since)),
+                 qPrintable(rig.Find<QLabel>("StatusLine")->text()));
         QVERIFY(rig.Session->Continuous());
+        QVERIFY(!rig.Find<QWidget>("MeterPanel")->isVisible());
+        QCOMPARE(rig.Table()->geometry(), table);
         QCOMPARE(rig.Answers.Unanswered, 0);
+
+        rig.Ftdi.OpenStatus = FT_OK;
+        rig.Replies = {Phot("102 E0 LX")};
+        rig.Tick();
+        QCOMPARE(rig.List().Count(), 4);
+        QCOMPARE(rig.Display(), Local(QStringLiteral("102.00 lx")));
+        QCOMPARE(rig.Find<QLabel>("StatusLine")->text(),
+                 QStringLiteral("ORBITEL 7718 C / USB an /dev/ttyUSB0"));
+    }
+
+    // Discarding is asked with the count and what was not saved ("append" then comes
+    // chosen), and a cleared list comes back with Ctrl+Z or the button until the next reading.
+    void discardIsAskedAndCanBeUndone()
+    {
+        tMeasureRig rig;
+        rig.Measure({"1 E0 LX", "2 E0 LX"});
+        QString question;
+        int chosen = -2;
+        rig.Answers.Dialog([&](QDialog* dialog) {
+            question = dialog->findChild<QLabel*>(QStringLiteral("mQuestion"))->text();
+            chosen = qobject_cast<TmdlgForm*>(dialog)->mGrp->ItemIndex();
+            dialog->reject();
+        });
+        rig.Replies = {Phot("3 E0 LX")};
+        rig.Press("cbtn");
+        QCOMPARE(question, QString::fromUtf8("Die Liste enthält 2 Meßwerte, 2 davon nicht "
+                                             "gespeichert. Verwerfen oder neue Werte anhängen?"));
+        QCOMPARE(chosen, int(kAppendReadings));
+        rig.Press("cbtn");
+        QCOMPARE(rig.List().Count(), 3);
+
+        rig.Answers.Box(QStringLiteral("&Ja"));
+        rig.Press("DelListBtn");
+        QCOMPARE(rig.List().Count(), 0);
+        QVERIFY(rig.ButtonNamed("UndoBtn")->isVisible());
+        QVERIFY(
+            rig.Find<QLabel>("StatusLine")
+                ->text()
+                .startsWith(QString::fromUtf8("3 Meßwerte verworfen, 3 davon nicht gespeichert")));
+        rig.Form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(rig.Form.get()));
+        QTest::keyClick(rig.Form.get(), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(rig.List().Count(), 3);
+        QCOMPARE(rig.DataRows(), 3);
+        QVERIFY(!rig.ButtonNamed("UndoBtn")->isVisible());
+
+        rig.Answers.Box(QStringLiteral("&Ja"));
+        rig.Press("DelListBtn");
+        rig.Measure({"4 E0 LX"});
+        QVERIFY(!rig.ButtonNamed("UndoBtn")->isVisible());
+        rig.Press("UndoBtn"); // hidden, and nothing to bring back
+        QCOMPARE(rig.List().Count(), 1);
+    }
+
+    // A meter that cannot keep the interval: the window says what it achieves, and the
+    // saved list's head records both.
+    void intervalNotKeptIsSaid()
+    {
+        tMeasureRig rig;
+        rig.Settings(QString(), 0); // 0.5 s
+        rig.Replies = {Phot("1 E0 LX")};
+        rig.Press("cbtn");
+        for (int i = 0; i < 4; ++i) {
+            rig.Clock.Advance(3000);
+            rig.Replies.push_back(Phot("1 E0 LX"));
+            rig.Tick();
+        }
+        const QString pace = rig.Find<QLabel>("PaceLabel")->text();
+        QVERIFY2(pace.startsWith(QStringLiteral("Erreicht: ein Meßwert alle 3")), qPrintable(pace));
+        QVERIFY2(pace.endsWith(QStringLiteral("(gewählt %1 s)").arg(QLocale().toString(0.5))),
+                 qPrintable(pace));
+        rig.Press("cbtn");
+        QVERIFY(rig.Session->PeriodMissed());
+        QVERIFY(rig.Find<QLabel>("PaceLabel")->text().isEmpty());
     }
 
     void settingsSetThePeriod_data()

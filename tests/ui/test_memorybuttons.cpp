@@ -181,8 +181,10 @@ private slots:
         rig.Press("DelMemBtn");
         QCOMPARE(rig.Ftdi.Lines, lines);
         QStringList texts{QStringLiteral("Alle Meßwerte im Messgerät löschen?")};
-        if (told) texts << QStringLiteral("Der Meßwertspeicher wurde gelöscht ");
-        else if (!lines.isEmpty()) texts << status; // a failure is said, not kept quiet
+        if (told)
+            texts << QStringLiteral("Der Meßwertspeicher wurde gelöscht ");
+        else if (!lines.isEmpty())
+            texts << status; // a failure is said, not kept quiet
         QCOMPARE(rig.Answers.Texts, texts);
         QCOMPARE(rig.Find<QLabel>("StatusLine")->text(), status.isEmpty() ? before : status);
         QCOMPARE(rig.Answers.Unanswered, 0);
@@ -197,7 +199,8 @@ private slots:
         QTest::addColumn<QByteArray>("button");
         QTest::addColumn<QByteArray>("sentAfter"); // the first line it sends once free
         QTest::addColumn<QString>("answer");       // to its question, where it asks one
-        QTest::newRow("read memory") << QByteArray("MemBtn") << QByteArray("mem:free?") << QString();
+        QTest::newRow("read memory")
+            << QByteArray("MemBtn") << QByteArray("mem:free?") << QString();
         QTest::newRow("clear memory")
             << QByteArray("DelMemBtn") << QByteArray("MEM:CLE") << QStringLiteral("&Ja");
         QTest::newRow("AutoConfig") << QByteArray("ConfigBtn") << QByteArray("*RST") << QString();
@@ -258,7 +261,8 @@ private slots:
         QCOMPARE(asked, (QStringList{"window", "window"}));
         const QByteArray bytes = Read(target);
         QCOMPARE(bytes, ReadingListBytes(rig.List(), LocaleDecimalPoint()));
-        QVERIFY(bytes.startsWith(Local(QStringLiteral("123.46;lx;")).toLatin1()));
+        QVERIFY(bytes.startsWith(
+            QStringLiteral("123.46;lx;").replace(u'.', LocaleDecimalPoint()).toLatin1()));
         QVERIFY(bytes.contains(";fC;"));
         QVERIFY(bytes.endsWith("\r\n"));
         QCOMPARE(rig.List().Count(), 2);
@@ -287,8 +291,8 @@ private slots:
 
         const QString version = rig.Find<QLabel>("Label1")->text();
         QVERIFY(version.contains(QStringLiteral("VER 1.07")));
-        const tCsvContext context{QStringLiteral(QUIRREL2_VERSION),
-                                  QStringLiteral("ZENTA-Monitor"), version, 2.0f, 1000};
+        const tCsvContext context{QStringLiteral(QUIRREL2_VERSION), QStringLiteral("ZENTA-Monitor"),
+                                  version, 2.0f, 1000};
         const QByteArray bytes = Read(target);
         QCOMPARE(bytes, ReadingListCsv(rig.List(), context));
         QVERIFY(bytes.contains("\n# meter_version: KESTROM METER,504 / VER 1.07\n"));

@@ -22,8 +22,10 @@ private slots:
         const auto none = tOpenFailure::None;
         QTest::newRow("found") << 0 << true << true << none << "/dev/ttyUSB0"
                                << "ORBITEL 7718 C / USB an /dev/ttyUSB0";
-        QTest::newRow("simulated") << 3 << true << true << none << "sim" << "ZENTA-SPOT 2 USB an Simulator";
-        QTest::newRow("port unknown") << 2 << true << true << none << "" << "ZENTA-Monitor";
+        QTest::newRow("simulated") << 3 << true << true << none << "sim"
+                                   << "ZENTA-SPOT 2 USB an Simulator";
+        QTest::newRow("port unknown") << 2 << true << true << none << ""
+                                      << "ZENTA-Monitor";
         QTest::newRow("no converter") << 0 << false << false << tOpenFailure::NoDevice << ""
                                       << "Kein Messgerät gefunden";
         QTest::newRow("not a meter") << -1 << true << true << none << "/dev/ttyUSB0"
@@ -39,8 +41,9 @@ private slots:
         QTest::newRow("busy") << 0 << false << false << tOpenFailure::Busy << "/dev/ttyUSB0"
                               << "/dev/ttyUSB0 wird von einem anderen Programm benutzt";
         // A model found earlier is not claimed once the converter is gone.
-        QTest::newRow("unplugged") << 1 << false << false << tOpenFailure::NoDevice << "/dev/ttyUSB0"
-                                   << "Kein Messgerät gefunden";
+        QTest::newRow("unplugged")
+            << 1 << false << false << tOpenFailure::NoDevice << "/dev/ttyUSB0"
+            << "Kein Messgerät gefunden";
     }
     void meterTexts()
     {
@@ -58,27 +61,29 @@ private slots:
         QCOMPARE(MemoryReadStatus(12, false),
                  QStringLiteral("12 Meßwerte aus dem Messgerät ausgelesen"));
         QCOMPARE(MemoryReadStatus(0, false), QStringLiteral("Meßwertspeicher leer"));
-        QCOMPARE(MemoryReadStatus(0, true),
-                 QStringLiteral("Speicher konnte nicht gelesen werden"));
+        QCOMPARE(MemoryReadStatus(0, true), QStringLiteral("Speicher konnte nicht gelesen werden"));
         QCOMPARE(MemoryClearStatus(true), QStringLiteral("Der Meßwertspeicher wurde gelöscht"));
-        QCOMPARE(MemoryClearStatus(false),
-                 QStringLiteral("Speicher konnte nicht gelöscht werden"));
+        QCOMPARE(MemoryClearStatus(false), QStringLiteral("Speicher konnte nicht gelöscht werden"));
         QCOMPARE(MemoryTruncatedText(101, 150), QStringLiteral("101 von 150 Werten ausgelesen"));
     }
 
-    // The window at start: the meter found, none, or one the user may not open.
+    // The window at start: the meter found, none, or one the user may not open; without a
+    // meter the panel on the measuring page says what is missing and how to get one working.
     void shownAtStart_data()
     {
         QTest::addColumn<QByteArray>("meter");
         QTest::addColumn<bool>("permission");
         QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("help"); // how the panel starts; empty: no panel
         QTest::newRow("found") << QByteArray("503") << false
-                               << "ORBITEL 7718 B / USB an /dev/ttyUSB0";
-        QTest::newRow("none") << QByteArray("none") << false << "Kein Messgerät gefunden";
+                               << "ORBITEL 7718 B / USB an /dev/ttyUSB0" << QString();
+        QTest::newRow("none") << QByteArray("none") << false << "Kein Messgerät gefunden"
+                              << "Kein Messgerät gefunden. Das Messgerät mit seinem USB-Kabel";
         QTest::newRow("no access")
             << QByteArray("none") << true
             << "Kein Zugriff auf /dev/ttyUSB0: Benutzer zur Gruppe dialout hinzufügen und neu "
-               "anmelden";
+               "anmelden"
+            << "Der USB-Adapter /dev/ttyUSB0 ist da, aber dieses Programm darf ihn nicht öffnen.";
     }
     void shownAtStart()
     {
@@ -93,6 +98,17 @@ private slots:
         QCOMPARE(rig.Find<QLabel>("StatusLine")->text(), text);
         QVERIFY(rig.Find<QLabel>("StatusLine")->isVisible());
         QCOMPARE(rig.Find<QLabel>("Label2")->text(), QString()); // no reading yet
+        QFETCH(QString, help);
+        QCOMPARE(rig.Find<QWidget>("MeterPanel")->isVisible(), !help.isEmpty());
+        const QString shown = rig.Find<QLabel>("MeterHelp")->text();
+        QVERIFY2(shown.startsWith(help), qPrintable(shown));
+        if (help.isEmpty()) return;
+        QVERIFY(shown.contains(QStringLiteral("QUIRREL2_METER=sim:502")));
+        QCOMPARE(rig.Find<QWidget>("MeterPanel")->accessibleName(), shown);
+        // Continuous measuring does not start without a converter; the status line says why.
+        rig.Press("cbtn");
+        QVERIFY(!rig.Session->Continuous());
+        QCOMPARE(rig.Find<QLabel>("StatusLine")->text(), QStringLiteral("Kein Messgerät gefunden"));
     }
 
     // A reading or a read-out that finds no meter says so, not that the meter answered.
@@ -101,7 +117,7 @@ private slots:
         tMeasureRig rig;
         rig.Ftdi.OpenStatus = FT_DEVICE_NOT_FOUND;
         rig.Press("mBtn");
-        QCOMPARE(rig.Display(), QStringLiteral("ERR"));
+        QCOMPARE(rig.Display(), QStringLiteral("– – –")); // not an "ERR" of the meter's
         QCOMPARE(rig.Find<QLabel>("StatusLine")->text(), QStringLiteral("Kein Messgerät gefunden"));
         rig.Answers.Box(QStringLiteral("OK"));
         rig.Press("MemBtn");

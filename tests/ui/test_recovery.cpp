@@ -7,9 +7,9 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QtTest>
 #include <csignal>
 #include <sys/resource.h>
-#include <QtTest>
 
 namespace {
 
@@ -19,7 +19,8 @@ const QString kRecover =
 
 int JournalFiles(const tMeasureRig& rig)
 {
-    return int(QDir(rig.JournalFolder).entryList({QStringLiteral("journal-?.q2j")}, QDir::Files).size());
+    return int(
+        QDir(rig.JournalFolder).entryList({QStringLiteral("journal-?.q2j")}, QDir::Files).size());
 }
 
 QStringList SetAsideFiles(const tMeasureRig& rig)
@@ -121,6 +122,27 @@ private slots:
         QCOMPARE(rig.List().Count(), 4);
     }
 
+    // Saved, then one more reading, then a crash: the question counts the one not saved and
+    // offers the whole list back.
+    void questionCountsWhatWasNotSaved()
+    {
+        tMeasureRig rig("502", 0, true);
+        QTemporaryDir saveFolder;
+        rig.Form->SetSaveFileChooser(
+            [&saveFolder](QWidget*) { return saveFolder.filePath(QStringLiteral("l.txt")); });
+        rig.Measure({"1 E0 LX", "2 E0 LX", "3 E0 LX"});
+        rig.Press("SaveListBtn");
+        rig.Measure({"4 E0 LX"});
+        rig.Answers.Texts.clear();
+        rig.Answers.Box(QStringLiteral("&Ja"));
+        rig.Restart();
+        QCOMPARE(rig.Answers.Texts,
+                 QStringList{QString::fromUtf8("1 von 4 Meßwerten der letzten Sitzung wurden nicht "
+                                               "gespeichert. Alle 4 Meßwerte wiederherstellen?")});
+        QCOMPARE(rig.List().Count(), 4);
+        QCOMPARE(rig.Session->SavedCount(), 3);
+    }
+
     // A window closed before it could ask keeps the previous session's readings for the next.
     void closedBeforeTheQuestion()
     {
@@ -141,7 +163,7 @@ private slots:
     // the answer, under a name the next start does not read.
     void damagedJournal_data()
     {
-        QTest::addColumn<int>("line");    // the damaged line: 0 the header; -1 a torn end
+        QTest::addColumn<int>("line"); // the damaged line: 0 the header; -1 a torn end
         QTest::addColumn<QString>("answer");
         QTest::addColumn<QList<float>>("offered");
         QTest::newRow("torn last line, Ja") << -1 << "&Ja" << QList<float>{1, 2, 3};
@@ -215,8 +237,8 @@ private slots:
     }
 
     // A journal that cannot be written is said beside the status line until it writes again;
-    // the meter's status stays in view, and nothing on the pages moves. A full disk: the readings taken meanwhile, and a
-    // save made meanwhile, reach the file once there is room again.
+    // the meter's status stays in view, and nothing on the pages moves. A full disk: the readings
+    // taken meanwhile, and a save made meanwhile, reach the file once there is room again.
     void fullDiskWhileMeasuring()
     {
         tMeasureRig rig("502", 0, true);
@@ -265,7 +287,7 @@ private slots:
                      .arg(QDir::toNativeSeparators(rig.JournalFolder)));
         // In the language chosen.
         WriteAll(rig.Folder.filePath(QStringLiteral("QRXLANG.LME")),
-                   "[general]\r\njournalNoFolderMsg=No folder %1\r\n");
+                 "[general]\r\njournalNoFolderMsg=No folder %1\r\n");
         tFormRig::Pick(rig.LangGrp(), 1);
         QCOMPARE(warning->accessibleName(),
                  QStringLiteral("No folder ") + QDir::toNativeSeparators(rig.JournalFolder));
