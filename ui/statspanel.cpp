@@ -63,7 +63,7 @@ void TStatsPanel::FiguresChanged()
 QList<QStringList> TStatsPanel::Rows() const
 {
     static const tReadingStats none;
-    return StatsRows(FReadings ? FReadings->Stats() : none, LocaleDecimalPoint());
+    return StatsRows(FReadings ? FReadings->Stats() : none, ShownDecimalPoint());
 }
 
 // Each column as wide as its widest text and a gap; what is left over goes between the

@@ -21,7 +21,8 @@ public:
 
     // Follows the list's owner from now on (nullptr: shows the header alone).
     void Follow(const tReadings* readings);
-    // The rows as painted last; for tests and the clipboard.
+    // The rows as painted last, with the decimal separator the window shows; for tests and
+    // the clipboard.
     QList<QStringList> Rows() const;
     // The rectangle the text of cell (row, column) of Rows() is drawn in.
     QRect CellRect(int row, int column) const;

@@ -46,7 +46,7 @@ QString HeaderText(int col)
 
 QString ValTableGetCellData(const tMeasList& list, int row, int col)
 {
-    return ValTableGetCellData(list, row, col, LocaleDecimalPoint());
+    return ValTableGetCellData(list, row, col, ShownDecimalPoint());
 }
 
 QString ValTableGetCellData(const tMeasList& list, int row, int col, QChar decimalPoint)

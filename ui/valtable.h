@@ -17,7 +17,8 @@ class tMeasList;
 // column 1 e.g. "123.46  lx - 14:05:09" while r is at most the list's count, else empty; a
 // reading from the meter's memory starts with "M" and its bank, e.g. "M2 123.46  lx - ...".
 QString ValTableGetCellData(const tMeasList& list, int row, int col);
-// The same with a given decimal separator instead of the user's.
+// The same with a given decimal separator instead of the one the window shows (the chosen
+// language's).
 QString ValTableGetCellData(const tMeasList& list, int row, int col, QChar decimalPoint);
 
 // The text as a cell `width` pixels wide shows it: whole when it fits, else cut at the end
