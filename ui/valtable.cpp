@@ -4,9 +4,10 @@
 
 #include "common/valuetext.h"
 #include "i18n/msgmanager.h"
+#include "measuring/measlist.h"
+#include "meter/readingrule.h"
 #include "ui/accessible.h"
 #include "ui/listexport.h"
-#include "measuring/measlist.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -59,8 +60,11 @@ QString ValTableGetCellData(const tMeasList& list, int row, int col, QChar decim
     const tMeasRec rec = list.Get(row - 1);
     const QString time = rec.Stamp.isValid() ? rec.Stamp.time().toString(QStringLiteral("hh:mm:ss"))
                                              : QStringLiteral("00:00:00");
-    return MemoryMark(rec) + ValueNumber(rec.Value, 2, decimalPoint) + u' ' +
-           TableUnit(rec.UnitCode) + QStringLiteral(" - ") + time;
+    // The entry that marks a gap the meter left is no number.
+    const QString value = ReadingStateOf(rec.Value) == tReadingState::NoReading
+                              ? Msg("noCurrentMsg", QStringLiteral("– – –"))
+                              : ValueNumber(rec.Value, 2, decimalPoint);
+    return MemoryMark(rec) + value + u' ' + TableUnit(rec.UnitCode) + QStringLiteral(" - ") + time;
 }
 
 QString FitCellText(const QString& text, const QFontMetrics& metrics, int width)
@@ -334,8 +338,8 @@ QRect TValTableView::visualRect(const QModelIndex& index) const
 {
     if (!index.isValid() || index.model() != model()) return QRect();
     const int top = FRowHeight + index.row() * FRowHeight - verticalOffset();
-    return QRect(ColumnLeft(index.column()) - horizontalOffset(), top,
-                 columnWidth(index.column()), FRowHeight);
+    return QRect(ColumnLeft(index.column()) - horizontalOffset(), top, columnWidth(index.column()),
+                 FRowHeight);
 }
 
 void TValTableView::scrollTo(const QModelIndex& index, ScrollHint hint)
@@ -347,7 +351,8 @@ void TValTableView::scrollTo(const QModelIndex& index, ScrollHint hint)
     int value = bar->value();
     if (hint == PositionAtTop || (hint == EnsureVisible && top < value)) {
         value = top;
-    } else if (hint == PositionAtBottom || (hint == EnsureVisible && top + FRowHeight > value + height)) {
+    } else if (hint == PositionAtBottom ||
+               (hint == EnsureVisible && top + FRowHeight > value + height)) {
         value = top + FRowHeight - height;
     } else if (hint == PositionAtCenter) {
         value = top - (height - FRowHeight) / 2;
@@ -374,16 +379,32 @@ QModelIndex TValTableView::moveCursor(CursorAction action, Qt::KeyboardModifiers
     int column = current.isValid() ? current.column() : columns - 1;
     const int page = std::max(DataHeight() / FRowHeight, 1);
     switch (action) {
-    case MoveUp: --row; break;
-    case MoveDown: ++row; break;
-    case MovePageUp: row -= page; break;
-    case MovePageDown: row += page; break;
-    case MoveHome: row = 0; break;
-    case MoveEnd: row = rows - 1; break;
+    case MoveUp:
+        --row;
+        break;
+    case MoveDown:
+        ++row;
+        break;
+    case MovePageUp:
+        row -= page;
+        break;
+    case MovePageDown:
+        row += page;
+        break;
+    case MoveHome:
+        row = 0;
+        break;
+    case MoveEnd:
+        row = rows - 1;
+        break;
     case MoveLeft:
-    case MovePrevious: --column; break;
+    case MovePrevious:
+        --column;
+        break;
     case MoveRight:
-    case MoveNext: ++column; break;
+    case MoveNext:
+        ++column;
+        break;
     }
     return model()->index(std::clamp(row, 0, rows - 1), std::clamp(column, 0, columns - 1),
                           rootIndex());

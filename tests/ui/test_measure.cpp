@@ -381,6 +381,8 @@ private slots:
         rig.Tick();
         QCOMPARE(rig.List().Count(), 3);
         QCOMPARE(ReadingStateOf(rig.List().ValueAt(2)), tReadingState::NoReading);
+        QVERIFY2(rig.Cell(2, 1).startsWith(QStringLiteral("– – –  lx - ")),
+                 qPrintable(rig.Cell(2, 1)));
         QCOMPARE(rig.Display(), QStringLiteral("– – –"));
         const QString since =
             QLocale().toString(QDateTime::fromMSecsSinceEpoch(rig.Session->SilentSinceMs()).time(),
@@ -513,6 +515,23 @@ private slots:
         rig.Settings(QString(), 0); // a period again: the ticks start
         QVERIFY(rig.Timer1()->isActive());
         QCOMPARE(rig.Timer1()->interval(), 500);
+    }
+
+    // Readings go on while the settings dialog is open.
+    void readingsGoOnUnderTheSettings()
+    {
+        tMeasureRig rig;
+        rig.Replies = {Phot("1 E0 LX"), Phot("2 E0 LX"), Phot("3 E0 LX")};
+        rig.Press("cbtn");
+        rig.Answers.Dialog([&rig](QDialog* settings) {
+            rig.Tick();
+            rig.Tick();
+            settings->reject();
+        });
+        rig.Press("setupBtn");
+        QCOMPARE(rig.List().Count(), 3);
+        QCOMPARE(rig.Display(), Local(QStringLiteral("3.00 lx")));
+        rig.Press("cbtn");
     }
 
     void cancelledSettingsChangeNothing()
