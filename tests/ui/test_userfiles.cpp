@@ -203,10 +203,10 @@ private slots:
         }
         const QString copy = UserFile(QStringLiteral("QRXLANG.LMG"));
         QVERIFY(QFileInfo::exists(copy));
-        // The copy is the shipped file with the one change.
-        TBigInifile shipped(FProgramFolder + "/QRXLANG.LMG");
-        shipped.WriteString("general", "endmsg", "Erst die Messung beenden");
-        QCOMPARE(TBigInifile(copy).SaveToBytes(), shipped.SaveToBytes());
+        // The copy holds the one change alone: everything else keeps coming from the shipped
+        // file, also what a newer one adds.
+        QCOMPARE(TBigInifile(copy).SaveToBytes(),
+                 QByteArray("[general]\r\nendmsg=Erst die Messung beenden\r\n"));
         TMsgManager messages(MessagesLanguageFile());
         QCOMPARE(messages.ReadMsg("general", "endmsg", "x"),
                  QStringLiteral("Erst die Messung beenden"));
