@@ -165,6 +165,20 @@ struct tMeasureRig : tFormRig, tMemoryMeter {
         Press("setupBtn");
     }
 
+    // Continuous measuring asked for every 0.5 s on a meter that gives a reading every
+    // 3 s: the first reading, then four more.
+    void MeasureSlowerThanAsked()
+    {
+        Settings(QString(), 0);
+        Replies = {Phot("1 E0 LX")};
+        Press("cbtn");
+        for (int i = 0; i < 4; ++i) {
+            Clock.Advance(3000);
+            Replies.push_back(Phot("1 E0 LX"));
+            Tick();
+        }
+    }
+
 private:
     QByteArray Answer(const QByteArray& model, const QByteArray& line)
     {

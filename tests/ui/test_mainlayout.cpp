@@ -63,14 +63,7 @@ private slots:
         QList<QRect> before;
         for (const char* name : controls)
             before << InWindow(rig, name);
-        rig.Settings(QString(), 0);
-        rig.Replies = {Phot("1 E0 LX")};
-        rig.Press("cbtn");
-        for (int i = 0; i < 4; ++i) {
-            rig.Clock.Advance(3000);
-            rig.Replies.push_back(Phot("1 E0 LX"));
-            rig.Tick();
-        }
+        rig.MeasureSlowerThanAsked();
         rig.Ftdi.OpenStatus = FT_DEVICE_NOT_FOUND;
         rig.Tick();
         QCoreApplication::processEvents();

@@ -449,19 +449,12 @@ private slots:
         QCOMPARE(rig.List().Count(), 1);
     }
 
-    // A meter that cannot keep the interval: the window says what it achieves, and the
-    // saved list's head records both.
+    // A meter that cannot keep the interval: the window says what it achieves while it
+    // measures.
     void intervalNotKeptIsSaid()
     {
         tMeasureRig rig;
-        rig.Settings(QString(), 0); // 0.5 s
-        rig.Replies = {Phot("1 E0 LX")};
-        rig.Press("cbtn");
-        for (int i = 0; i < 4; ++i) {
-            rig.Clock.Advance(3000);
-            rig.Replies.push_back(Phot("1 E0 LX"));
-            rig.Tick();
-        }
+        rig.MeasureSlowerThanAsked();
         const QString pace = rig.Find<QLabel>("PaceLabel")->text();
         QVERIFY2(pace.startsWith(QStringLiteral("Erreicht: ein Meßwert alle 3")), qPrintable(pace));
         QVERIFY2(pace.endsWith(QStringLiteral("(gewählt %1 s)").arg(QLocale().toString(0.5))),
