@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 
 namespace {
@@ -303,11 +304,13 @@ void tMeasuringSession::ContinuousOutcome(const tReadingOutcome& reading)
     FReadingTimes.push_back(FClock.NowMs());
     if (FReadingTimes.size() > kKept) FReadingTimes.pop_front();
     if (FReadingTimes.size() < 3) return;
-    std::vector<int64_t> gaps;
-    for (size_t i = 1; i < FReadingTimes.size(); ++i)
-        gaps.push_back(FReadingTimes[i] - FReadingTimes[i - 1]);
-    std::nth_element(gaps.begin(), gaps.begin() + gaps.size() / 2, gaps.end());
-    const int achieved = int(gaps[gaps.size() / 2]);
+    // A few gaps on the stack: this runs with every reading.
+    std::array<int64_t, kKept - 1> gaps{};
+    const size_t count = FReadingTimes.size() - 1;
+    for (size_t i = 0; i < count; ++i)
+        gaps[i] = FReadingTimes[i + 1] - FReadingTimes[i];
+    std::nth_element(gaps.begin(), gaps.begin() + count / 2, gaps.begin() + count);
+    const int achieved = int(gaps[count / 2]);
     // Told again only when it changes by more than a twentieth: not at every reading.
     if (FAchievedPeriod != 0 && std::abs(achieved - FAchievedPeriod) * 20 <= FAchievedPeriod)
         return;
