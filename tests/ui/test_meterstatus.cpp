@@ -72,27 +72,32 @@ private slots:
     void shownAtStart_data()
     {
         QTest::addColumn<QByteArray>("meter");
-        QTest::addColumn<bool>("permission");
+        QTest::addColumn<tOpenFailure>("failure"); // found by "AutoConfig" after the start
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("help"); // how the panel starts; empty: no panel
-        QTest::newRow("found") << QByteArray("503") << false
+        QTest::newRow("found") << QByteArray("503") << tOpenFailure::None
                                << "ORBITEL 7718 B / USB an /dev/ttyUSB0" << QString();
-        QTest::newRow("none") << QByteArray("none") << false << "Kein Messgerät gefunden"
+        QTest::newRow("none") << QByteArray("none") << tOpenFailure::None
+                              << "Kein Messgerät gefunden"
                               << "Kein Messgerät gefunden. Das Messgerät mit seinem USB-Kabel";
         QTest::newRow("no access")
-            << QByteArray("none") << true
+            << QByteArray("none") << tOpenFailure::PermissionDenied
             << "Kein Zugriff auf /dev/ttyUSB0: Benutzer zur Gruppe dialout hinzufügen und neu "
                "anmelden"
             << "Der USB-Adapter /dev/ttyUSB0 ist da, aber dieses Programm darf ihn nicht öffnen.";
+        QTest::newRow("in use by another program")
+            << QByteArray("none") << tOpenFailure::Busy
+            << "/dev/ttyUSB0 wird von einem anderen Programm benutzt"
+            << "Der USB-Adapter /dev/ttyUSB0 wird von einem anderen Programm benutzt.";
     }
     void shownAtStart()
     {
         QFETCH(QByteArray, meter);
-        QFETCH(bool, permission);
+        QFETCH(tOpenFailure, failure);
         QFETCH(QString, text);
         tMeasureRig rig(meter);
-        if (permission) {
-            rig.Ftdi.Failure = tOpenFailure::PermissionDenied;
+        if (failure != tOpenFailure::None) {
+            rig.Ftdi.Failure = failure;
             rig.Press("ConfigBtn");
         }
         QCOMPARE(rig.Find<QLabel>("StatusLine")->text(), text);
