@@ -1,6 +1,5 @@
-// Quirrel2: entry point. The language and the message lookup come first, then the splash,
-// then the measuring session and the main window, which connects the meter at its first
-// showing.
+// Quirrel2: entry point. The measuring session starts connecting the meter first; the
+// language and the message lookup, the splash and the main window are made meanwhile.
 #include "app/sigclose.h"
 #include "app/splash.h"
 #include "common/clock.h"
@@ -34,6 +33,11 @@ int main(int argc, char* argv[])
         return 2;
     }
 
+    // The meter's start runs on the session's worker while the language, the splash and the
+    // window are made: its pauses are most of the start.
+    tMeasuringSession session(*ftdi, RealClock());
+    session.Start();
+
     ReadLanguageIndex();
     InstallLanguage(LanguageIndex);
     CreateMsgManager();
@@ -43,7 +47,6 @@ int main(int argc, char* argv[])
 
     int result = 0;
     {
-        tMeasuringSession session(*ftdi, RealClock());
         session.UseJournal(DefaultJournalFolder());
         std::unique_ptr<TForm1> form;
         // The window is made once the event loop runs, so that the splash is on the screen

@@ -6,8 +6,8 @@
 //   bench_startup                   runs everything below and prints the table
 //   bench_startup --window SEL DIR  one start as the program makes it (converter SEL, language
 //                                   index and messages, splash, measuring session with its
-//                                   journal, main window, its first showing that connects and
-//                                   identifies the meter, the splash gone); prints "ready
+//                                   journal and the meter's start, main window, the splash gone
+//                                   when the meter is identified); prints "ready
 //                                   <pauses in ms>" then, and ends; DIR is the program's folder,
 //                                   shared by the runs, with a start before them that writes
 //                                   its files, as after an installation
@@ -69,12 +69,14 @@ int StartWindow(int argc, char* argv[], const QString& selection, const QString&
     tCountingClock clock;
     std::unique_ptr<tFtdi> ftdi = CreateConverter(selection, clock);
     if (!ftdi) return 2;
+    tMeasuringSession session(*ftdi, clock);
+    session.Start();
     ReadLanguageIndex();
+    InstallLanguage(LanguageIndex);
     CreateMsgManager();
     QPointer<tSplash> splash = new tSplash;
     splash->show();
     {
-        tMeasuringSession session(*ftdi, clock);
         session.UseJournal(journal.path());
         std::unique_ptr<TForm1> form;
         QTimer::singleShot(0, &app, [&] {

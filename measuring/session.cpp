@@ -151,7 +151,7 @@ bool tMeasuringSession::Start()
         QString Version;
     };
     auto found = std::make_shared<tFound>();
-    return Submit(
+    const bool submitted = Submit(
         [this, found](tMeterOwner& owner) {
             // A meter that does not answer its identification is not asked the rest of the
             // start's questions: the window is ready at once. "AutoConfig" asks them all.
@@ -167,11 +167,15 @@ bool tMeasuringSession::Start()
         [this, found] {
             FModelIndex = found->Model;
             FVersion = found->Version;
+            FStartState = tStartState::Done;
             emit Identified(FModelIndex);
             if (!found->Silent) emit VersionRead(FVersion);
             emit Started();
         },
         false);
+    // An inline worker has already ended the start.
+    if (submitted && FStartState == tStartState::NotStarted) FStartState = tStartState::Starting;
+    return submitted;
 }
 
 bool tMeasuringSession::AutoConfig()

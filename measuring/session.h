@@ -91,9 +91,12 @@ public:
     bool PollsTestPicture() const;
 
     // Operations; false when refused.
-    // The first showing: connects, and unless the meter stays silent runs "AutoConfig" and
-    // reads the version once more. Started() follows.
+    // The program's start: connects, and unless the meter stays silent runs "AutoConfig" and
+    // reads the version once more. Started() follows. Submitted before the window is built, so
+    // that the meter's pauses run meanwhile; a window made later catches up from StartState().
     bool Start();
+    enum class tStartState { NotStarted, Starting, Done };
+    tStartState StartState() const { return FStartState; }
     bool AutoConfig();
     bool ReadVersion();
     bool MeasureSingle();
@@ -247,6 +250,7 @@ private:
     int FDeviceItem = 0;
     QString FVersion;
     tMeterCondition FCondition;
+    tStartState FStartState = tStartState::NotStarted;
 };
 
 Q_DECLARE_METATYPE(tReadingOutcome)

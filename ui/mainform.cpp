@@ -140,11 +140,9 @@ TForm1::TForm1(tMeasuringSession& session, QWidget* parent) : QWidget(parent), F
     connect(&FSession, &tMeasuringSession::OutageChanged, this, &TForm1::ShowOutage);
     connect(&FSession, &tMeasuringSession::PaceChanged, this, &TForm1::ShowPace);
     ShowJournalState();
-    connect(&FSession, &tMeasuringSession::Started, this, [this] {
-        if (FCloseSplash) FCloseSplash();
-        // Asked once the window is on the screen.
-        QTimer::singleShot(0, this, &TForm1::OfferRecovery);
-    });
+    connect(&FSession, &tMeasuringSession::Started, this, &TForm1::StartEnded);
+    // The meter's start may have told its condition before the window was made.
+    UpdateMeterStatus();
     // Queued: the close goes ahead after the operation's end has been shown.
     connect(
         &FSession, &tMeasuringSession::CloseDue, this, [this] { close(); }, Qt::QueuedConnection);
@@ -639,8 +637,27 @@ void TForm1::showEvent(QShowEvent* event)
 void TForm1::FormShow()
 {
     // The window is on the screen at once; the meter is connected on the session's worker and
-    // the splash goes when that has ended.
-    if (!FSession.Start() && FCloseSplash) FCloseSplash();
+    // the splash goes when that has ended. The program submits the start before it builds the
+    // window; a start that ended meanwhile is shown now.
+    switch (FSession.StartState()) {
+    case tMeasuringSession::tStartState::NotStarted:
+        if (!FSession.Start() && FCloseSplash) FCloseSplash();
+        break;
+    case tMeasuringSession::tStartState::Starting:
+        break;
+    case tMeasuringSession::tStartState::Done:
+        Identified(FSession.ModelIndex());
+        ShowVersion(FSession.VersionText());
+        StartEnded();
+        break;
+    }
+}
+
+void TForm1::StartEnded()
+{
+    if (FCloseSplash) FCloseSplash();
+    // Asked once the window is on the screen.
+    QTimer::singleShot(0, this, &TForm1::OfferRecovery);
 }
 
 void TForm1::closeEvent(QCloseEvent* event)

@@ -120,6 +120,7 @@ private:
 
     void FormCreate();
     void FormShow();
+    void StartEnded();
     void ConfigBtnclick();
     void RestoreCursor();
     void VersBtnclick();

@@ -57,8 +57,9 @@ struct tFormRig {
         };
     }
 
-    // Creates the window; it is not shown yet.
-    TForm1& Create()
+    // Creates the window; it is not shown yet. startFirst: the session starts the meter before
+    // the window is made, as the program does (inline, so the start has ended by then).
+    TForm1& Create(bool startFirst = false)
     {
         // The previous session (and its journal's lock) goes first.
         Form.reset();
@@ -66,6 +67,7 @@ struct tFormRig {
         Session = std::make_unique<tMeasuringSession>(Ftdi, Clock,
                                                       tMeasuringSession::tWorker::Inline);
         if (!JournalFolder.isEmpty()) Session->UseJournal(JournalFolder);
+        if (startFirst) Session->Start();
         Form = std::make_unique<TForm1>(*Session);
         Form->SetSplashCloser([this] { ++SplashCloses; });
         return *Form;

@@ -163,6 +163,40 @@ private slots:
         QCOMPARE(rig.Form->windowTitle(), QStringLiteral("Kestrom Quirrel  V 2.10"));
     }
 
+    // The program submits the meter's start before it builds the window: a window made after
+    // the start ended shows what a window that started the meter itself shows.
+    void windowMadeAfterTheStart_data()
+    {
+        QTest::addColumn<QByteArray>("meter");
+        QTest::newRow("504") << QByteArray("504");
+        QTest::newRow("508") << QByteArray("508");
+        QTest::newRow("no meter") << QByteArray("none");
+        QTest::newRow("unknown model") << QByteArray("777");
+    }
+    void windowMadeAfterTheStart()
+    {
+        QFETCH(QByteArray, meter);
+        tFormRig itself(meter);
+        itself.Start();
+        tFormRig first(meter);
+        first.Create(true);
+        QCOMPARE(first.Session->StartState(), tMeasuringSession::tStartState::Done);
+        QCOMPARE(first.SplashCloses, 0);
+        first.Form->show();
+
+        QCOMPARE(first.Ftdi.Lines, itself.Ftdi.Lines); // started once
+        QCOMPARE(first.DeviceGrp()->ItemIndex(), itself.DeviceGrp()->ItemIndex());
+        QCOMPARE(tFormRig::Items(first.mbCombo()), tFormRig::Items(itself.mbCombo()));
+        QCOMPARE(first.mbCombo()->isEnabled(), itself.mbCombo()->isEnabled());
+        QCOMPARE(first.ButtonNamed("tbBtn")->isHidden(), itself.ButtonNamed("tbBtn")->isHidden());
+        QCOMPARE(first.Form->CurrentDevicePicture(), itself.Form->CurrentDevicePicture());
+        for (const char* label : {"Label1", "StatusLine", "MeterHelp"})
+            QCOMPARE(first.Find<QLabel>(label)->text(), itself.Find<QLabel>(label)->text());
+        QCOMPARE(first.Find<QWidget>("MeterPanel")->isVisible(),
+                 itself.Find<QWidget>("MeterPanel")->isVisible());
+        QCOMPARE(first.SplashCloses, 1);
+    }
+
     void startWithoutMeterTakesOnlyThePauses()
     {
         tFormRig rig("none");
