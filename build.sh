@@ -125,6 +125,12 @@ fresh_check() {
 
     FRESH_ROOT=$(mktemp -d /var/tmp/quirrel2-fresh.XXXXXX)
     local root=$FRESH_ROOT
+    # Kept from one check to the next: the packages it downloaded (apt checks each against its
+    # index and installs them afresh) and the compiler cache of its build (ccache compiles what
+    # differs, so a missing header or package still fails). They are moved in and back out,
+    # never bound: see below.
+    FRESH_KEPT=$FRESH_CACHE/kept
+    mkdir -p "$FRESH_KEPT/debs" "$FRESH_KEPT/ccache"
     # Fresh file systems of their own, never binds of the host's: removing the tree can then
     # never reach beyond it.
     fresh_cleanup() {
@@ -132,10 +138,19 @@ fresh_check() {
         for m in dev/pts sys proc; do
             if mountpoint -q "$FRESH_ROOT/$m"; then umount "$FRESH_ROOT/$m" || umount -l "$FRESH_ROOT/$m"; fi
         done
+        if [ -d "$FRESH_ROOT/var/cache/ccache" ] && [ ! -e "$FRESH_KEPT/ccache" ]; then
+            mv "$FRESH_ROOT/var/cache/ccache" "$FRESH_KEPT/ccache"
+        fi
+        if [ -d "$FRESH_ROOT/var/cache/apt/archives" ]; then
+            find "$FRESH_ROOT/var/cache/apt/archives" -maxdepth 1 -name '*.deb' \
+                -exec mv -t "$FRESH_KEPT/debs/" {} +
+        fi
         if ! grep -q " $FRESH_ROOT/" /proc/mounts; then rm -rf --one-file-system "$FRESH_ROOT"; fi
     }
     trap fresh_cleanup EXIT
     tar -C "$root" -xzf "$base"
+    find "$FRESH_KEPT/debs" -maxdepth 1 -name '*.deb' -exec mv -t "$root/var/cache/apt/archives/" {} +
+    mv "$FRESH_KEPT/ccache" "$root/var/cache/ccache"
     chmod 755 "$root" # the base's "/" came from a private temporary folder
     cp /etc/resolv.conf "$root/etc/resolv.conf"
     mount -t proc proc "$root/proc"
@@ -150,7 +165,8 @@ fresh_check() {
     echo "== fresh Debian 12 ready after $((SECONDS - started)) s"
 
     chroot "$root" /usr/bin/env -i PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
-        HOME=/root LANG=C.UTF-8 TERM=dumb /bin/bash -c 'cd /src && tests/fresh/inside.sh'
+        HOME=/root LANG=C.UTF-8 TERM=dumb CCACHE_DIR=/var/cache/ccache CCACHE_MAXSIZE=3G \
+        /bin/bash -c 'cd /src && tests/fresh/inside.sh'
     echo "== fresh-check passed in $((SECONDS - started)) s"
 }
 

@@ -46,6 +46,12 @@ run_and_close() { # user program [VAR=value...]
 expect_file() { [ -f "$1" ] || fail "missing: $1"; }
 
 step "./build.sh test"
+if [ -n "${CCACHE_DIR:-}" ]; then
+    # The check's compiler cache, kept between checks. Installed after the step with which
+    # `./build.sh test` itself begins, so that the build's own packages come only from there.
+    ./build.sh deps
+    apt-get install -y -qq --no-install-recommends ccache >/dev/null
+fi
 ./build.sh test
 
 step "the built program starts and closes"
