@@ -78,6 +78,8 @@ void tChartFeed::SetBuckets(int buckets)
 void tChartFeed::Reset()
 {
     FBuckets.clear();
+    for (std::vector<tBlock>& blocks : FBlocks)
+        blocks.clear();
     FWidth = 1;
     FCount = 0;
     FSeen = 0;
@@ -165,17 +167,52 @@ void tChartFeed::Take(int index, float value, int64_t time)
     }
     FCount = index + 1;
 
-    const size_t b = size_t(index / FWidth);
-    if (b == FBuckets.size()) {
-        if (FBuckets.size() == size_t(FColumns)) {
-            Widen();
-            Take(index, value, time);
-            return;
+    const bool gap = std::isnan(value);
+    for (int level = 0; level < kBlockLevels; ++level) {
+        std::vector<tBlock>& blocks = FBlocks[level];
+        if (size_t(index >> (kBlockShift * (level + 1))) == blocks.size()) {
+            blocks.push_back({index, index, gap ? index : -1, value, value});
+            continue;
         }
-        FBuckets.push_back(Single(index, value, time));
+        // As tBucket::Join takes a single reading.
+        tBlock& k = blocks.back();
+        if (value < k.MinV || std::isnan(k.MinV)) k.MinV = value, k.MinAt = index;
+        if (value > k.MaxV || std::isnan(k.MaxV)) k.MaxV = value, k.MaxAt = index;
+        if (k.GapAt < 0 && gap) k.GapAt = index;
+    }
+
+    if (size_t(index / FWidth) == FBuckets.size() && FBuckets.size() == size_t(FColumns))
+        Widen();
+    if (size_t(index / FWidth) == FBuckets.size()) FBuckets.push_back(Single(index, value, time));
+    else FBuckets.back().Join(Single(index, value, time));
+}
+
+void tChartFeed::JoinRange(const tMeasList& list, int level, int from, int to, tBucket& run) const
+{
+    if (from > to) return;
+    if (level == 0) {
+        for (int i = from; i <= to; ++i) {
+            const float v = PlotValue(list.ValueAt(ListIndex(i)));
+            if (v < run.MinV || std::isnan(run.MinV)) run.MinV = v, run.MinAt = i;
+            if (v > run.MaxV || std::isnan(run.MaxV)) run.MaxV = v, run.MaxAt = i;
+            if (run.GapAt < 0 && std::isnan(v)) run.GapAt = i;
+        }
         return;
     }
-    FBuckets.back().Join(Single(index, value, time));
+    const std::vector<tBlock>& blocks = FBlocks[level - 1];
+    const int shift = kBlockShift * level;
+    // The blocks wholly within from..to; the last block is whole up to the last reading.
+    const int first = (from + (1 << shift) - 1) >> shift;
+    const int last = to == FCount - 1 ? int(blocks.size()) - 1 : ((to + 1) >> shift) - 1;
+    if (first > last) return JoinRange(list, level - 1, from, to, run);
+    JoinRange(list, level - 1, from, (first << shift) - 1, run);
+    for (int b = first; b <= last; ++b) {
+        const tBlock& k = blocks[size_t(b)];
+        if (k.MinV < run.MinV || std::isnan(run.MinV)) run.MinV = k.MinV, run.MinAt = k.MinAt;
+        if (k.MaxV > run.MaxV || std::isnan(run.MaxV)) run.MaxV = k.MaxV, run.MaxAt = k.MaxAt;
+        if (run.GapAt < 0) run.GapAt = k.GapAt;
+    }
+    JoinRange(list, level - 1, (last + 1) << shift, to, run);
 }
 
 // Doubles the bucket width by joining neighbours: the same buckets a fresh pass with the
@@ -389,13 +426,13 @@ QList<QPointF> tChartFeed::Visible(const tMeasList& list, tChartAxis axis, doubl
                 columns.Put(Single(i, value, time));
             });
         };
-        // On the number axis, the readings of one column are joined in a plain pass over
-        // their values, the column's end found by halving: a bucket across a column's edge
-        // (hundreds of readings in a long list, at every reading drawn) costs no column
-        // lookup and no join per reading. That gives the corners joining one reading at a
-        // time gives; a value that is not a number would not, so such a run goes one by one.
+        // On the number axis, the column's end is found by halving and its readings are
+        // joined from the blocks: a bucket across a column's edge (hundreds of readings in a
+        // long list, at every reading drawn) costs a few blocks and at most a few dozen
+        // readings, not a pass over all of them.
         const auto read = [&](int from, int to) {
             if (axis != tChartAxis::Index) return readEach(from, to);
+            const auto value = [&](int i) { return PlotValue(list.ValueAt(ListIndex(i))); };
             while (from <= to) {
                 const int column = columns.ColumnOf(from);
                 int end = from, beyond = to;
@@ -404,18 +441,13 @@ QList<QPointF> tChartFeed::Visible(const tMeasList& list, tChartAxis axis, doubl
                     if (columns.ColumnOf(mid) == column) end = mid;
                     else beyond = mid - 1;
                 }
-                tBucket run = Single(from, PlotValue(list.ValueAt(ListIndex(from))), 0);
-                bool plain = !std::isnan(run.FirstV);
-                for (int i = from + 1; i <= end; ++i) {
-                    const float v = PlotValue(list.ValueAt(ListIndex(i)));
-                    plain = plain && !std::isnan(v);
-                    if (v < run.MinV) run.MinV = v, run.MinAt = i;
-                    if (v > run.MaxV) run.MaxV = v, run.MaxAt = i;
-                    run.LastV = v;
+                tBucket run = Single(from, value(from), 0);
+                if (end > from) {
+                    JoinRange(list, kBlockLevels, from + 1, end, run);
+                    run.Last = end;
+                    run.LastV = value(end);
                 }
-                run.Last = end;
-                if (plain) columns.Put(run);
-                else readEach(from, end);
+                columns.Put(run);
                 from = end + 1;
             }
         };

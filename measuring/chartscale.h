@@ -121,6 +121,14 @@ private:
         return {index, index, index, index, value, value, value, value,
                 time,  time,  time,  time,  gap ? index : -1, time};
     }
+    // The smallest and largest value and the first gap of a block of readings, as joining
+    // them one by one gives; blocks of 16, 256 and 4096 readings let a range be joined from a
+    // few blocks instead of every reading in it.
+    struct tBlock {
+        int MinAt, MaxAt, GapAt;
+        float MinV, MaxV;
+    };
+    static constexpr int kBlockLevels = 3, kBlockShift = 4;
     class tColumns;
     // The bucket's first, smallest, largest and last reading as points, in index order.
     static void PutCorners(const tBucket& k, tChartAxis axis, QList<QPointF>& points);
@@ -128,6 +136,9 @@ private:
     void KeepListIndex(int listIndex);
     void Take(int index, float value, int64_t time);
     void Widen();
+    // Joins the smallest, largest value and the first gap of readings from..to into run, in
+    // index order, from the blocks of `level` and below (level 0: the list).
+    void JoinRange(const tMeasList& list, int level, int from, int to, tBucket& run) const;
     // The time of a reading with that stamp after one at `previous`.
     int64_t NextTime(int64_t previous, int64_t stampMs) const;
     // The first plotted reading at x or beyond it (strictly beyond: `after`); Count() if none.
@@ -154,4 +165,5 @@ private:
     bool FValued = false; // a reading with a value was taken: FMin and FMax hold
     float FMin = 0, FMax = 0;
     std::vector<tBucket> FBuckets;
+    std::vector<tBlock> FBlocks[kBlockLevels]; // widths 16, 256, 4096
 };

@@ -2,6 +2,7 @@
 // keep every extreme and look the same however the readings came in.
 #include "measuring/chartscale.h"
 #include "measuring/measlist.h"
+#include "meter/meter.h"
 #include "ui/readingchart.h"
 
 #include <QChart>
@@ -35,6 +36,8 @@ std::vector<float> RandomWalk(int n, unsigned seed)
 }
 
 // First, smallest, largest and last value of each run of equal column numbers, by hand.
+// A gap (NaN) has no value: the smallest and largest are those of the values, the first gap
+// is a point of its own, and a run of gaps alone gives its first and last entry.
 QList<QPointF> ReducedByHand(const std::vector<float>& values,
                              const std::function<int64_t(size_t)>& columnOf)
 {
@@ -42,12 +45,14 @@ QList<QPointF> ReducedByHand(const std::vector<float>& values,
     for (size_t start = 0, end = 0; start < values.size(); start = end) {
         for (end = start; end < values.size() && columnOf(end) == columnOf(start);)
             ++end;
-        size_t lo = start, hi = start;
+        size_t lo = start, hi = start, gap = end;
         for (size_t i = start; i < end; ++i) {
-            if (values[i] < values[lo]) lo = i;
-            if (values[i] > values[hi]) hi = i;
+            if (values[i] < values[lo] || std::isnan(values[lo])) lo = i;
+            if (values[i] > values[hi] || std::isnan(values[hi])) hi = i;
+            if (gap == end && std::isnan(values[i])) gap = i;
         }
         std::vector<size_t> at = {start, lo, hi, end - 1};
+        if (gap < end) at.push_back(gap);
         std::sort(at.begin(), at.end());
         at.erase(std::unique(at.begin(), at.end()), at.end());
         for (size_t i : at)
@@ -102,6 +107,14 @@ QList<QPointF> VisibleByHand(const std::vector<double>& xs, const std::vector<fl
              inside, [&](size_t i) { return int64_t(PixelColumn(xs[from + i], x0, x1, columns)); }))
         points.append(QPointF(xs[from + size_t(p.x())], p.y()));
     if (to < xs.size()) points.append(QPointF(xs[to], values[to]));
+    return points;
+}
+
+// Points with a gap's NaN made comparable.
+QList<QPointF> GapsMarked(QList<QPointF> points)
+{
+    for (QPointF& p : points)
+        if (std::isnan(p.y())) p.setY(-1);
     return points;
 }
 
@@ -361,6 +374,42 @@ private slots:
         QCOMPARE(drawnLo, lo);
         QCOMPARE(drawnHi, hi);
         QVERIFY(inside <= 4 * pixels);
+    }
+
+    // Runs of gaps of any length, inside a block of readings, across blocks and over whole
+    // pixel columns, give the points that joining the readings one by one gives.
+    void gapRunsInAPart_data()
+    {
+        QTest::addColumn<int>("buckets");
+        QTest::addColumn<double>("from"); // parts of the whole axis
+        QTest::addColumn<double>("to");
+        QTest::newRow("all") << 4096 << 0.0 << 1.0;
+        QTest::newRow("all, wide buckets") << 64 << 0.0 << 1.0;
+        QTest::newRow("zoomed in") << 4096 << 0.58 << 0.66;
+        QTest::newRow("zoomed in, wide buckets") << 64 << 0.123 << 0.61;
+    }
+    void gapRunsInAPart()
+    {
+        QFETCH(int, buckets);
+        QFETCH(double, from);
+        QFETCH(double, to);
+        const int readings = 100003, pixels = 450;
+        std::vector<float> values = RandomWalk(readings, 13);
+        for (auto [at, length] : {std::pair(1000, 1), {20000, 15}, {30001, 17}, {47000, 300},
+                                  {60000, 5000}, {99990, 12}})
+            std::fill_n(values.begin() + at, length, std::nanf(""));
+        tMeasList list;
+        std::vector<double> xs;
+        for (int i = 0; i < readings; ++i) {
+            const float v = values[size_t(i)];
+            list.Add(std::isnan(v) ? ReadingNone : v, 0, 1000 + int64_t(i) * 500);
+            xs.push_back(i);
+        }
+        tChartFeed feed(buckets);
+        feed.Sync(list);
+        const double x0 = xs.back() * from, x1 = xs.back() * to;
+        QCOMPARE(GapsMarked(feed.Visible(list, tChartAxis::Index, x0, x1, pixels)),
+                 GapsMarked(VisibleByHand(xs, values, x0, x1, pixels)));
     }
 
     // On the time axis a reading stands at its stamp less the first one's: a pause is a gap.
