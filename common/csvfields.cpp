@@ -10,6 +10,10 @@
 
 namespace {
 
+constexpr char kTwoDigits[] = "00010203040506070809101112131415161718192021222324252627282930313233"
+                              "34353637383940414243444546474849505152535455565758596061626364656667"
+                              "6869707172737475767778798081828384858687888990919293949596979899";
+
 // The sign of a NaN carries nothing; "-nan" would only puzzle a reader.
 QString NotANumber()
 {
@@ -23,10 +27,156 @@ bool ReadsBackThroughDouble(const char* text, const char* end, float value)
     return read.ec == std::errc() && float(wide) == value;
 }
 
+// Powers of ten that a double holds exactly.
+constexpr double kTens[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                              1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// x * 10^k with one rounding.
+double TimesTen(double x, int k)
+{
+    return k >= 0 ? x * kTens[k] : x / kTens[-k];
+}
+
+constexpr double kInverseTens[10] = {1e0,  1e-1, 1e-2, 1e-3, 1e-4,
+                                     1e-5, 1e-6, 1e-7, 1e-8, 1e-9};
+
+// The decimal digits of n to out; their count.
+int Digits(char* out, uint32_t n)
+{
+    char buf[24] = {};
+    char* p = buf + 12;
+    while (n >= 100) {
+        p -= 2;
+        std::memcpy(p, kTwoDigits + 2 * (n % 100), 2);
+        n /= 100;
+    }
+    if (n >= 10) {
+        p -= 2;
+        std::memcpy(p, kTwoDigits + 2 * n, 2);
+    } else {
+        *--p = char('0' + n);
+    }
+    std::memcpy(out, p, 12); // a move of fixed size; what follows the digits is left over
+    return int(buf + 12 - p);
+}
+
+// What std::to_chars(value) gives, worked out in double precision for a normal float of
+// magnitude 1e-13 to 1e29 (the readings' range and far beyond). The float is scaled by a
+// power of ten to about nine integer digits; its rounding interval, scaled alike, is then
+// exact to a ten-millionth of the last digit. A candidate closer than a hundred-thousandth to
+// an edge, or two candidates equally near, cannot be told apart that way: false, and the
+// caller asks std::to_chars. Any text this gives lies well inside the interval, so it also
+// reads back through a double. out holds kShortestChars.
+bool FastShortest(float value, char* out, int& length)
+{
+    const double v = std::fabs(double(value));
+    if (!(v >= 1e-13 && v < 1e29)) return false; // also 0, NaN and the infinities
+    uint32_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    const int biased = int(bits >> 23) & 0xFF;
+    // The float's ulp, as a double; below a power of two the lower neighbour is half as far.
+    const uint64_t ulpBits = uint64_t(biased - 150 + 1023) << 52;
+    double ulp = 0;
+    std::memcpy(&ulp, &ulpBits, sizeof ulp);
+    const double above = v + ulp / 2;
+    const double below = v - ((bits & 0x7FFFFF) == 0 ? ulp / 4 : ulp / 2);
+
+    // log10(v) lies within 0.302 above (biased - 127) * log10(2): scaled gets 9 or 10 digits,
+    // then 9 (or 8, when it rounded up to 10^9).
+    const int twos = biased - 127;
+    const int tens = twos >= 0 ? twos * 78913 >> 18 : -((-twos * 78913 + (1 << 18) - 1) >> 18);
+    int k = 8 - tens;
+    double scaled = TimesTen(v, k);
+    if (scaled >= 1e9) scaled = TimesTen(v, --k);
+    if (k < -22 || k > 22) return false;
+    const double high = TimesTen(above, k);
+    const double low = TimesTen(below, k);
+    // Integers closer than this to an edge of the interval count as undecided.
+    constexpr double kMargin = 1e-5;
+    const double lowFloor = double(int64_t(low)); // both positive
+    const double highFloor = double(int64_t(high));
+    if (low - lowFloor < kMargin || lowFloor + 1 - low < kMargin || high - highFloor < kMargin ||
+        highFloor + 1 - high < kMargin)
+        return false;
+    // The integers inside, then the multiples of 10, 100, ... inside, as long as there are
+    // any: the largest power of ten that has some gives the fewest digits.
+    uint64_t first = uint64_t(lowFloor) + 1;
+    uint64_t last = uint64_t(highFloor);
+    if (first > last) return false;
+    int power = 0;
+    while ((first + 9) / 10 <= last / 10) {
+        first = (first + 9) / 10;
+        last /= 10;
+        ++power;
+    }
+    // Of those, the nearest to the float; two equally near cannot be told apart here.
+    const double at = power == 0 ? scaled : scaled * kInverseTens[power];
+    const double nearest = double(int64_t(at + 0.5));
+    if (std::fabs(at - nearest) > 0.5 - kMargin) return false;
+    uint64_t best = std::clamp(uint64_t(nearest), first, last);
+    // best * 10^exponent, best without trailing zeros.
+    int exponent = power - k;
+    while (best % 10 == 0) {
+        best /= 10;
+        ++exponent;
+    }
+    char digits[32];
+    const int count = Digits(digits, uint32_t(best));
+    const int scientificExponent = exponent + count - 1;
+    const int absExponent = scientificExponent < 0 ? -scientificExponent : scientificExponent;
+    const int scientificLength = count + (count > 1 ? 1 : 0) + 4; // floats: two exponent digits
+    const int fixedLength = exponent >= 0            ? scientificExponent + 1
+                            : scientificExponent >= 0 ? count + 1
+                                                      : 2 - exponent;
+    char* p = out;
+    if (value < 0) *p++ = '-';
+    if (fixedLength <= scientificLength) {
+        if (exponent >= 0) {
+            // Every integer in the interval is as short: the float's own value when it is one.
+            const uint64_t whole = uint64_t(v);
+            if (double(whole) == v) {
+                p = std::to_chars(p, p + 20, whole).ptr;
+            } else {
+                std::memcpy(p, digits, 12);
+                p += count;
+                std::memset(p, '0', size_t(exponent));
+                p += exponent;
+            }
+        } else if (scientificExponent >= 0) {
+            // The digits, then their fraction again one place on, after the point.
+            const int integer = scientificExponent + 1;
+            std::memcpy(p, digits, 12);
+            std::memcpy(p + integer + 1, digits + integer, 12);
+            p[integer] = '.';
+            p += count + 1;
+        } else {
+            const int zeros = -scientificExponent - 1;
+            std::memcpy(p, "0.0000000000", 12); // fixed wins with at most three zeros
+            std::memcpy(p + 2 + zeros, digits, 12);
+            p += 2 + zeros + count;
+        }
+    } else {
+        *p++ = digits[0];
+        if (count > 1) {
+            *p++ = '.';
+            std::memcpy(p, digits + 1, 12);
+            p += count - 1;
+        }
+        *p++ = 'e';
+        *p++ = scientificExponent < 0 ? '-' : '+';
+        std::memcpy(p, kTwoDigits + 2 * absExponent, 2);
+        p += 2;
+    }
+    length = int(p - out);
+    return true;
+}
+
 } // namespace
 
 int ShortestNumberChars(float value, char* buf)
 {
+    int length = 0;
+    if (FastShortest(value, buf, length)) return length;
     if (std::isnan(value)) {
         std::memcpy(buf, "nan", 3);
         return 3;
@@ -134,8 +284,7 @@ int QtOffset(int64_t ms)
 
 char* Two(char* p, int n)
 {
-    p[0] = char('0' + n / 10);
-    p[1] = char('0' + n % 10);
+    std::memcpy(p, kTwoDigits + 2 * n, 2);
     return p + 2;
 }
 
@@ -188,7 +337,7 @@ bool tLocalTimes::LocalMs(int64_t ms, int64_t& local, int& offset)
     return true;
 }
 
-char* tLocalTimes::Iso(char* p, int64_t ms)
+char* tLocalTimes::IsoOther(char* p, int64_t ms)
 {
     if (ms == kNoStamp) return p;
     int64_t local = 0;
@@ -235,10 +384,17 @@ char* tLocalTimes::Iso(char* p, int64_t ms)
         Two(FZoneText + 4, minutes % 60);
     }
     std::memcpy(p, FZoneText, sizeof FZoneText);
-    return p + sizeof FZoneText;
+    p += sizeof FZoneText;
+    // Kept for the stamps to come in this second.
+    const int64_t second = ms - ms % 1000;
+    if (SecondInRun(second)) {
+        FIsoSecond = second;
+        std::memcpy(FIso, p - kIsoLength, kIsoLength);
+    }
+    return p;
 }
 
-char* tLocalTimes::Clock(char* p, int64_t ms)
+char* tLocalTimes::ClockOther(char* p, int64_t ms)
 {
     int64_t local = 0;
     int offset = 0;
@@ -261,5 +417,11 @@ char* tLocalTimes::Clock(char* p, int64_t ms)
     *p++ = ':';
     p = Two(p, m);
     *p++ = ':';
-    return Two(p, s);
+    p = Two(p, s);
+    const int64_t second = ms - ms % 1000;
+    if (ms != kNoStamp && ms >= kOwnFrom && ms < kOwnUntil && SecondInRun(second)) {
+        FClockSecond = second;
+        std::memcpy(FClock, p - 8, 8);
+    }
+    return p;
 }

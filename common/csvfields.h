@@ -8,6 +8,7 @@
 #include <QString>
 #include <QTimeZone>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 // The shortest text that reads back as the same float, whether read as a float or as a double
@@ -49,9 +50,31 @@ public:
     // Writes IsoLocalDateTime(msSinceEpoch) as UTF-8 (nothing for kNoStamp) to out, which
     // holds at least kIsoChars; returns the end.
     static constexpr int kIsoChars = 64;
-    char* Iso(char* out, int64_t msSinceEpoch);
+    char* Iso(char* out, int64_t msSinceEpoch)
+    {
+        // Stamps come in order, most in the second before: its text, new milliseconds.
+        uint64_t into = uint64_t(msSinceEpoch) - uint64_t(FIsoSecond);
+        if (into >= 1000) {
+            if (into >= 2000 || !NextSecond(FIso + 17, FIsoSecond))
+                return IsoOther(out, msSinceEpoch);
+            into -= 1000;
+        }
+        std::memcpy(out, FIso, sizeof FIso);
+        const int ms = int(into);
+        out[20] = char('0' + ms / 100);
+        out[21] = char('0' + ms / 10 % 10);
+        out[22] = char('0' + ms % 10);
+        return out + kIsoLength;
+    }
     // Writes the local time of day "hh:mm:ss" ("00:00:00" for kNoStamp); returns the end.
-    char* Clock(char* out, int64_t msSinceEpoch);
+    char* Clock(char* out, int64_t msSinceEpoch)
+    {
+        const uint64_t into = uint64_t(msSinceEpoch) - uint64_t(FClockSecond);
+        if (into >= 1000 && (into >= 2000 || !NextSecond(FClock + 6, FClockSecond)))
+            return ClockOther(out, msSinceEpoch);
+        std::memcpy(out, FClock, sizeof FClock);
+        return out + 8;
+    }
     // The offset from UTC at that moment, in seconds.
     int OffsetAt(int64_t msSinceEpoch);
 
@@ -60,6 +83,25 @@ public:
 private:
     // Milliseconds of local time, or false for a stamp outside the years it works out itself.
     bool LocalMs(int64_t msSinceEpoch, int64_t& local, int& offset);
+    // Iso and Clock for a stamp outside the second they keep.
+    char* IsoOther(char* out, int64_t msSinceEpoch);
+    char* ClockOther(char* out, int64_t msSinceEpoch);
+    // The second of UTC from second to second + 999 ms lies in one run of equal offsets.
+    bool SecondInRun(int64_t second) const { return second >= FFrom && second + 1000 <= FUntil; }
+    // Moves a kept text on to the next second when that is in the same minute and run: its
+    // seconds' digits "ss" and the second it names. False when it cannot.
+    bool NextSecond(char* ss, int64_t& second) const
+    {
+        if ((ss[0] == '5' && ss[1] == '9') || !SecondInRun(second + 1000)) return false;
+        if (ss[1] == '9') {
+            ++ss[0];
+            ss[1] = '0';
+        } else {
+            ++ss[1];
+        }
+        second += 1000;
+        return true;
+    }
 
     QTimeZone FZone;
     int64_t FFrom = 0;  // the run of FOffset: FFrom <= stamp < FUntil
@@ -69,6 +111,13 @@ private:
     char FDate[11];    // "yyyy-MM-ddT"
     int FZoneTextOffset = -1; // the offset FZoneText names, seconds (never -1 s)
     char FZoneText[6];        // "+hh:mm"
+    // The UTC second whose text FIso holds; Iso writes the milliseconds into it.
+    static constexpr int kIsoLength = 29;
+    int64_t FIsoSecond = kNoStamp;
+    char FIso[32] = {};
+    // The same for Clock.
+    int64_t FClockSecond = kNoStamp;
+    char FClock[8] = {};
 };
 
 // "lx", "fc", "cd/m²", "fL"; empty for an unknown code.

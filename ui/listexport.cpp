@@ -62,47 +62,48 @@ QByteArray ReadingListCsv(const tMeasList& list, const tCsvContext& context)
 
 tCsvRows::tCsvRows(const tMeasList& list) : FList(list)
 {
-    for (int code = 0; code < 256; ++code)
-        FUnits[code] = CsvField(UnitSymbol(uint8_t(code))).toUtf8();
-    for (int code = 0; code < 16; ++code)
-        FSources[code] = CsvField(CsvSourceName(tReadingSource(code))).toUtf8();
-    for (const QByteArray& unit : FUnits)
-        FLongest = std::max(FLongest, unit.size());
-    qsizetype source = 0;
-    for (const QByteArray& name : FSources)
-        source = std::max(source, name.size());
-    FLongest += source;
+    qsizetype unit = 0, source = 0;
+    for (int code = 0; code < 256; ++code) {
+        FUnits[code].Set(CsvField(UnitSymbol(uint8_t(code))).toUtf8());
+        unit = std::max(unit, FUnits[code].Room());
+    }
+    for (int code = 0; code < 16; ++code) {
+        FSources[code].Set(CsvField(CsvSourceName(tReadingSource(code))).toUtf8());
+        source = std::max(source, FSources[code].Room());
+    }
+    FLongest = unit + source;
 }
 
 void tCsvRows::Append(QByteArray& out, int first, int end)
 {
     // Numbers, stamps and banks never hold a character that needs quotes; units and sources
     // went through CsvField above. Rows go straight into the bytes.
-    const qsizetype rowMax = 16 + tLocalTimes::kIsoChars + 2 * kShortestChars + FLongest;
-    AppendRowsInBlocks(out, first, end, rowMax, [this](char* p, int i) {
-        p = std::to_chars(p, p + 12, i + 1).ptr;
+    const qsizetype rowMax =
+        tRowNumber::kRoom + tLocalTimes::kIsoChars + 2 * kShortestChars + FLongest + 24;
+    tRowNumber number;
+    number.Set(first + 1);
+    AppendRowsInBlocks(out, first, end, rowMax, [this, &number](char* p, int i) {
+        p = number.Put(p);
+        number.Next();
         *p++ = ';';
         p = FTimes.Iso(p, FList.StampMsAt(i));
         *p++ = ';';
         p += ShortestNumberChars(FList.ValueAt(i), p);
         *p++ = ';';
-        const QByteArray& unit = FUnits[FList.UnitAt(i)];
-        std::memcpy(p, unit.constData(), size_t(unit.size()));
-        p += unit.size();
+        p = FUnits[FList.UnitAt(i)].Put(p);
         *p++ = ';';
-        const QByteArray& source = FSources[int(FList.SourceAt(i)) & 0x0F];
-        std::memcpy(p, source.constData(), size_t(source.size()));
-        p += source.size();
+        p = FSources[int(FList.SourceAt(i)) & 0x0F].Put(p);
         *p++ = ';';
         const int bank = FList.BankAt(i);
-        if (bank >= 0) p = std::to_chars(p, p + 12, bank).ptr;
+        if (bank >= 0 && bank <= 9) *p++ = char('0' + bank);
+        else if (bank >= 0) p = std::to_chars(p, p + 12, bank).ptr;
         *p++ = ';';
         const float factor = FList.FactorAt(i);
         if (FFactorLength == 0 || std::memcmp(&factor, &FFactor, sizeof factor) != 0) {
             FFactor = factor;
             FFactorLength = ShortestNumberChars(factor, FFactorText);
         }
-        std::memcpy(p, FFactorText, size_t(FFactorLength));
+        std::memcpy(p, FFactorText, kShortestChars);
         p += FFactorLength;
         *p++ = '\n';
         return p;

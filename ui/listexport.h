@@ -10,6 +10,8 @@
 #include <QDateTime>
 #include <QString>
 #include <algorithm>
+#include <charconv>
+#include <cstring>
 #include <vector>
 
 // Appends rows first..end to out, a block at a time with room for rowMax bytes a row:
@@ -29,6 +31,65 @@ void AppendRowsInBlocks(QByteArray& out, int first, int end, qsizetype rowMax, t
         out.resize(p - start);
     }
 }
+
+// A short field of a row, such as a unit, put with one move of fixed size: the row needs
+// kRoom bytes of room for it, whatever its length.
+class tRowField {
+public:
+    static constexpr int kRoom = 16;
+    void Set(const QByteArray& bytes)
+    {
+        FLong = bytes;
+        FLength = int(bytes.size());
+        std::memcpy(FShort, bytes.constData(), size_t(std::min(FLength, kRoom)));
+    }
+    qsizetype Room() const { return std::max(FLength, kRoom); }
+    char* Put(char* p) const
+    {
+        if (FLength > kRoom) {
+            std::memcpy(p, FLong.constData(), size_t(FLength));
+        } else {
+            std::memcpy(p, FShort, kRoom);
+        }
+        return p + FLength;
+    }
+
+private:
+    char FShort[kRoom] = {};
+    int FLength = 0;
+    QByteArray FLong;
+};
+
+// The decimal text of a number that goes up by one a row.
+class tRowNumber {
+public:
+    static constexpr int kRoom = 16;
+    void Set(int number)
+    {
+        std::memset(FDigits, '0', sizeof FDigits);
+        FLength = int(std::to_chars(FDigits, FDigits + 12, number).ptr - FDigits);
+    }
+    char* Put(char* p) const
+    {
+        std::memcpy(p, FDigits, kRoom);
+        return p + FLength;
+    }
+    void Next()
+    {
+        int i = FLength - 1;
+        while (i >= 0 && FDigits[i] == '9') FDigits[i--] = '0';
+        if (i >= 0) {
+            ++FDigits[i];
+        } else { // 99 to 100: a one in front of the zeros
+            FDigits[0] = '1';
+            FDigits[FLength++] = '0';
+        }
+    }
+
+private:
+    char FDigits[kRoom] = {};
+    int FLength = 0;
+};
 
 // What a CSV file says about where its readings came from, in its comment lines.
 struct tCsvContext {
@@ -63,9 +124,9 @@ public:
 private:
     const tMeasList& FList;
     tLocalTimes FTimes;
-    QByteArray FUnits[256];  // the unit field per code
-    QByteArray FSources[16]; // the source field per code
-    qsizetype FLongest = 0;  // the longest unit and source fields together
+    tRowField FUnits[256];  // the unit field per code
+    tRowField FSources[16]; // the source field per code
+    qsizetype FLongest = 0;  // the room of the longest unit and source fields together
     float FFactor = 0;       // the factor last written, and its field
     char FFactorText[kShortestChars];
     int FFactorLength = 0;

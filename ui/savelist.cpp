@@ -19,7 +19,10 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
+#include <thread>
 
 namespace {
 
@@ -34,7 +37,7 @@ QString TimeText(const QDateTime& stamp)
 // million, rounded half away from zero at the second decimal or at the seventh significant
 // digit, whichever comes first. Writes it to out and returns the end; nullptr for anything
 // else (the caller asks ValueNumber).
-char* TwoDecimals(char* p, float value, const QByteArray& point)
+char* TwoDecimals(char* p, float value, const tRowField& point)
 {
     const double magnitude = std::fabs(double(value));
     if (!(magnitude < 1e7)) return nullptr; // also NaN
@@ -49,9 +52,8 @@ char* TwoDecimals(char* p, float value, const QByteArray& point)
     const int64_t integer = units / 100;
     if (integer >= 10000000) return nullptr; // rounded up to ten million: scientific
     if (value < 0 && units != 0) *p++ = '-';
-    p = std::to_chars(p, p + 12, integer).ptr;
-    std::memcpy(p, point.constData(), size_t(point.size()));
-    p += point.size();
+    p = std::to_chars(p, p + 12, uint32_t(integer)).ptr;
+    p = point.Put(p);
     const int hundredths = int(units % 100);
     *p++ = char('0' + hundredths / 10);
     *p++ = char('0' + hundredths % 10);
@@ -109,11 +111,12 @@ QByteArray ReadingListBytes(const tMeasList& list, QChar decimalPoint)
 }
 
 tTextRows::tTextRows(const tMeasList& list, QChar decimalPoint)
-    : FList(list), FPoint(decimalPoint), FPointBytes(EncodeCp1252(QString(decimalPoint)))
+    : FList(list), FPoint(decimalPoint)
 {
+    FPointBytes.Set(EncodeCp1252(QString(decimalPoint)));
     for (int code = 0; code < 256; ++code) {
-        FUnits[code] = EncodeCp1252(SavedUnitName(uint8_t(code)));
-        FLongestUnit = std::max(FLongestUnit, FUnits[code].size());
+        FUnits[code].Set(EncodeCp1252(SavedUnitName(uint8_t(code))));
+        FLongestUnit = std::max(FLongestUnit, FUnits[code].Room());
     }
 }
 
@@ -121,7 +124,7 @@ void tTextRows::Append(QByteArray& out, int first, int end)
 {
     // Lines go straight into the bytes.
     constexpr int kValueMax = 64; // ValueNumber's longest, a scientific number, is about 20
-    const qsizetype lineMax = kValueMax + FPointBytes.size() + FLongestUnit + 12;
+    const qsizetype lineMax = kValueMax + FPointBytes.Room() + FLongestUnit + 12;
     AppendRowsInBlocks(out, first, end, lineMax, [this](char* p, int i) {
         const float value = FList.ValueAt(i);
         char* const fixed = TwoDecimals(p, value, FPointBytes);
@@ -134,9 +137,7 @@ void tTextRows::Append(QByteArray& out, int first, int end)
             p += length;
         }
         *p++ = ';';
-        const QByteArray& unit = FUnits[FList.UnitAt(i)];
-        std::memcpy(p, unit.constData(), size_t(unit.size()));
-        p += unit.size();
+        p = FUnits[FList.UnitAt(i)].Put(p);
         *p++ = ';';
         p = FTimes.Clock(p, FList.StampMsAt(i));
         *p++ = '\r';
@@ -231,38 +232,144 @@ QString SaveFailureReason(const tSaveOutcome& outcome)
         .arg(qt_error_string(outcome.SystemError));
 }
 
+namespace {
+
+// Makes the pieces of a file on threads of their own, a few pieces ahead of the one who
+// writes them: the rows of the next pieces are formatted while the system takes the one
+// before. The buffers go round, so that no piece needs fresh memory.
+class tPiecesAhead {
+public:
+    // make(worker, index, bytes) appends piece index to bytes (given empty); each worker
+    // makes one piece at a time.
+    using tMake = std::function<void(int worker, int index, QByteArray& bytes)>;
+    tPiecesAhead(int pieces, int workers, tMake make) : FPieces(pieces), FMake(std::move(make))
+    {
+        for (int worker = 0; worker < workers; ++worker)
+            FThreads.emplace_back([this, worker] { Run(worker); });
+    }
+    ~tPiecesAhead()
+    {
+        {
+            const std::lock_guard<std::mutex> lock(FMutex);
+            FStop = true;
+        }
+        FChanged.notify_all();
+        for (std::thread& thread : FThreads)
+            thread.join();
+    }
+    // As tSavePiece: the next piece into piece, false with the last one. The buffer given
+    // goes back for a piece to come.
+    bool Next(QByteArray& piece)
+    {
+        std::unique_lock<std::mutex> lock(FMutex);
+        const int slot = FHanded % kRing;
+        FChanged.wait(lock, [this, slot] { return FMade[slot]; });
+        std::swap(piece, FSlots[slot]);
+        FMade[slot] = false;
+        ++FHanded;
+        const bool more = FHanded < FPieces;
+        lock.unlock();
+        FChanged.notify_all();
+        return more;
+    }
+
+private:
+    // Pieces made or being made ahead of the writer.
+    static constexpr int kRing = 4;
+
+    void Run(int worker)
+    {
+        for (;;) {
+            int index = 0;
+            QByteArray bytes;
+            {
+                std::unique_lock<std::mutex> lock(FMutex);
+                FChanged.wait(lock, [this] {
+                    return FStop || FClaimed >= FPieces || FClaimed < FHanded + kRing;
+                });
+                if (FStop || FClaimed >= FPieces) return;
+                index = FClaimed++;
+                bytes = std::move(FSlots[index % kRing]);
+            }
+            bytes.resize(0); // keeps its room
+            FMake(worker, index, bytes);
+            {
+                const std::lock_guard<std::mutex> lock(FMutex);
+                FSlots[index % kRing] = std::move(bytes);
+                FMade[index % kRing] = true;
+            }
+            FChanged.notify_all();
+        }
+    }
+
+    const int FPieces;
+    const tMake FMake;
+    std::mutex FMutex;
+    std::condition_variable FChanged;
+    QByteArray FSlots[kRing]; // piece i in slot i % kRing
+    bool FMade[kRing] = {};
+    int FClaimed = 0; // pieces a worker took
+    int FHanded = 0;  // pieces the writer took
+    bool FStop = false;
+    std::vector<std::thread> FThreads; // last: they start once the rest is there
+};
+
+} // namespace
+
 tSaveOutcome WriteListFile(const QString& path, const tMeasList& list, tListFormat format,
                            const tCsvContext& context, QChar decimalPoint,
                            const std::function<bool(int rows)>& progress)
 {
-    // Pieces of about a megabyte: the disk takes one while the next is made.
+    // Pieces of about a megabyte.
     constexpr int kPieceRows = 16384;
+    const int rows = list.Count();
+    const int pieces = std::max(1, (rows + kPieceRows - 1) / kPieceRows);
+    // Two threads format while the disk takes what they made: more would only wait.
+    const int workers = pieces == 1 ? 1 : std::thread::hardware_concurrency() >= 2 ? 2 : 1;
     const bool csv = format == tListFormat::Csv;
-    std::unique_ptr<tCsvRows> csvRows;
-    std::unique_ptr<tTextRows> textRows;
-    if (csv)
-        csvRows = std::make_unique<tCsvRows>(list);
-    else
-        textRows = std::make_unique<tTextRows>(list, decimalPoint);
-    int next = 0;
+    // Each worker keeps its own state: the day and second it wrote last.
+    std::vector<std::unique_ptr<tCsvRows>> csvRows;
+    std::vector<std::unique_ptr<tTextRows>> textRows;
+    for (int worker = 0; worker < workers; ++worker) {
+        if (csv)
+            csvRows.push_back(std::make_unique<tCsvRows>(list));
+        else
+            textRows.push_back(std::make_unique<tTextRows>(list, decimalPoint));
+    }
+    const QByteArray head = csv ? ReadingListCsvHead(context) : QByteArray();
+    const auto make = [&](int worker, int index, QByteArray& bytes) {
+        if (index == 0) bytes += head;
+        const int first = index * kPieceRows;
+        const int end = std::min(rows, first + kPieceRows);
+        if (csv)
+            csvRows[size_t(worker)]->Append(bytes, first, end);
+        else
+            textRows[size_t(worker)]->Append(bytes, first, end);
+    };
+    int handed = 0; // pieces handed to the save
     bool stopped = false;
-    const tSaveOutcome saved = ReplaceFileInPieces(
+    const auto cancelled = [&] {
+        stopped = stopped || (progress && !progress(std::min(rows, handed * kPieceRows)));
+        return stopped;
+    };
+    if (pieces == 1)
+        return ReplaceFileInPieces(
+            path,
+            [&](QByteArray& piece) {
+                make(0, 0, piece);
+                ++handed;
+                return false;
+            },
+            cancelled);
+    // A longer file: its pieces are made while the ones before go to the disk.
+    tPiecesAhead ahead(pieces, workers, make);
+    return ReplaceFileInPieces(
         path,
         [&](QByteArray& piece) {
-            if (next == 0 && csv) piece += ReadingListCsvHead(context);
-            const int end = std::min(list.Count(), next + kPieceRows);
-            if (csv)
-                csvRows->Append(piece, next, end);
-            else
-                textRows->Append(piece, next, end);
-            next = end;
-            return next < list.Count();
+            ++handed;
+            return ahead.Next(piece);
         },
-        [&] {
-            stopped = stopped || (progress && !progress(next));
-            return stopped;
-        });
-    return saved;
+        cancelled);
 }
 
 tListSave::tListSave(QWidget* parent, tMeasList snapshot, tChosenFile chosen,

@@ -57,10 +57,10 @@ public:
 private:
     const tMeasList& FList;
     QChar FPoint;
-    QByteArray FPointBytes; // the separator in the file's code page
+    tRowField FPointBytes; // the separator in the file's code page
     tLocalTimes FTimes;
-    QByteArray FUnits[256]; // the unit field per code
-    qsizetype FLongestUnit = 0;
+    tRowField FUnits[256]; // the unit field per code
+    qsizetype FLongestUnit = 0; // its room
 };
 
 // Writes the file through the one safe save: a temporary file in the target's folder that

@@ -87,6 +87,17 @@ inline tMeasList HardList()
     for (const int64_t change : {Utc(2026, 3, 29, 1, 0), Utc(2026, 10, 25, 1, 0)})
         for (int64_t ms = change - 3; ms <= change + 3; ++ms)
             list.Add(1.5f, UnitLux, ms, tReadingSource::Single);
+    // Every quarter of a second across the turn of ten seconds, a minute, an hour, a day, a
+    // year and the change to summer time; then seconds 1, 1.999 and 2 apart.
+    for (const int64_t turn : {Utc(2026, 5, 4, 10, 0, 9), Utc(2026, 5, 4, 10, 0, 59),
+                               Utc(2026, 5, 4, 10, 59, 59),
+                               Utc(2026, 5, 4, 21, 59, 59), Utc(2026, 12, 31, 22, 59, 59),
+                               Utc(2026, 3, 29, 0, 59, 59)})
+        for (int64_t ms = turn - 2250; ms <= turn + 2750; ms += 250)
+            list.Add(4.25f, UnitLux, ms, tReadingSource::Continuous);
+    for (const int64_t step : {1000, 1999, 2000, 1000, 1001})
+        list.Add(4.5f, UnitLux, list.StampMsAt(list.Count() - 1) + step,
+                 tReadingSource::Continuous);
     // Back in time, then forward again.
     list.Add(2.0f, UnitLux, Utc(2026, 3, 29, 0, 59, 59, 999), tReadingSource::Single);
     list.Add(2.0f, UnitLux, Utc(2026, 7, 1, 12, 0), tReadingSource::Single);

@@ -130,6 +130,12 @@ private slots:
         QTest::newRow("zero") << 0.0f << dot << "0";
         QTest::newRow("tiny") << 1.5e-7f << dot << "1.5e-07";
         QTest::newRow("huge") << 1e20f << dot << "1e+20";
+        QTest::newRow("largest") << 3.4028235e38f << dot << "3.4028235e+38";
+        QTest::newRow("whole past 2^24: every digit") << 123456792.0f << dot << "123456792";
+        QTest::newRow("power of ten: exponent shorter") << 100000.0f << dot << "1e+05";
+        QTest::newRow("leading zeros as short as exponent") << 0.00012345f << dot << "0.00012345";
+        QTest::newRow("just below one") << 0.99999994f << dot << "0.99999994";
+        QTest::newRow("negative, rounded to the shortest") << -999999.94f << dot << "-999999.94";
         QTest::newRow("decimal comma") << 123.456f << comma << "123,456";
         QTest::newRow("infinite") << std::numeric_limits<float>::infinity() << dot << "inf";
     }
