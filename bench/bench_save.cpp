@@ -25,7 +25,6 @@
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFileInfo>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -71,7 +70,8 @@ struct tRun {
     bool Same = false;
 };
 
-// One press of the button; the run ends when the file is in place.
+// One press of the button; the run ends when the window hears that the save has ended: the
+// file is in place and closed, its folder synced.
 tRun SaveThroughWindow(QApplication& app, TForm1& form, const QString& path,
                        const QByteArray& expected)
 {
@@ -87,19 +87,24 @@ tRun SaveThroughWindow(QApplication& app, TForm1& form, const QString& path,
         const qint64 now = clock.nsecsElapsed();
         if (last >= 0) run.LongestGapMs = std::max(run.LongestGapMs, double(now - last) / 1e6);
         last = now;
-        // The safe save renames the finished file into place: once it is there, it is closed.
-        if (pressed > 0 && QFileInfo::exists(path)) {
-            run.Seconds = double(now - pressed) / 1e9;
-            probe.stop();
-            app.exit(0);
-        }
     });
+    const auto ended = [&] {
+        run.Seconds = double(clock.nsecsElapsed() - pressed) / 1e9;
+        probe.stop();
+        app.exit(0);
+    };
     form.SetSaveFileChooser([path](QWidget*) { return tChosenFile(path); });
     clock.start();
     probe.start();
     QTimer::singleShot(20, &form, [&] {
         pressed = clock.nsecsElapsed();
         form.findChild<QPushButton*>(QStringLiteral("SaveListBtn"))->click();
+        // A short list is saved before the click returns; a long one on its own thread.
+        auto* save = form.findChild<tListSave*>();
+        if (save)
+            QObject::connect(save, &tListSave::Finished, &form, ended);
+        else
+            ended();
     });
     app.exec();
     // Whatever the window still does once the file is there (its report) runs too.

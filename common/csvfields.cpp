@@ -40,24 +40,24 @@ double TimesTen(double x, int k)
 constexpr double kInverseTens[10] = {1e0,  1e-1, 1e-2, 1e-3, 1e-4,
                                      1e-5, 1e-6, 1e-7, 1e-8, 1e-9};
 
-// The decimal digits of n to out; their count.
-int Digits(char* out, uint32_t n)
+// The decimal digits of n (below 10^10) to out, which holds 12 more; their count.
+int Digits(char* out, uint64_t n)
 {
+    // Ten digits with leading zeros, four and four from the end, then the leading ones cut.
     char buf[24] = {};
-    char* p = buf + 12;
-    while (n >= 100) {
-        p -= 2;
-        std::memcpy(p, kTwoDigits + 2 * (n % 100), 2);
-        n /= 100;
-    }
-    if (n >= 10) {
-        p -= 2;
-        std::memcpy(p, kTwoDigits + 2 * n, 2);
-    } else {
-        *--p = char('0' + n);
-    }
-    std::memcpy(out, p, 12); // a move of fixed size; what follows the digits is left over
-    return int(buf + 12 - p);
+    const uint32_t low = uint32_t(n % 10000);
+    const uint32_t middle = uint32_t(n / 10000 % 10000);
+    const uint32_t high = uint32_t(n / 100000000);
+    std::memcpy(buf, kTwoDigits + 2 * high, 2);
+    std::memcpy(buf + 2, kTwoDigits + 2 * (middle / 100), 2);
+    std::memcpy(buf + 4, kTwoDigits + 2 * (middle % 100), 2);
+    std::memcpy(buf + 6, kTwoDigits + 2 * (low / 100), 2);
+    std::memcpy(buf + 8, kTwoDigits + 2 * (low % 100), 2);
+    int count = 10;
+    while (count > 1 && buf[10 - count] == '0')
+        --count;
+    std::memcpy(out, buf + 10 - count, 12); // a move of fixed size; what follows is left over
+    return count;
 }
 
 // What std::to_chars(value) gives, worked out in double precision for a normal float of
@@ -100,8 +100,8 @@ bool FastShortest(float value, char* out, int& length)
         return false;
     // The integers inside, then the multiples of 10, 100, ... inside, as long as there are
     // any: the largest power of ten that has some gives the fewest digits.
-    uint64_t first = uint64_t(lowFloor) + 1;
-    uint64_t last = uint64_t(highFloor);
+    uint32_t first = uint32_t(lowFloor) + 1; // scaled is below 10^9 + 1
+    uint32_t last = uint32_t(highFloor);
     if (first > last) return false;
     int power = 0;
     while ((first + 9) / 10 <= last / 10) {
@@ -113,15 +113,11 @@ bool FastShortest(float value, char* out, int& length)
     const double at = power == 0 ? scaled : scaled * kInverseTens[power];
     const double nearest = double(int64_t(at + 0.5));
     if (std::fabs(at - nearest) > 0.5 - kMargin) return false;
-    uint64_t best = std::clamp(uint64_t(nearest), first, last);
-    // best * 10^exponent, best without trailing zeros.
-    int exponent = power - k;
-    while (best % 10 == 0) {
-        best /= 10;
-        ++exponent;
-    }
+    // best * 10^exponent; best ends in no zero, or 10^(power + 1) would have had a multiple.
+    const uint32_t best = std::clamp(uint32_t(nearest), first, last);
+    const int exponent = power - k;
     char digits[32];
-    const int count = Digits(digits, uint32_t(best));
+    const int count = Digits(digits, best);
     const int scientificExponent = exponent + count - 1;
     const int absExponent = scientificExponent < 0 ? -scientificExponent : scientificExponent;
     const int scientificLength = count + (count > 1 ? 1 : 0) + 4; // floats: two exponent digits

@@ -45,7 +45,7 @@ char* TwoDecimals(char* p, float value, const tRowField& point)
     const int kept = magnitude < 1e5 ? 2 : magnitude < 1e6 ? 1 : 0;
     // A float times 100 is exact in a double (24 + 7 bits), so is its fraction.
     const double scaled = magnitude * (kept == 2 ? 100.0 : kept == 1 ? 10.0 : 1.0);
-    const double whole = std::floor(scaled);
+    const double whole = double(int64_t(scaled)); // scaled is positive
     int64_t units = int64_t(whole) + (scaled - whole >= 0.5 ? 1 : 0);
     for (int k = kept; k < 2; ++k)
         units *= 10; // in hundredths
