@@ -421,25 +421,23 @@ QList<QPointF> tChartFeed::Visible(const tMeasList& list, tChartAxis axis, doubl
     if (first > 0) points.append(single(first - 1));
     if (first <= last) {
         tColumns columns(axis, x0, x1, pixelColumns, points);
-        const auto readEach = [&](int from, int to) {
-            ReadRange(list, axis, from, to, [&columns](int i, float value, int64_t time) {
-                columns.Put(Single(i, value, time));
-            });
-        };
-        // On the number axis, the column's end is found by halving and its readings are
-        // joined from the blocks: a bucket across a column's edge (hundreds of readings in a
-        // long list, at every reading drawn) costs a few blocks and at most a few dozen
-        // readings, not a pass over all of them.
-        const auto read = [&](int from, int to) {
-            if (axis != tChartAxis::Index) return readEach(from, to);
+        if (axis == tChartAxis::Index) {
+            // Column by column: its last reading is worked out from the column's width and
+            // checked against PixelColumn, its readings are joined from the blocks. So a
+            // column costs a few lookups, a few dozen blocks and readings at most, however
+            // many readings it holds.
+            const double perColumn = (x1 - x0) / pixelColumns;
             const auto value = [&](int i) { return PlotValue(list.ValueAt(ListIndex(i))); };
-            while (from <= to) {
+            for (int from = first; from <= last;) {
                 const int column = columns.ColumnOf(from);
-                int end = from, beyond = to;
-                while (end < beyond) {
-                    const int mid = end + (beyond - end + 1) / 2;
-                    if (columns.ColumnOf(mid) == column) end = mid;
-                    else beyond = mid - 1;
+                int end = last;
+                if (column < pixelColumns - 1) {
+                    const double next = std::ceil(x0 + (column + 1) * perColumn);
+                    end = int(std::clamp(next - 1, double(from), double(last)));
+                    while (end < last && columns.ColumnOf(end + 1) == column)
+                        ++end;
+                    while (end > from && columns.ColumnOf(end) != column)
+                        --end;
                 }
                 tBucket run = Single(from, value(from), 0);
                 if (end > from) {
@@ -450,22 +448,30 @@ QList<QPointF> tChartFeed::Visible(const tMeasList& list, tChartAxis axis, doubl
                 columns.Put(run);
                 from = end + 1;
             }
-        };
-        // The whole buckets: from the first that starts at `first` or later to the last that
-        // ends at `last` or earlier.
-        const int fromBucket = (first + FWidth - 1) / FWidth;
-        const int toBucket =
-            last == FCount - 1 ? int(FBuckets.size()) - 1 : (last + 1) / FWidth - 1;
-        if (fromBucket > toBucket) {
-            read(first, last);
         } else {
-            read(first, FBuckets[size_t(fromBucket)].First - 1);
-            for (int b = fromBucket; b <= toBucket; ++b) {
-                const tBucket& k = FBuckets[size_t(b)];
-                if (columns.WithinOneColumn(k)) columns.Put(k);
-                else read(k.First, k.Last);
+            // On the time axis, whole buckets serve where they lie within one column; the
+            // rest is read from the list.
+            const auto read = [&](int from, int to) {
+                ReadRange(list, axis, from, to, [&columns](int i, float value, int64_t time) {
+                    columns.Put(Single(i, value, time));
+                });
+            };
+            // The whole buckets: from the first that starts at `first` or later to the last
+            // that ends at `last` or earlier.
+            const int fromBucket = (first + FWidth - 1) / FWidth;
+            const int toBucket =
+                last == FCount - 1 ? int(FBuckets.size()) - 1 : (last + 1) / FWidth - 1;
+            if (fromBucket > toBucket) {
+                read(first, last);
+            } else {
+                read(first, FBuckets[size_t(fromBucket)].First - 1);
+                for (int b = fromBucket; b <= toBucket; ++b) {
+                    const tBucket& k = FBuckets[size_t(b)];
+                    if (columns.WithinOneColumn(k)) columns.Put(k);
+                    else read(k.First, k.Last);
+                }
+                read(FBuckets[size_t(toBucket)].Last + 1, last);
             }
-            read(FBuckets[size_t(toBucket)].Last + 1, last);
         }
         columns.Flush();
     }

@@ -99,8 +99,9 @@ public:
     // (PixelColumn), in index order, at their places on the axis. So at most four points a
     // column, and every extreme of the range and of each column is there. The readings just
     // before and just after the range come as one point each, so that the line runs on to
-    // the plot's edges. Whole buckets serve where they lie within one column; the rest
-    // (narrow ranges, the range's ends) is read from the list, which is then a few buckets.
+    // the plot's edges. On the number axis each column is joined from blocks of readings; on
+    // the time axis whole buckets serve where they lie within one column, and the rest
+    // (narrow ranges, the range's ends) is read from the list.
     QList<QPointF> Visible(const tMeasList& list, tChartAxis axis, double x0, double x1,
                            int pixelColumns) const;
 
