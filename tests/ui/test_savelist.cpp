@@ -159,6 +159,8 @@ private slots:
     void savedOnItsOwnThread_data();
     void savedOnItsOwnThread();
     void cancelLeavesTheOldFile();
+    void failureMidwayLeavesTheOldFile_data();
+    void failureMidwayLeavesTheOldFile();
     void progressBoxCancels();
     void windowSavesInTheBackground_data();
     void windowSavesInTheBackground();
@@ -593,6 +595,32 @@ void TestSaveList::cancelLeavesTheOldFile()
     QCOMPARE(finished.first().first().toBool(), false);
     QCOMPARE(Read(path), QByteArray("old\n"));
     QCOMPARE(Entries(dir.path()), QStringList{QStringLiteral("list.csv")});
+}
+
+void TestSaveList::failureMidwayLeavesTheOldFile_data()
+{
+    savedOnItsOwnThread_data();
+}
+
+// A long list whose pieces are made ahead of the disk: a write failing on a later piece ends
+// the save with its reason, the old file as it was and no temporary file.
+void TestSaveList::failureMidwayLeavesTheOldFile()
+{
+    QFETCH(QString, name);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(name);
+    Write(path, "old\n");
+    int writes = 0;
+    SetSaveFaultForTesting([&](tSaveStep step) {
+        return step == tSaveStep::Write && ++writes == 20 ? ENOSPC : 0;
+    });
+    const tMeasList list = LongList(100000);
+    const tSaveOutcome outcome =
+        WriteListFile(path, list, ListFormatFor(path, tListFormat::Text), kContext, u'.');
+    SetSaveFaultForTesting({});
+    QCOMPARE(outcome.Failure, tSaveFailure::NoSpace);
+    QCOMPARE(Read(path), QByteArray("old\n"));
+    QCOMPARE(Entries(dir.path()), QStringList{name});
 }
 
 // While the file is written the window holds a progress box in the user's language; its
