@@ -293,7 +293,9 @@ void TSurveyForm::CreateControls()
     ResultsLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
     // Wider values never widen the window (the grid would give way).
     ResultsLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    left->addWidget(ResultsLabel);
+    // New results at every reading lay nothing out anew.
+    ResultsHolder = new TSteadyHolder(ResultsLabel, this);
+    left->addWidget(ResultsHolder);
     side->addStretch(1);
     OpenBtn = button("OpenBtn", QString::fromUtf8("Öffnen …"));
     SaveBtn = button("SaveBtn", QString::fromUtf8("Speichern …"));
@@ -308,7 +310,7 @@ void TSurveyForm::CreateControls()
     // Its line is there before the first message, and a long path does not widen the window.
     StatusLine->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     StatusLine->setMinimumHeight(StatusLine->fontMetrics().height());
-    page->addWidget(StatusLine);
+    page->addWidget(new TSteadyHolder(StatusLine, this));
 
     connect(MeasureBtn, &QPushButton::clicked, this, &TSurveyForm::MeasureBtnclick);
     connect(SkipBtn, &QPushButton::clicked, this, &TSurveyForm::SkipBtnclick);
@@ -381,6 +383,9 @@ void TSurveyForm::ShowResults()
     for (qsizetype i = rows.size(); i < kMostSurveyResultRows; ++i)
         html += QStringLiteral("<tr><td>&nbsp;</td><td><b>&nbsp;</b></td></tr>");
     ResultsLabel->setText(html + QStringLiteral("</table>"));
+    // Its lines stay as many; the height is measured (a costly layout of the table) only for
+    // the first results and in a new language.
+    if (std::exchange(FFitResults, false)) ResultsHolder->Refit();
 }
 
 // An empty survey follows the main window's quantity; one with values keeps its unit.
@@ -424,6 +429,7 @@ void TSurveyForm::Retranslate()
     KeepDesignSize();
     ShowUnit();
     ShowNumbers();
+    FFitResults = true;
     ShowResults();
     if (FStatus) StatusLine->setText(FStatus());
     Grid->update(); // its numbers in the new language's format

@@ -17,6 +17,7 @@ class QLabel;
 class QLineEdit;
 class QSpinBox;
 class TRoundButton;
+class TSteadyHolder;
 class TSurveyGrid;
 class tClock;
 class tMeasuringSession;
@@ -75,6 +76,8 @@ public:
     TRoundButton* PdfBtn = nullptr;
     TRoundButton* CloseBtn = nullptr;
     QLabel* ResultsLabel = nullptr;
+    TSteadyHolder* ResultsHolder = nullptr;
+    bool FFitResults = true;
     QLabel* StatusLine = nullptr;
 
 protected:

@@ -124,6 +124,26 @@ QFont ArialFont(int pixelSize, bool bold)
     return font;
 }
 
+TSteadyHolder::TSteadyHolder(QLabel* label, QWidget* parent) : QWidget(parent), FLabel(label)
+{
+    // The label's own changes go to this widget, which has no layout to redo.
+    FLabel->setParent(this);
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    Refit();
+}
+
+void TSteadyHolder::Refit()
+{
+    const int height = std::max(FLabel->sizeHint().height(), FLabel->minimumHeight());
+    if (height != minimumHeight() || height != maximumHeight()) setFixedHeight(height);
+}
+
+void TSteadyHolder::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    FLabel->setGeometry(rect());
+}
+
 TElidedLabel::TElidedLabel(QWidget* parent) : QLabel(parent)
 {
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);

@@ -74,6 +74,23 @@ public:
     explicit TPanel(QWidget* parent = nullptr);
 };
 
+// Holds a label whose text changes with every reading (results, a status line): a new text
+// reaches no layout, so that it does not lay the whole window out anew. The holder gives the
+// label its width and keeps the label's height, asked again by Refit() (a changed number of
+// lines, another language or font) and only passed on when it differs.
+class TSteadyHolder : public QWidget {
+    Q_OBJECT
+public:
+    TSteadyHolder(QLabel* label, QWidget* parent);
+    void Refit();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QLabel* FLabel;
+};
+
 // A one-line label that shows what fits and ends with "…" when its room is too small, and
 // never widens its window for a long text: text(), the tooltip and assistive technology keep
 // the whole text.
