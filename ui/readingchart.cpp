@@ -353,7 +353,6 @@ void TReadingChart::Redraw()
     if (marked) SetMarkedPoints(FPoints);
     FLine->Set(marked ? QList<QPointF>() : FPoints, FSeries->pen());
     if (FReadingIndex >= 0) ShowReadingAt(FReadingPos);
-    viewport()->update();
 }
 
 // Qt Charts would bridge a point without a value: the readings between two gaps go to a
