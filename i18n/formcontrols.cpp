@@ -13,8 +13,18 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QVariant>
+#include <optional>
 
 namespace {
+
+constexpr const char* kKindProperty = "formKind";
+
+std::optional<tKind> MarkedKind(const QWidget* w)
+{
+    const QVariant marked = w->property(kKindProperty);
+    if (!marked.isValid()) return std::nullopt;
+    return static_cast<tKind>(marked.toInt());
+}
 
 // Qt names the parts it builds inside its widgets "qt_..."; they are not ours.
 bool IsOwnName(const QString& name)
@@ -26,7 +36,7 @@ bool IsOwnName(const QString& name)
 // which are not controls of the window.
 bool HasOwnParts(const QWidget* w)
 {
-    return w->inherits("TRadioGroup") || qobject_cast<const QComboBox*>(w) ||
+    return MarkedKind(w) == tKind::RadioGroup || qobject_cast<const QComboBox*>(w) ||
            qobject_cast<const QTabBar*>(w) || qobject_cast<const QHeaderView*>(w);
 }
 
@@ -44,13 +54,17 @@ void CollectControls(QWidget* parent, QList<QPointer<QWidget>>& out)
 
 } // namespace
 
+void MarkKind(QWidget* w, tKind kind)
+{
+    w->setProperty(kKindProperty, static_cast<int>(kind));
+}
+
 tKind KindOf(const QWidget* w)
 {
+    if (const std::optional<tKind> marked = MarkedKind(w)) return *marked;
     if (qobject_cast<const QTabWidget*>(w)) return tKind::Notebook;
     if (qobject_cast<const QPushButton*>(w)) return tKind::Button;
-    if (w->inherits("TPanel")) return tKind::Panel;
     if (qobject_cast<const QRadioButton*>(w)) return tKind::RadioButton;
-    if (w->inherits("TRadioGroup")) return tKind::RadioGroup;
     if (qobject_cast<const QGroupBox*>(w)) return tKind::GroupBox;
     if (qobject_cast<const QCheckBox*>(w)) return tKind::CheckBox;
     if (qobject_cast<const QComboBox*>(w)) return tKind::Combo;

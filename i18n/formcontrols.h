@@ -1,6 +1,6 @@
 // The controls of a window as the language files see them: which named controls a window
 // has, in creation order, what kind each one is, and its text, hint and items. Our own
-// radio group and panel are recognised by class name and reached through properties, so
+// radio group and panel say what they are (MarkKind) and are reached through properties, so
 // this needs no link to the windows themselves.
 #pragma once
 
@@ -15,9 +15,9 @@ enum class tKind {
     None,
     Notebook,      // QTabWidget: page captions
     Button,        // QPushButton, the rounded button included
-    Panel,         // our TPanel (a QLabel, so it must come before the labels)
+    Panel,         // our panel, a QLabel marked as one
     RadioButton,   // a single QRadioButton
-    RadioGroup,    // our TRadioGroup: caption, hint, items
+    RadioGroup,    // our radio group, a QGroupBox marked as one: caption, hint, items
     GroupBox,      // QGroupBox: caption
     CheckBox,      // QCheckBox
     Combo,         // QComboBox: hint, items
@@ -27,8 +27,12 @@ enum class tKind {
     Label,         // QLabel
 };
 
-// The first kind that fits, tested in a fixed order.
+// The kind a control marked itself with, else the first of Qt's kinds that fits, tested in a
+// fixed order.
 tKind KindOf(const QWidget* w);
+// A control of the program's own says which kind it is, e.g. a radio group whose items are in
+// its property "items" (its item buttons are its own parts, not controls of the window).
+void MarkKind(QWidget* w, tKind kind);
 // The integer property "tag"; none reads as 0. A label with a tag other than 0 is not
 // translated from a forms file; one tagged kRunTimeTextTag is not written to it either.
 int TagOf(const QWidget* w);

@@ -1,5 +1,7 @@
 #include "ui/widgets.h"
 
+#include "i18n/formcontrols.h"
+
 #include <QGridLayout>
 #include <QPainter>
 #include <QRadioButton>
@@ -25,6 +27,7 @@ TRadioGroup::TRadioGroup(const QString& caption, const QStringList& items, QWidg
     : QGroupBox(caption, parent), FGroup(new QButtonGroup(this)), FGrid(new QGridLayout(this)),
       FColumns(std::max(1, columns))
 {
+    MarkKind(this, tKind::RadioGroup);
     FGrid->setContentsMargins(8, 4, 8, 4);
     FGrid->setSpacing(2);
     connect(FGroup, &QButtonGroup::idClicked, this, &TRadioGroup::Picked);
@@ -112,6 +115,7 @@ void TRadioGroup::Picked(int index)
 
 TPanel::TPanel(QWidget* parent) : QLabel(parent)
 {
+    MarkKind(this, tKind::Panel);
     setAlignment(Qt::AlignCenter);
     setFrameShape(QFrame::NoFrame);
 }
