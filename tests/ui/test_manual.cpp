@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QMessageBox>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -83,6 +84,9 @@ private slots:
     void boxWhenTheDesktopCannotOpen();
     void shippedTable_data();
     void shippedTable();
+    void quotedTextsExist_data();
+    void quotedTextsExist();
+    void unknownQuoteStopsTheBuild();
 
 private:
     void WriteTable(const QByteArray& bytes);
@@ -303,7 +307,7 @@ void TestManual::shippedTable()
 {
     QFETCH(int, device);
     QFETCH(int, language);
-    SetProgramPathForTesting(QStringLiteral(QUIRREL2_RESOURCES "/quirrel2"));
+    SetProgramPathForTesting(QStringLiteral(QUIRREL2_PROGRAM_DIR "/quirrel2"));
     QList<QUrl> opened;
     const tOpenDocument open = [&](const QUrl& url) {
         opened << url;
@@ -337,6 +341,72 @@ void TestManual::shippedTable()
         QVERIFY2(names.contains(name), qPrintable(name + QStringLiteral(" is no control")));
     }
     QVERIFY(controls > 10);
+    QVERIFY2(!html.contains(QLatin1String("{ctl:")) && !html.contains(QLatin1String("{msg:")),
+             "a quotation left unfilled");
+}
+
+void TestManual::quotedTextsExist_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::newRow("de") << 0;
+    QTest::newRow("en") << 1;
+    QTest::newRow("fr") << 2;
+    QTest::newRow("es") << 3;
+}
+
+// Every control and message a manual source quotes is in that language's table, so a renamed or
+// removed key shows here and not as a manual that names a button the program lacks.
+void TestManual::quotedTextsExist()
+{
+    QFETCH(int, language);
+    QFile tableFile(QStringLiteral(QUIRREL2_RESOURCES "/lang/translations.tsv"));
+    QVERIFY(tableFile.open(QIODevice::ReadOnly));
+    QList<tLangRow> rows;
+    QString error;
+    QVERIFY2(ReadLangTable(tableFile.readAll(), rows, error), qPrintable(error));
+    QSet<QString> keys;
+    for (const tLangRow& row : rows)
+        if (!row.Texts[language].trimmed().isEmpty()) keys.insert(row.Section + u'.' + row.Key);
+
+    const QString name = QStringLiteral("manual_%1.txt").arg(QTest::currentDataTag());
+    QFile source(QStringLiteral(QUIRREL2_RESOURCES "/manuals/src/") + name);
+    QVERIFY(source.open(QIODevice::ReadOnly));
+    // Notes for the translator (lines starting with %%) are not part of any manual.
+    QString text;
+    for (const QString& line : QString::fromUtf8(source.readAll()).split(u'\n'))
+        if (!line.startsWith(QLatin1String("%%"))) text += line + u'\n';
+    static const QRegularExpression quote(QStringLiteral(R"(\{(?:ctl|msg):([^}|]*))"));
+    QSet<QString> quoted;
+    for (auto it = quote.globalMatch(text); it.hasNext();) {
+        const QString key = it.next().captured(1);
+        quoted.insert(key.contains(u'.') ? key : QStringLiteral("general.") + key);
+    }
+    QVERIFY(quoted.size() > 20);
+    for (const QString& key : std::as_const(quoted))
+        QVERIFY2(keys.contains(key), qPrintable(name + QStringLiteral(" quotes ") + key));
+}
+
+// The build stops on a quotation of a text the program does not have, naming the source, its
+// line and the key; the manual is not written.
+void TestManual::unknownQuoteStopsTheBuild()
+{
+    const QString src = FFolder->filePath(QStringLiteral("manual_en.txt"));
+    QFile file(src);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("@@ models orbitel\n<p>{ctl:TForm1.MeaBtn}</p>\n<p>{msg:noSuchMsg}</p>\n");
+    file.close();
+    const QString out = FFolder->filePath(QStringLiteral("out"));
+    QProcess tool;
+    tool.start(QStringLiteral(QUIRREL2_MAKEMANUALS),
+               {QStringLiteral(QUIRREL2_RESOURCES "/lang/translations.tsv"), out, src});
+    QVERIFY(tool.waitForFinished());
+    QCOMPARE(tool.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(tool.exitCode(), 1);
+    const QString said = QString::fromLocal8Bit(tool.readAllStandardError());
+    QVERIFY2(said.contains(QLatin1String("manual_en.txt:3")) &&
+                 said.contains(QLatin1String("general.noSuchMsg")),
+             qPrintable(said));
+    QVERIFY(!QFile::exists(out + QStringLiteral("/orbitel_en.html")));
 }
 
 QTEST_MAIN(TestManual)
