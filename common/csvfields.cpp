@@ -60,6 +60,16 @@ int Digits(char* out, uint64_t n)
     return count;
 }
 
+} // namespace
+
+char* TwoDigitChars(char* out, int n)
+{
+    std::memcpy(out, kTwoDigits + 2 * n, 2);
+    return out + 2;
+}
+
+namespace {
+
 // What std::to_chars(value) gives, worked out in double precision for a normal float of
 // magnitude 1e-13 to 1e29 (the readings' range and far beyond). The float is scaled by a
 // power of ten to about nine integer digits; its rounding interval, scaled alike, is then

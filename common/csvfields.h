@@ -25,6 +25,9 @@ QString ShortestNumber(double value);
 constexpr int kShortestChars = 32;
 int ShortestNumberChars(float value, char* out);
 
+// The two digits of n (0 to 99) to out; returns their end. For files of many numbers.
+char* TwoDigitChars(char* out, int n);
+
 // ISO 8601 local date and time with milliseconds and the UTC offset in force at that moment,
 // e.g. "2026-06-01T08:00:00.250+02:00": a reader elsewhere, or after the clocks changed,
 // still gets the moment right. Empty for an invalid stamp.

@@ -45,19 +45,16 @@ char* TwoDecimals(char* p, float value, const tRowField& point)
     const int kept = magnitude < 1e5 ? 2 : magnitude < 1e6 ? 1 : 0;
     // A float times 100 is exact in a double (24 + 7 bits), so is its fraction.
     const double scaled = magnitude * (kept == 2 ? 100.0 : kept == 1 ? 10.0 : 1.0);
-    const double whole = double(int64_t(scaled)); // scaled is positive
-    int64_t units = int64_t(whole) + (scaled - whole >= 0.5 ? 1 : 0);
+    const double whole = double(uint32_t(scaled)); // scaled is positive, below 10^7
+    uint32_t units = uint32_t(whole) + (scaled - whole >= 0.5 ? 1 : 0);
     for (int k = kept; k < 2; ++k)
         units *= 10; // in hundredths
-    const int64_t integer = units / 100;
+    const uint32_t integer = units / 100;
     if (integer >= 10000000) return nullptr; // rounded up to ten million: scientific
     if (value < 0 && units != 0) *p++ = '-';
-    p = std::to_chars(p, p + 12, uint32_t(integer)).ptr;
+    p = std::to_chars(p, p + 12, integer).ptr;
     p = point.Put(p);
-    const int hundredths = int(units % 100);
-    *p++ = char('0' + hundredths / 10);
-    *p++ = char('0' + hundredths % 10);
-    return p;
+    return TwoDigitChars(p, int(units % 100));
 }
 
 // The filter SDlg proposes with the name chosen last.
