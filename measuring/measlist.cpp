@@ -72,3 +72,11 @@ float tMeasList::FactorAt(int index) const
         [](int i, const std::pair<int, float>& run) { return i < run.first; });
     return after == FFactorRuns.begin() ? 1.0f : std::prev(after)->second;
 }
+
+int tMeasList::FactorRunEnd(int index) const
+{
+    const auto after = std::upper_bound(
+        FFactorRuns.begin(), FFactorRuns.end(), index,
+        [](int i, const std::pair<int, float>& run) { return i < run.first; });
+    return after == FFactorRuns.end() ? Count() : after->first;
+}

@@ -63,6 +63,9 @@ public:
 
     // The weighting factor entry index carries; in range.
     float FactorAt(int index) const;
+    // The end of the run of equal factors that holds entry index: the first entry whose factor
+    // may differ (Count() at most), so that a writer looks the factor up once per run.
+    int FactorRunEnd(int index) const;
 
     // Changes at every Clear, so that a view that follows the list incrementally can tell a
     // list that was emptied and refilled from one that only grew.

@@ -98,10 +98,10 @@ void tCsvRows::Append(QByteArray& out, int first, int end)
         if (bank >= 0 && bank <= 9) *p++ = char('0' + bank);
         else if (bank >= 0) p = std::to_chars(p, p + 12, bank).ptr;
         *p++ = ';';
-        const float factor = FList.FactorAt(i);
-        if (FFactorLength == 0 || std::memcmp(&factor, &FFactor, sizeof factor) != 0) {
-            FFactor = factor;
-            FFactorLength = ShortestNumberChars(factor, FFactorText);
+        if (FFactorLength == 0 || i < FFactorFirst || i >= FFactorEnd) {
+            FFactorFirst = i;
+            FFactorEnd = FList.FactorRunEnd(i);
+            FFactorLength = ShortestNumberChars(FList.FactorAt(i), FFactorText);
         }
         std::memcpy(p, FFactorText, kShortestChars);
         p += FFactorLength;

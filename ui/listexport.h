@@ -127,7 +127,7 @@ private:
     tRowField FUnits[256];  // the unit field per code
     tRowField FSources[16]; // the source field per code
     qsizetype FLongest = 0;  // the room of the longest unit and source fields together
-    float FFactor = 0;       // the factor last written, and its field
+    int FFactorFirst = 0, FFactorEnd = 0; // the run of entries of the factor last written
     char FFactorText[kShortestChars];
     int FFactorLength = 0;
 };

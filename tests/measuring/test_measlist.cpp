@@ -90,8 +90,11 @@ private slots:
         const float factors[] = {1, 1, 2.5f, 2.5f, 1, 0.5f};
         for (float f : factors)
             list.Add(1, 0, 0, tReadingSource::Continuous, kNoMemoryBank, f);
-        for (int i = 0; i < 6; ++i)
+        const int runEnds[] = {2, 2, 4, 4, 5, 6};
+        for (int i = 0; i < 6; ++i) {
             QCOMPARE(list.FactorAt(i), factors[i]);
+            QCOMPARE(list.FactorRunEnd(i), runEnds[i]);
+        }
         list.Add(1, 0, 0, tReadingSource::Memory, 12);
         QCOMPARE(list.BankAt(6), kNoMemoryBank);
         QCOMPARE(list.SourceAt(6), tReadingSource::Memory);
