@@ -7,9 +7,11 @@
 #include "i18n/biginifile.h"
 
 #include <QByteArray>
+#include <QFile>
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <cstdio>
 
 struct tLangRow {
     QString Section;
@@ -66,6 +68,22 @@ inline bool ReadLangTable(const QByteArray& utf8, QList<tLangRow>& rows, QString
             }
         }
         rows.append({fields[0], fields[1], fields.mid(2)});
+    }
+    return true;
+}
+
+// Reads the table file of a tool's command line; says on stderr why it cannot.
+inline bool LoadLangTable(const char* path, QList<tLangRow>& rows)
+{
+    QFile file(QString::fromLocal8Bit(path));
+    if (!file.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "%s: cannot read\n", path);
+        return false;
+    }
+    QString error;
+    if (!ReadLangTable(file.readAll(), rows, error)) {
+        std::fprintf(stderr, "%s: %s\n", path, qPrintable(error));
+        return false;
     }
     return true;
 }

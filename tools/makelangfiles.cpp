@@ -18,17 +18,8 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "usage: quirrel2-makelangfiles <table.tsv> <output folder>\n");
         return 2;
     }
-    QFile table(QString::fromLocal8Bit(argv[1]));
-    if (!table.open(QIODevice::ReadOnly)) {
-        std::fprintf(stderr, "%s: cannot read\n", argv[1]);
-        return 1;
-    }
     QList<tLangRow> rows;
-    QString error;
-    if (!ReadLangTable(table.readAll(), rows, error)) {
-        std::fprintf(stderr, "%s: %s\n", argv[1], qPrintable(error));
-        return 1;
-    }
+    if (!LoadLangTable(argv[1], rows)) return 1;
 
     const QDir out(QString::fromLocal8Bit(argv[2]));
     for (int language = 0; language < kLangTableLanguages; ++language) {

@@ -238,17 +238,8 @@ int main(int argc, char* argv[])
                      "usage: quirrel2-makemanuals <table.tsv> <output folder> <source> ...\n");
         return 2;
     }
-    QFile tableFile(QString::fromLocal8Bit(argv[1]));
-    if (!tableFile.open(QIODevice::ReadOnly)) {
-        std::fprintf(stderr, "%s: cannot read\n", argv[1]);
-        return 1;
-    }
     QList<tLangRow> table;
-    QString error;
-    if (!ReadLangTable(tableFile.readAll(), table, error)) {
-        std::fprintf(stderr, "%s: %s\n", argv[1], qPrintable(error));
-        return 1;
-    }
+    if (!LoadLangTable(argv[1], table)) return 1;
     const QDir out(QString::fromLocal8Bit(argv[2]));
     if (!out.mkpath(QStringLiteral("."))) {
         std::fprintf(stderr, "%s: cannot make the folder\n", argv[2]);
