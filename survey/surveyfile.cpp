@@ -351,6 +351,19 @@ tSurveyFileResult ReadSurveyFile(const QByteArray& bytes)
     return result;
 }
 
+double CellCentreM(int index, double spacing)
+{
+    const double centre = (index + 0.5) * spacing;
+    // The spacing's decimals as it was entered: its shortest text. Half a spacing has one more.
+    const QString text = ShortestNumber(spacing);
+    if (text.contains(u'e')) return centre;
+    const qsizetype point = text.indexOf(u'.');
+    const int decimals = point < 0 ? 0 : int(text.size() - point - 1);
+    const double scale = std::pow(10.0, decimals + 1);
+    const double rounded = std::round(centre * scale) / scale;
+    return std::isfinite(rounded) ? rounded : centre;
+}
+
 QByteArray SurveyCsvBytes(const tSurvey& survey)
 {
     QString text;
@@ -364,7 +377,8 @@ QByteArray SurveyCsvBytes(const tSurvey& survey)
         const int row = survey.RowOf(i);
         const int column = survey.ColumnOf(i);
         text += QString::number(row + 1) + u';' + QString::number(column + 1) + u';' +
-                ShortestNumber((column + 0.5) * s.SpacingX) + u';' + ShortestNumber((row + 0.5) * s.SpacingY) +
+                ShortestNumber(CellCentreM(column, s.SpacingX)) + u';' +
+                ShortestNumber(CellCentreM(row, s.SpacingY)) +
                 u';' + ShortestNumber(c.Value) + u';' + CsvField(SurveyUnitName(c.Unit)) + u';' +
                 CsvField(IsoLocalDateTime(c.StampMs)) + u'\n';
     }

@@ -51,3 +51,7 @@ std::optional<uint8_t> SurveyUnitCode(const QString& name);
 // rows and columns counted from 1, x and y the cell centre in metres from the grid's corner.
 // A comment line with the survey's name comes first when it has one.
 QByteArray SurveyCsvBytes(const tSurvey& survey);
+// The centre of cell `index` (0-based) along an axis of the given spacing, in metres, as the
+// CSV file gives it: to the decimals the spacing has plus one, so that a spacing of 1.2 gives
+// 1.8, not the binary 1.7999999999999998 of the product.
+double CellCentreM(int index, double spacing);

@@ -2,6 +2,7 @@
 // else (wrong types, missing fields, a grid that does not match its values, garbage, a newer
 // format) is refused with the field at fault. And the CSV export, byte for byte.
 #include "surveyspec.h"
+#include "common/csvfields.h"
 #include "survey/surveyfile.h"
 
 #include <QJsonArray>
@@ -245,6 +246,29 @@ private slots:
         QTEST(read.Error, "error");
         QTEST(read.Field, "field");
         QVERIFY(read.Survey == tSurvey()); // nothing of the file is handed out
+    }
+
+    // Coordinates as the spacing was entered: the product's binary noise never reaches the
+    // file, and a coordinate keeps every decimal it has.
+    void cellCentres_data()
+    {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<double>("spacing");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("1.2, second cell") << 1 << 1.2 << "1.8";
+        QTest::newRow("0.1, third cell") << 2 << 0.1 << "0.25";
+        QTest::newRow("0.35, second cell") << 1 << 0.35 << "0.525";
+        QTest::newRow("0.7, 50th cell") << 49 << 0.7 << "34.65";
+        QTest::newRow("whole metres") << 3 << 2.0 << "7";
+        QTest::newRow("fine spacing") << 999 << 0.001 << "0.9995";
+        QTest::newRow("tiny spacing in exponent form") << 0 << 1e-7 << "5e-08";
+    }
+    void cellCentres()
+    {
+        QFETCH(int, index);
+        QFETCH(double, spacing);
+        QFETCH(QString, text);
+        QCOMPARE(ShortestNumber(CellCentreM(index, spacing)), text);
     }
 
     void csv()
