@@ -65,18 +65,20 @@ void tMeasList::KeepFactor(float factor)
         FFactorRuns.emplace_back(Count() - 1, factor);
 }
 
+std::vector<std::pair<int, float>>::const_iterator tMeasList::RunAfter(int index) const
+{
+    return std::upper_bound(FFactorRuns.begin(), FFactorRuns.end(), index,
+                            [](int i, const std::pair<int, float>& run) { return i < run.first; });
+}
+
 float tMeasList::FactorAt(int index) const
 {
-    const auto after = std::upper_bound(
-        FFactorRuns.begin(), FFactorRuns.end(), index,
-        [](int i, const std::pair<int, float>& run) { return i < run.first; });
+    const auto after = RunAfter(index);
     return after == FFactorRuns.begin() ? 1.0f : std::prev(after)->second;
 }
 
 int tMeasList::FactorRunEnd(int index) const
 {
-    const auto after = std::upper_bound(
-        FFactorRuns.begin(), FFactorRuns.end(), index,
-        [](int i, const std::pair<int, float>& run) { return i < run.first; });
+    const auto after = RunAfter(index);
     return after == FFactorRuns.end() ? Count() : after->first;
 }

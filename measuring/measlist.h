@@ -73,6 +73,8 @@ public:
 
 private:
     void KeepFactor(float factor);
+    // The first run of factors that begins after entry index.
+    std::vector<std::pair<int, float>>::const_iterator RunAfter(int index) const;
 
     std::vector<float> FValues;
     std::vector<uint8_t> FUnits;

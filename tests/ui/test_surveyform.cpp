@@ -96,6 +96,17 @@ void LaidOut(QWidget* window)
     window->layout()->activate();
 }
 
+// Counts the requests to lay a window out anew.
+struct tLayoutRequests : QObject {
+    explicit tLayoutRequests(QWidget* window) { window->installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::LayoutRequest) ++Count;
+        return false;
+    }
+    int Count = 0;
+};
+
 // The shipped language files in the rig's program folder.
 void ShippedLanguages(const tFormRig& rig)
 {
@@ -657,6 +668,17 @@ private slots:
         QCOMPARE(window->size(), window->minimumSize());
         QCOMPARE(ButtonPlaces(window), buttons);
         QCOMPARE(window->Grid->size(), grid);
+
+        // A reading's new results and status line lay nothing out anew, and both keep the
+        // whole room of their line.
+        const tLayoutRequests requests(window);
+        rig.MeasurePoints({"2 E0 LX"});
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCOMPARE(requests.Count, 0);
+        for (QLabel* label : {window->ResultsLabel, window->findChild<QLabel*>("StatusLine")}) {
+            QCOMPARE(label->width(), label->parentWidget()->width());
+            QVERIFY(label->height() >= label->sizeHint().height());
+        }
 
         window->resize(window->minimumSize() + QSize(300, 250));
         LaidOut(window);
