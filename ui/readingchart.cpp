@@ -35,6 +35,7 @@
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 void SetAxisWithRoundTicks(QValueAxis* axis, double min, double max, double minStep)
@@ -65,6 +66,20 @@ constexpr int kDragStart = 4;      // pixels a press moves before it is a gestur
 constexpr double kNearPixels = 10;
 constexpr double kMsPerSecond = 1000, kMsPerMinute = 60000, kMsPerHour = 3600000;
 
+// Qt Charts lays an axis and its labels out anew at every change of its range. With a long
+// list a new reading moves the end of the axis by a small part of a pixel: the axis keeps its
+// range until one of its ends would move by a quarter of a pixel (on a plot `pixels` long) or
+// its ticks change, so that most readings of a long list leave the axis as it is.
+void SetAxisUnlessUnseen(QValueAxis* axis, double min, double max, double minStep, double pixels)
+{
+    const double unseen = 0.25 * (max - min) / std::max(pixels, 1.0);
+    if (axis->tickType() == QValueAxis::TicksDynamic &&
+        axis->tickInterval() == RoundTickStep(max - min, minStep) &&
+        std::fabs(axis->min() - min) < unseen && std::fabs(axis->max() - max) < unseen)
+        return;
+    SetAxisWithRoundTicks(axis, min, max, minStep);
+}
+
 QString TimeOfDay(int64_t stampMs)
 {
     if (stampMs == kNoStampMs) return QStringLiteral("--:--:--.---");
@@ -74,9 +89,13 @@ QString TimeOfDay(int64_t stampMs)
 } // namespace
 
 // The line through many points. Qt Charts works out a series' stroked outline over the whole
-// line at every change of a point or an axis: with a long list, the greater part of each
-// reading's cost. This item draws the same segments with the series' pen, at the places and
-// with the clip that Qt Charts gives them, and keeps nothing but the points.
+// line at every change of a point or an axis, and even a plain stroke of every segment costs
+// by the number of points: with a long list (up to four points a pixel column), the greater
+// part of each reading's cost. This item draws the line a pixel column at a time instead: each
+// column gets one bar over the height the line passes through there, as wide as the pen, with
+// the corners a stroke of that pen would give. So the cost follows the plot's width, not the
+// number of readings, and every point still lies within its column's bar. A point without a
+// value breaks the line, as it does for a series.
 class tChartLine : public QGraphicsItem {
 public:
     tChartLine(QChart* chart, const QValueAxis* x, const QValueAxis* y)
@@ -123,42 +142,123 @@ public:
         const double dx = FPlot.width() / (FX->max() - FX->min());
         const double dy = FPlot.height() / (FY->max() - FY->min());
         if (!std::isfinite(dx) || !std::isfinite(dy)) return;
-        const double x0 = FX->min(), y0 = FY->min(), height = FPlot.height();
-        FLines.clear();
-        FLines.reserve(size_t(FPoints.size()));
-        QPointF last;
-        bool haveLast = false;
-        for (const QPointF& p : FPoints) {
-            const QPointF at((p.x() - x0) * dx, (p.y() - y0) * -dy + height);
-            const bool finite = std::isfinite(at.x()) && std::isfinite(at.y());
-            if (finite && haveLast) FLines.emplace_back(last, at);
-            last = at;
-            haveLast = finite;
-        }
-        // The plot area's own coordinates and clip, widened by the fractions of a pixel that
-        // let lines along its edges show, as for the chart's series.
+        const double x0 = FX->min(), y0 = FY->min();
         const QPointF pos = FPlot.topLeft();
+        // The plot area's clip, widened by the fractions of a pixel that let lines along its
+        // edges show, as for the chart's series.
         QRectF clip(QPointF(0, 0), FPlot.size());
         const double x1 = pos.x() - int(pos.x()), y1 = pos.y() - int(pos.y());
         const double x2 = (clip.width() + 0.5) - int(clip.width() + 0.5);
         const double y2 = (clip.height() + 0.5) - int(clip.height() + 0.5);
         clip.adjust(-x1, -y1, std::max(x1, x2), std::max(y1, y2));
+        clip.translate(pos);
+
+        FBars.clear();
+        tBars bars(FPen.widthF(), clip.left() - 2, clip.right() + 2, FBars);
+        QPointF last;
+        bool haveLast = false;
+        for (const QPointF& p : FPoints) {
+            const QPointF at(pos.x() + (p.x() - x0) * dx,
+                             pos.y() + (p.y() - y0) * -dy + FPlot.height());
+            const bool finite = std::isfinite(at.x()) && std::isfinite(at.y());
+            if (finite && haveLast) bars.Segment(last, at);
+            else bars.Break();
+            last = at;
+            haveLast = finite;
+        }
+        bars.Break();
         painter->save();
-        painter->translate(pos);
         painter->setClipRect(clip);
-        painter->setPen(FPen);
-        painter->drawLines(FLines.data(), int(FLines.size()));
+        painter->setRenderHint(QPainter::Antialiasing, false);
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(FPen.color());
+        painter->drawRects(FBars.data(), int(FBars.size()));
         painter->restore();
     }
 
 private:
+    // Gathers the line's segments into one bar a pixel column: the column whose pixels the
+    // pen's left half covers at the line's x, the bar as wide as the pen and reaching half
+    // the pen beyond the highest and lowest place the line passes through in that column.
+    class tBars {
+    public:
+        tBars(double penWidth, double left, double right, std::vector<QRect>& out)
+            : FHalf(std::max(penWidth, 1.0) / 2), FWidth(std::max(int(std::lround(penWidth)), 1)),
+              FLeft(left), FRight(right), FOut(out)
+        {
+        }
+        // From a to b (a not right of b, as the points come).
+        void Segment(QPointF a, QPointF b)
+        {
+            if (b.x() < a.x()) std::swap(a, b);
+            if (b.x() < FLeft || a.x() > FRight) return Break();
+            // Only the part over the plot: a line running out far beyond it costs nothing.
+            const auto yAt = [&](double x) {
+                return b.x() == a.x() ? b.y()
+                                      : a.y() + (b.y() - a.y()) * (x - a.x()) / (b.x() - a.x());
+            };
+            if (a.x() < FLeft) a = QPointF(FLeft, yAt(FLeft));
+            if (b.x() > FRight) b = QPointF(FRight, yAt(FRight));
+            int column = ColumnOf(a.x());
+            const int end = ColumnOf(b.x());
+            double from = a.y();
+            while (column < end) {
+                // Where the line leaves this column.
+                const double to = yAt(column + FHalf + 0.5);
+                Add(column, from, to);
+                from = to;
+                ++column;
+            }
+            Add(column, from, b.y());
+        }
+        // The line breaks: what is gathered is put out.
+        void Break()
+        {
+            if (FAny) Put();
+            FAny = false;
+        }
+
+    private:
+        // The first pixel column the pen covers at x: pixel i is covered where its centre
+        // i + 0.5 lies within x - half to x + half.
+        int ColumnOf(double x) const { return int(std::floor(x - FHalf + 0.5)); }
+        void Add(int column, double y0, double y1)
+        {
+            if (y0 > y1) std::swap(y0, y1);
+            if (FAny && column == FColumn) {
+                FLow = std::min(FLow, y0);
+                FHigh = std::max(FHigh, y1);
+                return;
+            }
+            Break();
+            FColumn = column;
+            FLow = y0;
+            FHigh = y1;
+            FAny = true;
+        }
+        void Put()
+        {
+            const int top = int(std::ceil(FLow - FHalf - 0.5));
+            const int bottom = int(std::ceil(FHigh + FHalf - 0.5)); // one past the last row
+            FOut.emplace_back(FColumn, top, FWidth, std::max(bottom - top, 1));
+        }
+
+        double FHalf;
+        int FWidth;
+        double FLeft, FRight;
+        std::vector<QRect>& FOut;
+        bool FAny = false;
+        int FColumn = 0;
+        double FLow = 0, FHigh = 0;
+    };
+
     QChart* FChart;
     const QValueAxis* FX;
     const QValueAxis* FY;
     QList<QPointF> FPoints;
     QPen FPen;
     QRectF FPlot;
-    std::vector<QLineF> FLines; // kept for the next paint
+    std::vector<QRect> FBars; // kept for the next paint
 };
 
 TReadingChart::TReadingChart(QWidget* parent)
@@ -340,9 +440,11 @@ void TReadingChart::Redraw()
     if (FSeries->count() > 0) FSeries->clear();
     for (QLineSeries* run : FRuns)
         if (run->count() > 0) run->clear();
-    SetAxisWithRoundTicks(FXAxis, FShown.X0 / FDivisor, FShown.X1 / FDivisor,
-                          FAxis == tChartAxis::Index ? 1 : 1 / FDivisor);
-    SetAxisWithRoundTicks(FValueAxis, FShown.Y0, FShown.Y1, 0);
+    const QRectF plot = FChart->plotArea();
+    SetAxisUnlessUnseen(FXAxis, FShown.X0 / FDivisor, FShown.X1 / FDivisor,
+                        FAxis == tChartAxis::Index ? 1 : 1 / FDivisor, columns);
+    SetAxisUnlessUnseen(FValueAxis, FShown.Y0, FShown.Y1, 0,
+                        plot.height() > 0 ? plot.height() : kDefaultPlotWidth);
     const QString title = XTitle(FDivisor);
     if (FXAxis->titleText() != title) FXAxis->setTitleText(title);
     // Few points go to the series, which marks each; more are drawn by FLine, whose cost

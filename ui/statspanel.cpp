@@ -6,8 +6,10 @@
 #include "measuring/readingstats.h"
 #include "ui/accessible.h"
 
+#include <QPaintEvent>
 #include <QPainter>
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 QList<QStringList> StatsRows(const tReadingStats& stats, QChar decimalPoint)
@@ -56,8 +58,52 @@ void TStatsPanel::Follow(const tReadings* readings)
 
 void TStatsPanel::FiguresChanged()
 {
-    update();
     AccessibleFiguresChanged(this);
+    if (!FRemembered) return update();
+    const QList<QStringList> rows = Rows();
+    bool sameShape = rows.size() == FRows.size();
+    for (int r = 0; sameShape && r < rows.size(); ++r)
+        sameShape = rows[r].size() == FRows[r].size();
+    if (!sameShape) {
+        FRemembered = false;
+        return update();
+    }
+    // Only the texts that changed are measured again, only their cells repainted.
+    std::vector<std::pair<int, int>> changed;
+    for (int r = 0; r < rows.size(); ++r)
+        for (int c = 0; c < rows[r].size(); ++c)
+            if (rows[r][c] != FRows[r][c]) {
+                FWidths[size_t(r)][size_t(c)] = WidthOf(r, rows[r][c]);
+                changed.emplace_back(r, c);
+            }
+    FRows = rows;
+    const tLayout layout = Layout(FWidths);
+    if (!(layout == FLayout)) {
+        FLayout = layout;
+        return update();
+    }
+    for (auto [r, c] : changed)
+        update(Cell(FLayout, r, c));
+}
+
+void TStatsPanel::Remember()
+{
+    FRows = Rows();
+    FWidths = WidthsOf(FRows);
+    FLayout = Layout(FWidths);
+    FRemembered = true;
+}
+
+void TStatsPanel::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange) FRemembered = false;
+}
+
+void TStatsPanel::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    FRemembered = false;
 }
 
 QList<QStringList> TStatsPanel::Rows() const
@@ -69,11 +115,6 @@ QList<QStringList> TStatsPanel::Rows() const
 // Each column as wide as its widest text and a gap; what is left over goes between the
 // columns, so the figures keep their places while the list grows. When the texts need more
 // than the panel's width, the gaps give it back first, down to kMinGap between texts.
-struct TStatsPanel::tLayout {
-    std::vector<QRect> Columns; // the text rectangle of each column in the header row
-    int RowHeight = 0;
-};
-
 namespace {
 
 constexpr int kGap = 10; // with room to spare: 4 before a column's widest text, 6 after it
@@ -81,17 +122,35 @@ constexpr int kMinGap = 4;
 
 } // namespace
 
-TStatsPanel::tLayout TStatsPanel::Layout(const QList<QStringList>& rows) const
+int TStatsPanel::WidthOf(int row, const QString& text) const
+{
+    if (row > 0) return fontMetrics().horizontalAdvance(text);
+    QFont bold = font();
+    bold.setBold(true);
+    return QFontMetrics(bold).horizontalAdvance(text);
+}
+
+TStatsPanel::tWidths TStatsPanel::WidthsOf(const QList<QStringList>& rows) const
 {
     QFont bold = font();
     bold.setBold(true);
     const QFontMetrics metrics(font()), boldMetrics(bold);
-    const int columns = rows.isEmpty() ? 0 : int(rows.front().size());
+    tWidths widths;
+    for (int r = 0; r < rows.size(); ++r) {
+        widths.emplace_back();
+        for (const QString& text : rows[r])
+            widths.back().push_back((r == 0 ? boldMetrics : metrics).horizontalAdvance(text));
+    }
+    return widths;
+}
+
+TStatsPanel::tLayout TStatsPanel::Layout(const tWidths& widths) const
+{
+    const int columns = widths.empty() ? 0 : int(widths.front().size());
     std::vector<int> texts(size_t(columns), 0);
-    for (int r = 0; r < rows.size(); ++r)
-        for (int c = 0; c < columns && c < rows[r].size(); ++c)
-            texts[size_t(c)] = std::max(
-                texts[size_t(c)], (r == 0 ? boldMetrics : metrics).horizontalAdvance(rows[r][c]));
+    for (const std::vector<int>& row : widths)
+        for (int c = 0; c < columns && c < int(row.size()); ++c)
+            texts[size_t(c)] = std::max(texts[size_t(c)], row[size_t(c)]);
     int total = 0;
     for (int w : texts)
         total += w;
@@ -100,7 +159,7 @@ TStatsPanel::tLayout TStatsPanel::Layout(const QList<QStringList>& rows) const
     const int spare = columns > 0 ? std::max(room - gap * columns, 0) / columns : 0;
 
     tLayout layout;
-    layout.RowHeight = metrics.height() + 2;
+    layout.RowHeight = fontMetrics().height() + 2;
     int x = 0;
     for (int c = 0; c < columns; ++c) {
         const int w = texts[size_t(c)] + gap + spare;
@@ -110,34 +169,40 @@ TStatsPanel::tLayout TStatsPanel::Layout(const QList<QStringList>& rows) const
     return layout;
 }
 
-QRect TStatsPanel::CellRect(int row, int column) const
+QRect TStatsPanel::Cell(const tLayout& layout, int row, int column)
 {
-    const QList<QStringList> rows = Rows();
-    const tLayout layout = Layout(rows);
-    if (row < 0 || row >= rows.size() || column < 0 || size_t(column) >= layout.Columns.size())
-        return QRect();
     return layout.Columns[size_t(column)].translated(0, row * layout.RowHeight + (row > 0 ? 1 : 0));
 }
 
-void TStatsPanel::paintEvent(QPaintEvent*)
+QRect TStatsPanel::CellRect(int row, int column) const
 {
     const QList<QStringList> rows = Rows();
-    const tLayout layout = Layout(rows);
+    const tLayout layout = Layout(WidthsOf(rows));
+    if (row < 0 || row >= rows.size() || column < 0 || size_t(column) >= layout.Columns.size())
+        return QRect();
+    return Cell(layout, row, column);
+}
+
+void TStatsPanel::paintEvent(QPaintEvent* event)
+{
+    // A repaint of the whole panel takes everything anew: the language, the decimal point
+    // or the readings may have changed without a word to the panel.
+    if (!FRemembered || event->rect().contains(rect())) Remember();
     QPainter painter(this);
     QFont bold = font();
     bold.setBold(true);
 
     const QPalette& pal = palette();
     painter.setPen(pal.color(QPalette::Mid));
-    painter.drawLine(0, layout.RowHeight, width(), layout.RowHeight);
-    for (int r = 0; r < rows.size(); ++r) {
+    painter.drawLine(0, FLayout.RowHeight, width(), FLayout.RowHeight);
+    for (int r = 0; r < FRows.size(); ++r) {
         painter.setFont(r == 0 ? bold : font());
         painter.setPen(pal.color(QPalette::WindowText));
-        for (int c = 0; c < int(layout.Columns.size()) && c < rows[r].size(); ++c) {
-            const QRect cell =
-                layout.Columns[size_t(c)].translated(0, r * layout.RowHeight + (r > 0 ? 1 : 0));
+        for (int c = 0; c < int(FLayout.Columns.size()) && c < FRows[r].size(); ++c) {
+            const QRect cell = Cell(FLayout, r, c);
+            if (!event->region().intersects(cell)) continue;
             painter.drawText(cell, (c == 0 ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter,
-                             rows[r][c]);
+                             FRows[r][c]);
         }
     }
 }

@@ -6,6 +6,7 @@
 #include <QChar>
 #include <QStringList>
 #include <QWidget>
+#include <vector>
 
 class tReadings;
 class tReadingStats;
@@ -29,11 +30,31 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
-    struct tLayout;
-    tLayout Layout(const QList<QStringList>& rows) const;
+    struct tLayout {
+        std::vector<QRect> Columns; // the text rectangle of each column in the header row
+        int RowHeight = 0;
+        bool operator==(const tLayout& other) const
+        {
+            return Columns == other.Columns && RowHeight == other.RowHeight;
+        }
+    };
+    using tWidths = std::vector<std::vector<int>>; // of each cell's text, row by row
+    tWidths WidthsOf(const QList<QStringList>& rows) const;
+    int WidthOf(int row, const QString& text) const;
+    tLayout Layout(const tWidths& widths) const;
+    static QRect Cell(const tLayout& layout, int row, int column);
     void FiguresChanged();
+    void Remember(); // the rows as they are now, for painting
 
     const tReadings* FReadings = nullptr;
+    // The rows, their texts' widths and the layout as painted: a new reading repaints only
+    // the cells whose text changed, as long as the columns keep their places.
+    bool FRemembered = false;
+    QList<QStringList> FRows;
+    tWidths FWidths;
+    tLayout FLayout;
 };

@@ -585,31 +585,40 @@ private slots:
         QCOMPARE(chart.ValueAxis()->max(), 1.0);
     }
 
-    // Many points are drawn by the chart itself, not by its series: on the very pixels the
-    // series would give them, with the whole list, a part whose line runs out over the plot's
-    // edges, and on the time axis.
-    void manyPointsLookAsTheSeriesWould_data()
+    // Many points are drawn by the chart itself, not by its series, a pixel column at a time:
+    // every point it keeps is on the picture, the line lies where the series would draw it
+    // (to a pixel), and the rest of the picture is the same. A run of gaps leaves its columns
+    // blank. With the whole list, a part whose line runs out over the plot's edges, and on the
+    // time axis.
+    void manyPointsShowEveryExtreme_data()
     {
         QTest::addColumn<int>("readings");
         QTest::addColumn<bool>("zoomed");
         QTest::addColumn<bool>("timed");
-        QTest::newRow("every reading") << 50000 << false << false;
-        QTest::newRow("a part") << 50000 << true << false;
-        QTest::newRow("time axis") << 3000 << false << true;
+        QTest::addColumn<int>("gapFrom"); // a run of gaps over a twentieth of the list; -1: none
+        QTest::newRow("every reading") << 50000 << false << false << -1;
+        QTest::newRow("a part") << 50000 << true << false << -1;
+        QTest::newRow("time axis") << 3000 << false << true << -1;
+        QTest::newRow("gaps") << 50000 << false << false << 20000;
     }
-    void manyPointsLookAsTheSeriesWould()
+    void manyPointsShowEveryExtreme()
     {
         QFETCH(int, readings);
         QFETCH(bool, zoomed);
         QFETCH(bool, timed);
+        QFETCH(int, gapFrom);
         const QSize size(640, 420);
         TReadingChart chart;
         chart.resize(size);
         chart.show();
         tMeasList list;
         const std::vector<float> values = RandomWalk(readings, 9);
-        for (size_t i = 0; i < values.size(); ++i)
-            list.Add(values[i], 0, 1000 + int64_t(i) * 500 + (i > 1000 ? 600000 : 0));
+        const int gapTo = gapFrom + readings / 20;
+        for (size_t i = 0; i < values.size(); ++i) {
+            const bool gap = int(i) >= gapFrom && int(i) < gapTo;
+            list.Add(gap ? ReadingNone : values[i], 0,
+                     1000 + int64_t(i) * 500 + (i > 1000 ? 600000 : 0));
+        }
         tChartFeed feed;
         chart.SetAxisMode(timed ? tChartAxis::Time : tChartAxis::Index);
         chart.Update(feed, list, 1);
@@ -620,6 +629,46 @@ private slots:
         QVERIFY(chart.Points().size() >= 200);
         QCOMPARE(chart.Series()->count(), 0);
         QVERIFY(!chart.Series()->pointsVisible());
+
+        const QImage own = chart.Picture();
+        const QRgb line = chart.Series()->pen().color().rgb();
+        const auto lineNear = [](const QImage& image, QRgb colour, int x, int y) {
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx)
+                    if (image.valid(x + dx, y + dy) && image.pixel(x + dx, y + dy) == colour)
+                        return true;
+            return false;
+        };
+        // Every point kept is drawn where the axes place it, extremes of its column included.
+        const QRectF plot = chart.chart()->plotArea();
+        const QValueAxis* xAxis = chart.XAxis();
+        const QValueAxis* yAxis = chart.ValueAxis();
+        int drawn = 0;
+        for (const QPointF& p : chart.Points()) {
+            const double x = plot.left() + (p.x() - xAxis->min()) / (xAxis->max() - xAxis->min()) *
+                                               plot.width();
+            const double y = plot.bottom() - (p.y() - yAxis->min()) /
+                                                 (yAxis->max() - yAxis->min()) * plot.height();
+            if (std::isnan(p.y()) || !plot.contains(x, y)) continue;
+            QVERIFY2(lineNear(own, line, int(x), int(y)),
+                     qPrintable(QStringLiteral("%1, %2 at %3, %4").arg(p.x()).arg(p.y()).arg(x).arg(y)));
+            ++drawn;
+        }
+        QVERIFY(drawn >= 200);
+
+        if (gapFrom >= 0) {
+            // The columns of the gaps, less a pixel and the pen's width at either end, are
+            // blank from the plot's top to its bottom.
+            const double x0 = plot.left() + (gapFrom + 1 - xAxis->min()) /
+                                                (xAxis->max() - xAxis->min()) * plot.width();
+            const double x1 = plot.left() + (gapTo - xAxis->min()) /
+                                                (xAxis->max() - xAxis->min()) * plot.width();
+            QVERIFY(x1 - x0 > 10);
+            for (int x = int(x0) + 3; x < int(x1) - 3; ++x)
+                for (int y = int(plot.top()); y < int(plot.bottom()); ++y)
+                    QVERIFY2(own.pixel(x, y) != line, qPrintable(QStringLiteral("%1, %2").arg(x).arg(y)));
+            return;
+        }
 
         // The same points and axes in a chart's series.
         TReadingChart bySeries;
@@ -640,20 +689,20 @@ private slots:
         bySeries.Series()->replace(chart.Points());
         QApplication::processEvents();
         QCOMPARE(bySeries.chart()->plotArea(), chart.chart()->plotArea());
-
-        const QImage own = chart.Picture();
         const QImage expected = bySeries.Picture();
-        int linePixels = 0;
-        const QRgb line = chart.Series()->pen().color().rgb();
+        // Where the pictures differ, one of them has the line within a pixel of it; all else
+        // (background, grid, axes) is the same.
+        int linePixels = 0, differ = 0;
         for (int y = 0; y < own.height(); ++y)
-            for (int x = 0; x < own.width(); ++x)
+            for (int x = 0; x < own.width(); ++x) {
                 linePixels += own.pixel(x, y) == line;
-        QVERIFY2(linePixels > chart.chart()->plotArea().width(), qPrintable(QString::number(linePixels)));
-        int differ = 0;
-        for (int y = 0; y < own.height(); ++y)
-            for (int x = 0; x < own.width(); ++x)
-                differ += own.pixel(x, y) != expected.pixel(x, y);
-        QCOMPARE(differ, 0);
+                if (own.pixel(x, y) == expected.pixel(x, y)) continue;
+                ++differ;
+                QVERIFY2(lineNear(own, line, x, y) && lineNear(expected, line, x, y),
+                         qPrintable(QStringLiteral("%1, %2").arg(x).arg(y)));
+            }
+        QVERIFY2(linePixels > plot.width(), qPrintable(QString::number(linePixels)));
+        QVERIFY2(differ < linePixels / 10, qPrintable(QStringLiteral("%1 of %2").arg(differ).arg(linePixels)));
     }
 
     // On the time axis the unit of the axis follows the span shown.
