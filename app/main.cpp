@@ -6,7 +6,7 @@
 #include "i18n/language.h"
 #include "i18n/msgboxes.h"
 #include "i18n/msgmanager.h"
-#include "i18n/textfault.h"
+#include "common/textfault.h"
 #include "measuring/journal.h"
 #include "measuring/session.h"
 #include "meter/ftdi.h"

@@ -3,7 +3,7 @@
 // unread, so it should cost far less than the 1 MB one.
 //
 //   bench_langfile [benchmark options]
-#include "i18n/biginifile.h"
+#include "common/biginifile.h"
 #include "i18n/msgmanager.h"
 
 #include <benchmark/benchmark.h>

@@ -2,8 +2,8 @@
 // saving that again gives the same bytes. The check whether a file is read as it stands gives
 // the same verdict for the bytes fed in two pieces as for the whole, and what the store writes
 // carries no byte-order mark, NUL or lone CR that would make its own file one to leave alone.
-#include "i18n/biginifile.h"
-#include "i18n/textfault.h"
+#include "common/biginifile.h"
+#include "common/textfault.h"
 
 #include <cstdlib>
 

@@ -5,7 +5,7 @@
 // their texts through properties), so this needs no link to the windows themselves.
 #pragma once
 
-#include "i18n/biginifile.h"
+#include "common/biginifile.h"
 
 #include <QString>
 

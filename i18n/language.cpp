@@ -3,7 +3,7 @@
 
 #include "common/progfolder.h"
 #include "common/filesave.h"
-#include "i18n/memini.h"
+#include "common/memini.h"
 
 #include <QApplication>
 #include <QCoreApplication>

@@ -3,7 +3,7 @@
 #include "i18n/msgboxes.h"
 
 #include "common/filesave.h"
-#include "i18n/biginifile.h"
+#include "common/biginifile.h"
 #include "i18n/msgmanager.h"
 
 #include <QApplication>

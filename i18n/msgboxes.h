@@ -2,7 +2,7 @@
 // messages file (section "general"); the German texts below are their defaults.
 #pragma once
 
-#include "i18n/textfault.h"
+#include "common/textfault.h"
 
 #include <QString>
 #include <vector>

@@ -2,7 +2,7 @@
 // default, which is written into the messages file when the file lacks it.
 #pragma once
 
-#include "i18n/biginifile.h"
+#include "common/biginifile.h"
 
 #include <QString>
 

@@ -4,7 +4,7 @@
 // the tool that writes the files and the test that checks them against the table.
 #pragma once
 
-#include "i18n/biginifile.h"
+#include "common/biginifile.h"
 
 #include <QByteArray>
 #include <QFile>

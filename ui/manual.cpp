@@ -2,7 +2,7 @@
 #include "ui/manual.h"
 
 #include "common/progfolder.h"
-#include "i18n/memini.h"
+#include "common/memini.h"
 #include "i18n/msgboxes.h"
 #include "i18n/msgmanager.h"
 

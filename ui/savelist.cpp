@@ -3,7 +3,7 @@
 #include "ui/savelist.h"
 
 #include "common/valuetext.h"
-#include "i18n/cp1252.h"
+#include "common/cp1252.h"
 #include "common/filesave.h"
 #include "i18n/msgboxes.h"
 #include "i18n/msgmanager.h"

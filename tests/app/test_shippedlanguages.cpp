@@ -3,8 +3,8 @@
 // up, in all four languages; and a program that starts with them shows that language.
 #include "../ui/formrig.h"
 #include "ui/manual.h"
-#include "i18n/biginifile.h"
-#include "i18n/cp1252.h"
+#include "common/biginifile.h"
+#include "common/cp1252.h"
 #include "i18n/dialogtool.h"
 #include "i18n/msgboxes.h"
 #include "tools/langtable.h"

@@ -2,8 +2,8 @@
 // line ends of CR alone): what the start and a language switch do with them.
 #include "common/filesave.h"
 #include "common/progfolder.h"
-#include "i18n/biginifile.h"
-#include "i18n/cp1252.h"
+#include "common/biginifile.h"
+#include "common/cp1252.h"
 #include "i18n/dialogtool.h"
 #include "i18n/language.h"
 #include "i18n/msgmanager.h"

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "common/progfolder.h"
-#include "i18n/cp1252.h"
+#include "common/cp1252.h"
 #include "i18n/language.h"
 #include "i18n/msgmanager.h"
 

@@ -1,6 +1,6 @@
 // Window texts between a window and its forms file: translating a window, writing its texts
 // back, and the single reads and writes behind both.
-#include "i18n/cp1252.h"
+#include "common/cp1252.h"
 #include "i18n/dialogtool.h"
 #include "i18n/formcontrols.h"
 #include "common/filesave.h"

@@ -1,6 +1,6 @@
 // The form editor on a live window: its table by tab, typing and moving between cells,
 // storing on tab changes and "OK", and leaving with "abort".
-#include "i18n/cp1252.h"
+#include "common/cp1252.h"
 #include "ui/editgrid.h"
 #include "common/filesave.h"
 #include "ui/formeditor.h"

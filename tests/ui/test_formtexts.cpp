@@ -1,7 +1,7 @@
 // The main window and its forms files: written at creation, translated from at the next
 // start, and the language switch.
 #include "formrig.h"
-#include "i18n/cp1252.h"
+#include "common/cp1252.h"
 
 #include <QChartView>
 #include <QCollator>

@@ -1,6 +1,6 @@
 // The main window's hot keys, and the range list across a language switch.
 #include "formrig.h"
-#include "i18n/cp1252.h"
+#include "common/cp1252.h"
 
 #include <QFile>
 #include <QtTest>

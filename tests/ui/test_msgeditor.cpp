@@ -1,7 +1,7 @@
 // The message editor: its rows from the origin and destination files, the copy of a
 // missing destination, storing on "OK" and asking before any other close.
-#include "i18n/biginifile.h"
-#include "i18n/cp1252.h"
+#include "common/biginifile.h"
+#include "common/cp1252.h"
 #include "ui/editgrid.h"
 #include "common/filesave.h"
 #include "ui/msgeditor.h"

@@ -3,11 +3,11 @@
 // shipped files adds or corrects reaches the user.
 #include "common/filesave.h"
 #include "common/progfolder.h"
-#include "i18n/biginifile.h"
+#include "common/biginifile.h"
 #include "i18n/dialogtool.h"
 #include "i18n/language.h"
 #include "i18n/msgmanager.h"
-#include "i18n/textfault.h"
+#include "common/textfault.h"
 #include "ui/msgeditor.h"
 #include "ui/editgrid.h"
 

@@ -6,7 +6,7 @@
 // QUIRREL2_PROGRAM set to an installed program's path (the fresh-system check sets it to the
 // unpacked and to the installed Debian package), that program's own folder is used instead.
 #include "common/progfolder.h"
-#include "i18n/biginifile.h"
+#include "common/biginifile.h"
 #include "ui/editgrid.h"
 #include "common/filesave.h"
 #include "i18n/language.h"

@@ -1,7 +1,7 @@
 // Reading, lookup and writing of the language file store.
-#include "i18n/biginifile.h"
+#include "common/biginifile.h"
 
-#include "i18n/cp1252.h"
+#include "common/cp1252.h"
 #include "common/filesave.h"
 
 #include <QCollator>

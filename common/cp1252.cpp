@@ -1,5 +1,5 @@
 // Windows-1252 both ways, by table.
-#include "i18n/cp1252.h"
+#include "common/cp1252.h"
 
 #include <array>
 

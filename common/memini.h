@@ -1,7 +1,7 @@
 // The settings file: a small INI file read whole into memory and written back whole.
 #pragma once
 
-#include "i18n/textfault.h"
+#include "common/textfault.h"
 
 #include <QByteArray>
 #include <QString>

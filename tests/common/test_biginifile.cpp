@@ -1,5 +1,5 @@
 // The language file store: reading rules, lookups, changes and the written form.
-#include "i18n/biginifile.h"
+#include "common/biginifile.h"
 #include "common/filesave.h"
 
 #include "filebytes.h"

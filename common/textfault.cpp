@@ -1,5 +1,5 @@
 // The faithful-reading check and the files left alone in this run.
-#include "i18n/textfault.h"
+#include "common/textfault.h"
 
 #include <QDir>
 #include <QFileInfo>

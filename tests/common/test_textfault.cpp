@@ -1,6 +1,6 @@
 // The check whether a language or settings file is read as it stands, and the record of the
 // files left alone.
-#include "i18n/textfault.h"
+#include "common/textfault.h"
 
 #include <QDir>
 #include <QtTest>

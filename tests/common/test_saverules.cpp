@@ -1,6 +1,6 @@
 // When the language store may write its file, and how it replaces it.
 #include "common/progfolder.h"
-#include "i18n/biginifile.h"
+#include "common/biginifile.h"
 #include "common/filesave.h"
 
 #include <QDir>

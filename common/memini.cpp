@@ -1,8 +1,8 @@
 // The settings file, kept line by line so that whatever else it holds survives a save.
-#include "i18n/memini.h"
+#include "common/memini.h"
 
 #include "common/textutil.h"
-#include "i18n/cp1252.h"
+#include "common/cp1252.h"
 #include "common/filesave.h"
 
 #include <QFile>

@@ -2,7 +2,7 @@
 // Windows-1252 text file.
 #pragma once
 
-#include "i18n/textfault.h"
+#include "common/textfault.h"
 
 #include <QByteArray>
 #include <QCollatorSortKey>
