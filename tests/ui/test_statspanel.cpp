@@ -6,7 +6,9 @@
 #include "ui/statspanel.h"
 #include "ui/widgets.h"
 
+#include <QScreen>
 #include <QtTest>
+#include <functional>
 
 class TestStatsPanel : public QObject {
     Q_OBJECT
@@ -62,6 +64,58 @@ private slots:
                 if (c > 0)
                     QVERIFY2(panel.CellRect(r, c - 1).right() < cell.left(), qPrintable(where));
             }
+        }
+    }
+
+    // A new reading repaints only the figures whose text changed (never the header), and what
+    // the strip shows is what painting it whole gives: when a figure gets wider and moves
+    // the columns, when a unit's row comes, and after the list is cleared.
+    void readingsRepaintWhatChanged()
+    {
+        tVirtualClock clock;
+        tReadings readings(clock);
+        TStatsPanel panel;
+        panel.setFont(ArialFont(11));
+        panel.resize(731, 84);
+        panel.Follow(&readings);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        QRegion painted;
+        struct tPaints : QObject {
+            QRegion* Region;
+            explicit tPaints(QRegion* region) : Region(region) {}
+            bool eventFilter(QObject*, QEvent* event) override
+            {
+                if (event->type() == QEvent::Paint)
+                    *Region += static_cast<QPaintEvent*>(event)->region();
+                return false;
+            }
+        } paints(&painted);
+        panel.installEventFilter(&paints);
+        const QRect header(0, 0, panel.width(), panel.CellRect(0, 1).bottom() + 1);
+
+        const std::function<void()> steps[] = {
+            [&] { readings.Add(5, UnitLux); },
+            [&] { readings.Add(7, UnitLux); },
+            [&] { readings.Add(6, UnitLux); },
+            [&] { readings.Add(123456.78f, UnitLux); },
+            [&] { readings.Add(3, UnitCandela); },
+            [&] { readings.Add(4, UnitCandela); },
+            [&] { readings.Clear(); },
+        };
+        int step = 0;
+        for (const auto& next : steps) {
+            painted = QRegion();
+            next();
+            QApplication::processEvents();
+            QVERIFY2(!painted.isEmpty(), qPrintable(QString::number(step)));
+            if (step == 2 || step == 5) // the figures' widths hold
+                QVERIFY2(!painted.intersects(header), qPrintable(QString::number(step)));
+            const QImage shown = panel.screen()->grabWindow(panel.winId()).toImage();
+            const QImage whole = panel.grab().toImage();
+            QCOMPARE(shown.convertToFormat(QImage::Format_RGB32),
+                     whole.convertToFormat(QImage::Format_RGB32));
+            ++step;
         }
     }
 };
