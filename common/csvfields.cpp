@@ -10,10 +10,6 @@
 
 namespace {
 
-constexpr char kTwoDigits[] = "00010203040506070809101112131415161718192021222324252627282930313233"
-                              "34353637383940414243444546474849505152535455565758596061626364656667"
-                              "6869707172737475767778798081828384858687888990919293949596979899";
-
 // The sign of a NaN carries nothing; "-nan" would only puzzle a reader.
 QString NotANumber()
 {
@@ -40,35 +36,23 @@ double TimesTen(double x, int k)
 constexpr double kInverseTens[10] = {1e0,  1e-1, 1e-2, 1e-3, 1e-4,
                                      1e-5, 1e-6, 1e-7, 1e-8, 1e-9};
 
-// The decimal digits of n (below 10^10) to out, which holds 12 more; their count.
-int Digits(char* out, uint64_t n)
+// The count digits of n (below 10^9) with a point after the first point of them (none when
+// that is all of them) to out, which holds 16 bytes; returns their end.
+inline char* PutDigits(char* out, uint32_t n, int count, int point)
 {
-    // Ten digits with leading zeros, four and four from the end, then the leading ones cut.
-    char buf[24] = {};
-    const uint32_t low = uint32_t(n % 10000);
-    const uint32_t middle = uint32_t(n / 10000 % 10000);
-    const uint32_t high = uint32_t(n / 100000000);
-    std::memcpy(buf, kTwoDigits + 2 * high, 2);
-    std::memcpy(buf + 2, kTwoDigits + 2 * (middle / 100), 2);
-    std::memcpy(buf + 4, kTwoDigits + 2 * (middle % 100), 2);
-    std::memcpy(buf + 6, kTwoDigits + 2 * (low / 100), 2);
-    std::memcpy(buf + 8, kTwoDigits + 2 * (low % 100), 2);
-    int count = 10;
-    while (count > 1 && buf[10 - count] == '0')
+    if (count == 9) {
+        *out++ = char('0' + n / 100000000);
+        n %= 100000000;
         --count;
-    std::memcpy(out, buf + 10 - count, 12); // a move of fixed size; what follows is left over
-    return count;
+        --point;
+    }
+    const uint64_t digits = EightDigits(n) >> (8 * (8 - count)); // without leading zeros
+    PutWord(out, digits);
+    if (point >= count) return out + count;
+    out[point] = '.';
+    PutWord(out + point + 1, digits >> (8 * point));
+    return out + count + 1;
 }
-
-} // namespace
-
-char* TwoDigitChars(char* out, int n)
-{
-    std::memcpy(out, kTwoDigits + 2 * n, 2);
-    return out + 2;
-}
-
-namespace {
 
 // What std::to_chars(value) gives, worked out in double precision for a normal float of
 // magnitude 1e-13 to 1e29 (the readings' range and far beyond). The float is scaled by a
@@ -126,52 +110,33 @@ bool FastShortest(float value, char* out, int& length)
     // best * 10^exponent; best ends in no zero, or 10^(power + 1) would have had a multiple.
     const uint32_t best = std::clamp(uint32_t(nearest), first, last);
     const int exponent = power - k;
-    char digits[32];
-    const int count = Digits(digits, best);
+    const int count = DigitCount(best);
     const int scientificExponent = exponent + count - 1;
-    const int absExponent = scientificExponent < 0 ? -scientificExponent : scientificExponent;
     const int scientificLength = count + (count > 1 ? 1 : 0) + 4; // floats: two exponent digits
-    const int fixedLength = exponent >= 0            ? scientificExponent + 1
-                            : scientificExponent >= 0 ? count + 1
-                                                      : 2 - exponent;
     char* p = out;
     if (value < 0) *p++ = '-';
-    if (fixedLength <= scientificLength) {
-        if (exponent >= 0) {
-            // Every integer in the interval is as short: the float's own value when it is one.
-            const uint64_t whole = uint64_t(v);
-            if (double(whole) == v) {
-                p = std::to_chars(p, p + 20, whole).ptr;
-            } else {
-                std::memcpy(p, digits, 12);
-                p += count;
-                std::memset(p, '0', size_t(exponent));
-                p += exponent;
-            }
-        } else if (scientificExponent >= 0) {
-            // The digits, then their fraction again one place on, after the point.
-            const int integer = scientificExponent + 1;
-            std::memcpy(p, digits, 12);
-            std::memcpy(p + integer + 1, digits + integer, 12);
-            p[integer] = '.';
-            p += count + 1;
+    // Fixed or scientific, whichever is shorter.
+    if (exponent < 0 && scientificExponent >= 0) { // the most: a point among the digits
+        p = PutDigits(p, best, count, scientificExponent + 1);
+    } else if (exponent < 0 && 2 - exponent <= scientificLength) {
+        const int zeros = -scientificExponent - 1;
+        PutWord(p, 0x3030303030302E30); // "0.000000": fixed wins with at most three zeros
+        p = PutDigits(p + 2 + zeros, best, count, count);
+    } else if (exponent >= 0 && scientificExponent + 1 <= scientificLength) {
+        // Every integer in the interval is as short: the float's own value when it is one.
+        const uint64_t whole = uint64_t(v);
+        if (double(whole) == v) {
+            p = std::to_chars(p, p + 20, whole).ptr;
         } else {
-            const int zeros = -scientificExponent - 1;
-            std::memcpy(p, "0.0000000000", 12); // fixed wins with at most three zeros
-            std::memcpy(p + 2 + zeros, digits, 12);
-            p += 2 + zeros + count;
+            p = PutDigits(p, best, count, count);
+            std::memset(p, '0', size_t(exponent));
+            p += exponent;
         }
     } else {
-        *p++ = digits[0];
-        if (count > 1) {
-            *p++ = '.';
-            std::memcpy(p, digits + 1, 12);
-            p += count - 1;
-        }
+        p = PutDigits(p, best, count, 1);
         *p++ = 'e';
         *p++ = scientificExponent < 0 ? '-' : '+';
-        std::memcpy(p, kTwoDigits + 2 * absExponent, 2);
-        p += 2;
+        p = TwoDigitChars(p, scientificExponent < 0 ? -scientificExponent : scientificExponent);
     }
     length = int(p - out);
     return true;
@@ -179,10 +144,17 @@ bool FastShortest(float value, char* out, int& length)
 
 } // namespace
 
-int ShortestNumberChars(float value, char* buf)
+namespace {
+
+// ShortestNumberChars for what FastShortest leaves.
+int OtherShortestChars(float value, char* buf)
 {
-    int length = 0;
-    if (FastShortest(value, buf, length)) return length;
+    if (value == 0) { // "0", "-0"
+        char* p = buf;
+        if (std::signbit(value)) *p++ = '-';
+        *p++ = '0';
+        return int(p - buf);
+    }
     if (std::isnan(value)) {
         std::memcpy(buf, "nan", 3);
         return 3;
@@ -209,6 +181,14 @@ int ShortestNumberChars(float value, char* buf)
         }
     }
     return int(end.ptr - buf);
+}
+
+} // namespace
+
+int ShortestNumberChars(float value, char* buf)
+{
+    int length = 0;
+    return FastShortest(value, buf, length) ? length : OtherShortestChars(value, buf);
 }
 
 QString ShortestNumber(float value)
@@ -290,7 +270,7 @@ int QtOffset(int64_t ms)
 
 char* Two(char* p, int n)
 {
-    std::memcpy(p, kTwoDigits + 2 * n, 2);
+    std::memcpy(p, kDigitTable.Two + 2 * n, 2);
     return p + 2;
 }
 

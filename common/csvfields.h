@@ -7,6 +7,9 @@
 #include <QDateTime>
 #include <QString>
 #include <QTimeZone>
+#include <QtEndian>
+#include <QtAlgorithms>
+#include <charconv>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -25,8 +28,72 @@ QString ShortestNumber(double value);
 constexpr int kShortestChars = 32;
 int ShortestNumberChars(float value, char* out);
 
-// The two digits of n (0 to 99) to out; returns their end. For files of many numbers.
-char* TwoDigitChars(char* out, int n);
+// Digits for files of many numbers: the pairs "00" to "99" back to back, and the triples
+// "000" to "999" four bytes apart.
+struct tDigitTable {
+    char Two[200];
+    char Three[4000];
+    constexpr tDigitTable() : Two(), Three()
+    {
+        for (int n = 0; n < 100; ++n) {
+            Two[2 * n] = char('0' + n / 10);
+            Two[2 * n + 1] = char('0' + n % 10);
+        }
+        for (int n = 0; n < 1000; ++n) {
+            Three[4 * n] = char('0' + n / 100);
+            Three[4 * n + 1] = char('0' + n / 10 % 10);
+            Three[4 * n + 2] = char('0' + n % 10);
+        }
+    }
+};
+inline constexpr tDigitTable kDigitTable{};
+
+// The two digits of n (0 to 99) to out; returns their end.
+inline char* TwoDigitChars(char* out, int n)
+{
+    std::memcpy(out, kDigitTable.Two + 2 * n, 2);
+    return out + 2;
+}
+
+// The eight decimal digits of n (below 10^8), leading zeros included, as the bytes of a
+// word, the first digit in the lowest: worked out in the word as two halves, four pairs,
+// eight digits at once, and stored by PutWord without being read back.
+inline uint64_t EightDigits(uint32_t n)
+{
+    // Quotients by 100 and 10 as multiplications: exact for these ranges.
+    const uint64_t fours = n / 10000 | uint64_t(n % 10000) << 32;
+    const uint64_t highPairs = (fours * 10486 >> 20) & 0x0000007F0000007F;
+    const uint64_t pairs = highPairs | (fours - highPairs * 100) << 16;
+    const uint64_t tens = (pairs * 103 >> 10) & 0x000F000F000F000F;
+    return (tens | (pairs - tens * 10) << 8) | 0x3030303030303030;
+}
+
+// The eight bytes of word to out, its lowest first.
+inline void PutWord(char* out, uint64_t word)
+{
+    word = qToLittleEndian(word);
+    std::memcpy(out, &word, sizeof word);
+}
+
+// The number of decimal digits of n.
+inline int DigitCount(uint32_t n)
+{
+    static constexpr uint32_t kPowers[10] = {1,      10,      100,      1000,      10000,
+                                             100000, 1000000, 10000000, 100000000, 1000000000};
+    // From the bit length: 1233 / 4096 is just above log10(2). Zero has a digit, as one.
+    n |= 1;
+    const int count = int(32 - qCountLeadingZeroBits(n)) * 1233 >> 12;
+    return count + (n >= kPowers[count]);
+}
+
+// The decimal digits of n to out, which holds 10 bytes; returns their end.
+inline char* UnsignedChars(char* out, uint32_t n)
+{
+    if (n >= 100000000) return std::to_chars(out, out + 10, n).ptr;
+    const int count = DigitCount(n);
+    PutWord(out, EightDigits(n) >> (8 * (8 - count))); // without the leading zeros
+    return out + count;
+}
 
 // ISO 8601 local date and time with milliseconds and the UTC offset in force at that moment,
 // e.g. "2026-06-01T08:00:00.250+02:00": a reader elsewhere, or after the clocks changed,
@@ -63,10 +130,7 @@ public:
             into -= 1000;
         }
         std::memcpy(out, FIso, sizeof FIso);
-        const int ms = int(into);
-        out[20] = char('0' + ms / 100);
-        out[21] = char('0' + ms / 10 % 10);
-        out[22] = char('0' + ms % 10);
+        std::memcpy(out + 20, kDigitTable.Three + 4 * into, 3);
         return out + kIsoLength;
     }
     // Writes the local time of day "hh:mm:ss" ("00:00:00" for kNoStamp); returns the end.

@@ -55,6 +55,8 @@ public:
     {
         return tReadingSource(FOrigins[size_t(index)] >> 4);
     }
+    // Source and bank in one byte, equal for equal source and bank.
+    uint8_t OriginAt(int index) const { return FOrigins[size_t(index)]; }
     int BankAt(int index) const
     {
         const int bank = FOrigins[size_t(index)] & 0x0F;

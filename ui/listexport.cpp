@@ -71,15 +71,39 @@ tCsvRows::tCsvRows(const tMeasList& list) : FList(list)
         FSources[code].Set(CsvField(CsvSourceName(tReadingSource(code))).toUtf8());
         source = std::max(source, FSources[code].Room());
     }
-    FLongest = unit + source;
+    // Four separators, a bank of up to two digits, the factor and the LF.
+    FLongestTail = unit + source + 4 + 2 + kShortestChars + 1;
+    FTailText.resize(size_t(FLongestTail));
+}
+
+void tCsvRows::MakeTail(int i)
+{
+    // Numbers and banks never hold a character that needs quotes; units and sources went
+    // through CsvField above.
+    char* const start = FTailText.data();
+    char* p = start;
+    *p++ = ';';
+    p = FUnits[FList.UnitAt(i)].Put(p);
+    *p++ = ';';
+    p = FSources[int(FList.SourceAt(i)) & 0x0F].Put(p);
+    *p++ = ';';
+    const int bank = FList.BankAt(i);
+    if (bank >= 0) p = UnsignedChars(p, uint32_t(bank));
+    *p++ = ';';
+    p += ShortestNumberChars(FList.FactorAt(i), p);
+    *p++ = '\n';
+    FTail.Set(start, int(p - start));
+    FTailKey = FList.OriginAt(i) << 8 | FList.UnitAt(i);
+    // Until the factor or the unit or origin change.
+    FTailFirst = i;
+    FTailEnd = FList.FactorRunEnd(i);
 }
 
 void tCsvRows::Append(QByteArray& out, int first, int end)
 {
-    // Numbers, stamps and banks never hold a character that needs quotes; units and sources
-    // went through CsvField above. Rows go straight into the bytes.
-    const qsizetype rowMax =
-        tRowNumber::kRoom + tLocalTimes::kIsoChars + 2 * kShortestChars + FLongest + 24;
+    // Rows go straight into the bytes; stamps never need quotes.
+    const qsizetype rowMax = tRowNumber::kRoom + tLocalTimes::kIsoChars + kShortestChars +
+                             std::max<qsizetype>(FLongestTail, FTail.kRoom) + 8;
     tRowNumber number;
     number.Set(first + 1);
     AppendRowsInBlocks(out, first, end, rowMax, [this, &number](char* p, int i) {
@@ -89,24 +113,10 @@ void tCsvRows::Append(QByteArray& out, int first, int end)
         p = FTimes.Iso(p, FList.StampMsAt(i));
         *p++ = ';';
         p += ShortestNumberChars(FList.ValueAt(i), p);
-        *p++ = ';';
-        p = FUnits[FList.UnitAt(i)].Put(p);
-        *p++ = ';';
-        p = FSources[int(FList.SourceAt(i)) & 0x0F].Put(p);
-        *p++ = ';';
-        const int bank = FList.BankAt(i);
-        if (bank >= 0 && bank <= 9) *p++ = char('0' + bank);
-        else if (bank >= 0) p = std::to_chars(p, p + 12, bank).ptr;
-        *p++ = ';';
-        if (FFactorLength == 0 || i < FFactorFirst || i >= FFactorEnd) {
-            FFactorFirst = i;
-            FFactorEnd = FList.FactorRunEnd(i);
-            FFactorLength = ShortestNumberChars(FList.FactorAt(i), FFactorText);
-        }
-        std::memcpy(p, FFactorText, kShortestChars);
-        p += FFactorLength;
-        *p++ = '\n';
-        return p;
+        if ((FList.OriginAt(i) << 8 | FList.UnitAt(i)) != FTailKey || i < FTailFirst ||
+            i >= FTailEnd)
+            MakeTail(i);
+        return FTail.Put(p);
     });
 }
 

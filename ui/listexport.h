@@ -32,16 +32,20 @@ void AppendRowsInBlocks(QByteArray& out, int first, int end, qsizetype rowMax, t
     }
 }
 
-// A short field of a row, such as a unit, put with one move of fixed size: the row needs
-// kRoom bytes of room for it, whatever its length.
-class tRowField {
+// A field of a row, such as a unit, put with one move of fixed size: the row needs Room()
+// bytes of room for it, at least kRoom, whatever its length.
+template <int tRoom>
+class tRowFieldOf {
 public:
-    static constexpr int kRoom = 16;
-    void Set(const QByteArray& bytes)
+    static constexpr int kRoom = tRoom;
+    void Set(const QByteArray& bytes) { Set(bytes.constData(), int(bytes.size())); }
+    void Set(const char* bytes, int length)
     {
-        FLong = bytes;
-        FLength = int(bytes.size());
-        std::memcpy(FShort, bytes.constData(), size_t(std::min(FLength, kRoom)));
+        FLength = length;
+        if (length > kRoom)
+            FLong = QByteArray(bytes, length);
+        else
+            std::memcpy(FShort, bytes, size_t(length));
     }
     qsizetype Room() const { return std::max(FLength, kRoom); }
     char* Put(char* p) const
@@ -59,6 +63,7 @@ private:
     int FLength = 0;
     QByteArray FLong;
 };
+using tRowField = tRowFieldOf<16>;
 
 // The decimal text of a number that goes up by one a row.
 class tRowNumber {
@@ -122,14 +127,20 @@ public:
     void Append(QByteArray& out, int first, int end);
 
 private:
+    // Makes FTail the end of entry i's row.
+    void MakeTail(int i);
+
     const tMeasList& FList;
     tLocalTimes FTimes;
     tRowField FUnits[256];  // the unit field per code
     tRowField FSources[16]; // the source field per code
-    qsizetype FLongest = 0;  // the room of the longest unit and source fields together
-    int FFactorFirst = 0, FFactorEnd = 0; // the run of entries of the factor last written
-    char FFactorText[kShortestChars];
-    int FFactorLength = 0;
+    qsizetype FLongestTail = 0; // the room of the longest row end
+    std::vector<char> FTailText; // where a row end is made
+    // A row's end from the unit on, ";unit;source;bank;factor" and LF, is mostly that of the
+    // row before: kept for entries FTailFirst to FTailEnd - 1 of unit and origin FTailKey.
+    tRowFieldOf<48> FTail;
+    int FTailKey = -1;
+    int FTailFirst = 0, FTailEnd = 0;
 };
 
 // The source of a reading in the user's language; a memory reading with its bank.

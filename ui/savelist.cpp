@@ -52,7 +52,7 @@ char* TwoDecimals(char* p, float value, const tRowField& point)
     const uint32_t integer = units / 100;
     if (integer >= 10000000) return nullptr; // rounded up to ten million: scientific
     if (value < 0 && units != 0) *p++ = '-';
-    p = std::to_chars(p, p + 12, integer).ptr;
+    p = UnsignedChars(p, integer);
     p = point.Put(p);
     return TwoDigitChars(p, int(units % 100));
 }
