@@ -705,6 +705,33 @@ private slots:
         QVERIFY2(differ < linePixels / 10, qPrintable(QStringLiteral("%1 of %2").arg(differ).arg(linePixels)));
     }
 
+    // Qt Charts lays an axis out anew at every change of its range. A new reading of a long
+    // list moves the end of the axis by a small part of a pixel: the axis follows it only
+    // once its end would have moved by a quarter of a pixel, and never stands further off.
+    void longListMovesTheAxisBySeenSteps()
+    {
+        TReadingChart chart;
+        chart.resize(640, 420);
+        chart.show();
+        tMeasList list;
+        AddValues(list, RandomWalk(100000, 5));
+        tChartFeed feed;
+        chart.Update(feed, list, 1);
+        QApplication::processEvents();
+        chart.ResetView();
+        QSignalSpy moved(chart.XAxis(), &QValueAxis::rangeChanged);
+        const double quarterPixel = 0.25 * 100000 / chart.chart()->plotArea().width();
+        for (int i = 0; i < 200; ++i) {
+            AddValues(list, {500});
+            chart.Update(feed, list, 1);
+            QCOMPARE(chart.Shown().X1, double(list.Count()));
+            QVERIFY2(std::fabs(chart.XAxis()->max() - chart.Shown().X1) < quarterPixel,
+                     qPrintable(QString::number(chart.XAxis()->max())));
+        }
+        QVERIFY2(moved.count() > 0 && moved.count() <= 200 / int(quarterPixel),
+                 qPrintable(QString::number(moved.count())));
+    }
+
     // On the time axis the unit of the axis follows the span shown.
     void timeAxisUnit_data()
     {
