@@ -85,9 +85,10 @@ public:
     // point whose value is NaN.
     const QList<QPointF>& Points() const { return FPoints; }
     // The series holds the points while they are few enough to be marked each, and Qt Charts
-    // draws them; more points leave it empty and are drawn by the chart itself, with the
-    // series' pen, to the same pixels. Few points with gaps: the series holds the readings
-    // up to the first gap, Runs() those after each gap.
+    // draws them; more points leave it empty and are drawn by the chart itself a pixel column
+    // at a time, in the series' colour and width, to the series' pixels give or take one.
+    // Few points with gaps: the series holds the readings up to the first gap, Runs() those
+    // after each gap.
     QLineSeries* Series() const { return FSeries; }
     const std::vector<QLineSeries*>& Runs() const { return FRuns; }
     QValueAxis* XAxis() const { return FXAxis; }
