@@ -89,6 +89,19 @@ inline int DigitCount(uint32_t n)
 // The decimal digits of n to out, which holds 10 bytes; returns their end.
 inline char* UnsignedChars(char* out, uint32_t n)
 {
+    if (n < 10000) { // the most, in pairs
+        if (n < 100) {
+            if (n < 10) {
+                *out = char('0' + n);
+                return out + 1;
+            }
+            return TwoDigitChars(out, int(n));
+        }
+        const uint32_t high = n / 100;
+        if (high < 10) *out++ = char('0' + high);
+        else out = TwoDigitChars(out, int(high));
+        return TwoDigitChars(out, int(n % 100));
+    }
     if (n >= 100000000) return std::to_chars(out, out + 10, n).ptr;
     const int count = DigitCount(n);
     PutWord(out, EightDigits(n) >> (8 * (8 - count))); // without the leading zeros

@@ -90,13 +90,18 @@ void tCsvRows::MakeTail(int i)
     const int bank = FList.BankAt(i);
     if (bank >= 0) p = UnsignedChars(p, uint32_t(bank));
     *p++ = ';';
-    p += ShortestNumberChars(FList.FactorAt(i), p);
+    // The factor's run is looked up once, not with every change of unit or origin.
+    if (i < FFactorFirst || i >= FFactorEnd) {
+        FFactorFirst = i;
+        FFactorEnd = FList.FactorRunEnd(i);
+        FFactorLength = ShortestNumberChars(FList.FactorAt(i), FFactorText);
+    }
+    std::memcpy(p, FFactorText, kShortestChars);
+    p += FFactorLength;
     *p++ = '\n';
     FTail.Set(start, int(p - start));
     FTailKey = FList.OriginAt(i) << 8 | FList.UnitAt(i);
-    // Until the factor or the unit or origin change.
-    FTailFirst = i;
-    FTailEnd = FList.FactorRunEnd(i);
+    FTailEnd = FFactorEnd; // or a change of unit or origin
 }
 
 void tCsvRows::Append(QByteArray& out, int first, int end)
@@ -106,6 +111,8 @@ void tCsvRows::Append(QByteArray& out, int first, int end)
                              std::max<qsizetype>(FLongestTail, FTail.kRoom) + 8;
     tRowNumber number;
     number.Set(first + 1);
+    // What was kept holds for the entries after it.
+    if (first < FFactorFirst) FFactorFirst = FFactorEnd = FTailEnd = 0;
     AppendRowsInBlocks(out, first, end, rowMax, [this, &number](char* p, int i) {
         p = number.Put(p);
         number.Next();
@@ -113,8 +120,7 @@ void tCsvRows::Append(QByteArray& out, int first, int end)
         p = FTimes.Iso(p, FList.StampMsAt(i));
         *p++ = ';';
         p += ShortestNumberChars(FList.ValueAt(i), p);
-        if ((FList.OriginAt(i) << 8 | FList.UnitAt(i)) != FTailKey || i < FTailFirst ||
-            i >= FTailEnd)
+        if ((FList.OriginAt(i) << 8 | FList.UnitAt(i)) != FTailKey || i >= FTailEnd)
             MakeTail(i);
         return FTail.Put(p);
     });

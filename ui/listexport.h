@@ -137,10 +137,14 @@ private:
     qsizetype FLongestTail = 0; // the room of the longest row end
     std::vector<char> FTailText; // where a row end is made
     // A row's end from the unit on, ";unit;source;bank;factor" and LF, is mostly that of the
-    // row before: kept for entries FTailFirst to FTailEnd - 1 of unit and origin FTailKey.
+    // row before: kept for the entries of unit and origin FTailKey until FTailEnd.
     tRowFieldOf<48> FTail;
     int FTailKey = -1;
-    int FTailFirst = 0, FTailEnd = 0;
+    int FTailEnd = 0;
+    // The factor's text for its run of entries FFactorFirst to FFactorEnd - 1.
+    int FFactorFirst = 0, FFactorEnd = 0;
+    char FFactorText[kShortestChars] = {};
+    int FFactorLength = 0;
 };
 
 // The source of a reading in the user's language; a memory reading with its bank.

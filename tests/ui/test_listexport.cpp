@@ -275,6 +275,26 @@ private slots:
         QVERIFY(pieces == expected);
     }
 
+    // Pieces as a worker may get them, not in order: long runs of equal rows but for the
+    // factor, which changes between them.
+    void csvRowsPieceByPiece()
+    {
+        tMeasList list;
+        for (int i = 0; i < 3000; ++i)
+            list.Add(float(i) / 8, UnitLux, Utc(2026, 5, 4, 10, 0, 0, 0) + i * 100,
+                     tReadingSource::Continuous, kNoMemoryBank, i / 1000 == 1 ? 2.5f : 1.0f);
+        const QByteArray whole = ReadingListCsv(list, kContext);
+        const QByteArray expected = whole.mid(whole.indexOf("\n1;") + 1);
+        QByteArray backwards;
+        tCsvRows writer(list);
+        for (int first = 2800; first >= 0; first -= 700) {
+            QByteArray piece;
+            writer.Append(piece, first, std::min(first + 700, list.Count()));
+            backwards.prepend(piece);
+        }
+        QVERIFY2(backwards == expected, listcases::FirstDifference(backwards, expected).constData());
+    }
+
     // What a script gets from the file: every value and factor as the same float, units,
     // sources, banks, and the moments (the offsets included).
     void csvFileReadByPython()
