@@ -154,7 +154,7 @@ public:
         clip.translate(pos);
 
         FBars.clear();
-        tBars bars(FPen.widthF(), clip.left() - 2, clip.right() + 2, FBars);
+        tBars bars(FPen.widthF(), clip.adjusted(-2, -2, 2, 2), FBars);
         QPointF last;
         bool haveLast = false;
         for (const QPointF& p : FPoints) {
@@ -182,9 +182,11 @@ private:
     // the pen beyond the highest and lowest place the line passes through in that column.
     class tBars {
     public:
-        tBars(double penWidth, double left, double right, std::vector<QRect>& out)
+        // Bars are cut to `within`: the plot with a margin.
+        tBars(double penWidth, const QRectF& within, std::vector<QRect>& out)
             : FHalf(std::max(penWidth, 1.0) / 2), FWidth(std::max(int(std::lround(penWidth)), 1)),
-              FLeft(left), FRight(right), FOut(out)
+              FLeft(within.left()), FRight(within.right()), FTop(within.top()),
+              FBottom(within.bottom()), FOut(out)
         {
         }
         // From a to b (a not right of b, as the points come).
@@ -192,11 +194,11 @@ private:
         {
             if (b.x() < a.x()) std::swap(a, b);
             if (b.x() < FLeft || a.x() > FRight) return Break();
-            // Only the part over the plot: a line running out far beyond it costs nothing.
             const auto yAt = [&](double x) {
                 return b.x() == a.x() ? b.y()
                                       : a.y() + (b.y() - a.y()) * (x - a.x()) / (b.x() - a.x());
             };
+            // Only the part over the plot: a line running out far beyond it costs nothing.
             if (a.x() < FLeft) a = QPointF(FLeft, yAt(FLeft));
             if (b.x() > FRight) b = QPointF(FRight, yAt(FRight));
             int column = ColumnOf(a.x());
@@ -238,14 +240,18 @@ private:
         }
         void Put()
         {
-            const int top = int(std::ceil(FLow - FHalf - 0.5));
-            const int bottom = int(std::ceil(FHigh + FHalf - 0.5)); // one past the last row
+            // A part of the line far above or below a plot zoomed in on the values would
+            // not fit the pixels' numbers.
+            if (FHigh < FTop || FLow > FBottom) return;
+            // Rows top to bottom - 1.
+            const int top = int(std::ceil(std::max(FLow, FTop) - FHalf - 0.5));
+            const int bottom = int(std::ceil(std::min(FHigh, FBottom) + FHalf - 0.5));
             FOut.emplace_back(FColumn, top, FWidth, std::max(bottom - top, 1));
         }
 
         double FHalf;
         int FWidth;
-        double FLeft, FRight;
+        double FLeft, FRight, FTop, FBottom;
         std::vector<QRect>& FOut;
         bool FAny = false;
         int FColumn = 0;

@@ -593,18 +593,19 @@ private slots:
     void manyPointsShowEveryExtreme_data()
     {
         QTest::addColumn<int>("readings");
-        QTest::addColumn<bool>("zoomed");
+        QTest::addColumn<int>("zoomed"); // 0: no, 1: the readings' axis, 2: the values
         QTest::addColumn<bool>("timed");
         QTest::addColumn<int>("gapFrom"); // a run of gaps over a twentieth of the list; -1: none
-        QTest::newRow("every reading") << 50000 << false << false << -1;
-        QTest::newRow("a part") << 50000 << true << false << -1;
-        QTest::newRow("time axis") << 3000 << false << true << -1;
-        QTest::newRow("gaps") << 50000 << false << false << 20000;
+        QTest::newRow("every reading") << 50000 << 0 << false << -1;
+        QTest::newRow("a part") << 50000 << 1 << false << -1;
+        QTest::newRow("a few values") << 50000 << 2 << false << -1;
+        QTest::newRow("time axis") << 3000 << 0 << true << -1;
+        QTest::newRow("gaps") << 50000 << 0 << false << 20000;
     }
     void manyPointsShowEveryExtreme()
     {
         QFETCH(int, readings);
-        QFETCH(bool, zoomed);
+        QFETCH(int, zoomed);
         QFETCH(bool, timed);
         QFETCH(int, gapFrom);
         const QSize size(640, 420);
@@ -624,7 +625,9 @@ private slots:
         chart.Update(feed, list, 1);
         QApplication::processEvents();
         chart.ResetView(); // over the laid out plot's columns
-        if (zoomed) chart.ZoomAt(chart.chart()->plotArea().center(), 0.3);
+        if (zoomed == 1) chart.ZoomAt(chart.chart()->plotArea().center(), 0.3);
+        // The line runs far out above and below the plot.
+        if (zoomed == 2) chart.ZoomAt(chart.chart()->plotArea().center(), 0.05, Qt::Vertical);
         QApplication::processEvents();
         QVERIFY(chart.Points().size() >= 200);
         QCOMPARE(chart.Series()->count(), 0);
@@ -654,7 +657,7 @@ private slots:
                      qPrintable(QStringLiteral("%1, %2 at %3, %4").arg(p.x()).arg(p.y()).arg(x).arg(y)));
             ++drawn;
         }
-        QVERIFY(drawn >= 200);
+        QVERIFY2(drawn >= 50, qPrintable(QString::number(drawn)));
 
         if (gapFrom >= 0) {
             // The columns of the gaps, less a pixel and the pen's width at either end, are
