@@ -317,10 +317,18 @@ tSaveOutcome WriteListFile(const QString& path, const tMeasList& list, tListForm
                            const tCsvContext& context, QChar decimalPoint,
                            const std::function<bool(int rows)>& progress)
 {
-    // Pieces of about a megabyte.
+    // Pieces of about a megabyte; the first ones smaller, so that the disk starts early
+    // instead of waiting for a whole megabyte to be formatted.
     constexpr int kPieceRows = 16384;
+    constexpr int kFirstRows = 1024;
+    const auto pieceStart = [](int index) {
+        return index < 4 ? kFirstRows * ((1 << index) - 1)
+                         : kFirstRows * 15 + (index - 4) * kPieceRows;
+    };
     const int rows = list.Count();
-    const int pieces = std::max(1, (rows + kPieceRows - 1) / kPieceRows);
+    int pieces = 1;
+    while (pieceStart(pieces) < rows)
+        ++pieces;
     // Two threads format while the disk takes what they made: more would only wait.
     const int workers = pieces == 1 ? 1 : std::thread::hardware_concurrency() >= 2 ? 2 : 1;
     const bool csv = format == tListFormat::Csv;
@@ -336,8 +344,8 @@ tSaveOutcome WriteListFile(const QString& path, const tMeasList& list, tListForm
     const QByteArray head = csv ? ReadingListCsvHead(context) : QByteArray();
     const auto make = [&](int worker, int index, QByteArray& bytes) {
         if (index == 0) bytes += head;
-        const int first = index * kPieceRows;
-        const int end = std::min(rows, first + kPieceRows);
+        const int first = pieceStart(index);
+        const int end = std::min(rows, pieceStart(index + 1));
         if (csv)
             csvRows[size_t(worker)]->Append(bytes, first, end);
         else
@@ -346,7 +354,7 @@ tSaveOutcome WriteListFile(const QString& path, const tMeasList& list, tListForm
     int handed = 0; // pieces handed to the save
     bool stopped = false;
     const auto cancelled = [&] {
-        stopped = stopped || (progress && !progress(std::min(rows, handed * kPieceRows)));
+        stopped = stopped || (progress && !progress(std::min(rows, pieceStart(handed))));
         return stopped;
     };
     if (pieces == 1)
