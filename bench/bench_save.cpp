@@ -9,6 +9,10 @@
 //
 // The files go to a temporary folder in FOLDER (default: the system's temporary folder); it
 // should lie on a real disk, as the safe save syncs the file.
+//
+// "processor (s)" is the processor time of all threads during the window's save and during
+// the plain writer's: on a busy machine, where the threads wait for a processor, the ratio of
+// the times drifts towards the ratio of these.
 #include "common/clock.h"
 #include "common/filesave.h"
 #include "common/progfolder.h"
@@ -32,9 +36,19 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <sys/resource.h>
 #include <vector>
 
 namespace {
+
+// Processor seconds of every thread of this process so far, user and system.
+double ProcessorSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
 
 double Median(std::vector<double> v)
 {
@@ -66,6 +80,7 @@ tMeasList Readings(int count)
 
 struct tRun {
     double Seconds = 0;
+    double Processor = 0; // processor seconds of all threads meanwhile
     double LongestGapMs = 0;
     bool Same = false;
 };
@@ -88,8 +103,10 @@ tRun SaveThroughWindow(QApplication& app, TForm1& form, const QString& path,
         if (last >= 0) run.LongestGapMs = std::max(run.LongestGapMs, double(now - last) / 1e6);
         last = now;
     });
+    double processorAtPress = 0;
     const auto ended = [&] {
         run.Seconds = double(clock.nsecsElapsed() - pressed) / 1e9;
+        run.Processor = ProcessorSeconds() - processorAtPress;
         probe.stop();
         app.exit(0);
     };
@@ -98,6 +115,7 @@ tRun SaveThroughWindow(QApplication& app, TForm1& form, const QString& path,
     probe.start();
     QTimer::singleShot(20, &form, [&] {
         pressed = clock.nsecsElapsed();
+        processorAtPress = ProcessorSeconds();
         form.findChild<QPushButton*>(QStringLiteral("SaveListBtn"))->click();
         // A short list is saved before the click returns; a long one on its own thread.
         auto* save = form.findChild<tListSave*>();
@@ -116,9 +134,11 @@ tRun SaveThroughWindow(QApplication& app, TForm1& form, const QString& path,
 
 // The baseline: the same bytes, already formatted, handed to the same safe save in pieces of
 // a megabyte as the window's writer makes them.
-double PlainWriter(const QString& path, const QByteArray& expected)
+tRun PlainWriter(const QString& path, const QByteArray& expected)
 {
     QFile::remove(path);
+    tRun run;
+    const double processor = ProcessorSeconds();
     QElapsedTimer clock;
     clock.start();
     constexpr qsizetype kPiece = 1 << 20;
@@ -129,8 +149,10 @@ double PlainWriter(const QString& path, const QByteArray& expected)
         at += n;
         return at < expected.size();
     });
+    run.Seconds = double(clock.nsecsElapsed()) / 1e9;
+    run.Processor = ProcessorSeconds() - processor;
     if (!saved) std::printf("plain writer failed\n");
-    return double(clock.nsecsElapsed()) / 1e9;
+    return run;
 }
 
 } // namespace
@@ -169,14 +191,14 @@ int main(int argc, char* argv[])
 
         std::printf("%d readings, %d runs each, files in %s\n", count, runs,
                     qPrintable(folder.path()));
-        std::printf("%-6s %8s %11s %10s %7s %15s %12s\n", "file", "MB", "window (s)", "plain (s)",
-                    "ratio", "longest gap ms", "format (s)");
+        std::printf("%-6s %8s %11s %10s %7s %15s %12s %15s\n", "file", "MB", "window (s)",
+                    "plain (s)", "ratio", "longest gap ms", "format (s)", "processor (s)");
         for (const bool csv : {false, true}) {
             const QString path =
                 folder.filePath(csv ? QStringLiteral("list.csv") : QStringLiteral("list.txt"));
             QByteArray expected = csv ? QByteArray() : ReadingListBytes(session.List(),
                                                                         LocaleDecimalPoint());
-            std::vector<double> window, plain, gaps, format;
+            std::vector<double> window, plain, gaps, format, windowProcessor, plainProcessor;
             bool same = true;
             for (int r = 0; r < runs + 1; ++r) {
                 const tRun run = SaveThroughWindow(app, form, path, expected);
@@ -192,8 +214,11 @@ int main(int argc, char* argv[])
                 }
                 if (r == 0) continue; // warm-up: caches, the first allocation of the bytes
                 window.push_back(run.Seconds);
+                windowProcessor.push_back(run.Processor);
                 gaps.push_back(run.LongestGapMs);
-                plain.push_back(PlainWriter(folder.filePath(QStringLiteral("plain")), expected));
+                const tRun baseline = PlainWriter(folder.filePath(QStringLiteral("plain")), expected);
+                plain.push_back(baseline.Seconds);
+                plainProcessor.push_back(baseline.Processor);
                 // For reference: the rows formatted in memory alone, on this thread.
                 QElapsedTimer formatting;
                 formatting.start();
@@ -202,9 +227,10 @@ int main(int argc, char* argv[])
                 format.push_back(double(formatting.nsecsElapsed()) / 1e9);
             }
             const double w = Median(window), p = Median(plain);
-            std::printf("%-6s %8.1f %11.3f %10.3f %7.2f %15.1f %12.3f%s\n", csv ? "CSV" : "text",
-                        double(expected.size()) / 1e6, w, p, p > 0 ? w / p : 0,
-                        *std::max_element(gaps.begin(), gaps.end()), Median(format),
+            std::printf("%-6s %8.1f %11.3f %10.3f %7.2f %15.1f %12.3f %7.3f/%.3f%s\n",
+                        csv ? "CSV" : "text", double(expected.size()) / 1e6, w, p,
+                        p > 0 ? w / p : 0, *std::max_element(gaps.begin(), gaps.end()),
+                        Median(format), Median(windowProcessor), Median(plainProcessor),
                         same ? "" : "   WRONG BYTES");
             if (!same) result = 1;
         }
