@@ -219,11 +219,21 @@ int main(int argc, char* argv[])
                 const tRun baseline = PlainWriter(folder.filePath(QStringLiteral("plain")), expected);
                 plain.push_back(baseline.Seconds);
                 plainProcessor.push_back(baseline.Processor);
-                // For reference: the rows formatted in memory alone, on this thread.
+                // For reference: the rows formatted in memory alone, on this thread, a piece
+                // at a time into one buffer as the window's writer does, without the time the
+                // system takes to hand out fresh memory.
+                const tMeasList& list = session.List();
+                tCsvRows csvRows(list);
+                tTextRows textRows(list, LocaleDecimalPoint());
+                QByteArray piece;
                 QElapsedTimer formatting;
                 formatting.start();
-                const QByteArray bytes = csv ? ReadingListCsv(session.List(), tCsvContext())
-                                             : ReadingListBytes(session.List(), LocaleDecimalPoint());
+                for (int first = 0; first < list.Count(); first += 16384) {
+                    piece.resize(0);
+                    const int end = std::min(list.Count(), first + 16384);
+                    if (csv) csvRows.Append(piece, first, end);
+                    else textRows.Append(piece, first, end);
+                }
                 format.push_back(double(formatting.nsecsElapsed()) / 1e9);
             }
             const double w = Median(window), p = Median(plain);
