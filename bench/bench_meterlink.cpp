@@ -306,9 +306,9 @@ bool RunLine(const QString& metersim, const char* backend, int runs)
         Time("connect 502 (identify, setup)", c, runs, [&] { tMeter m(*c.Ftdi, *c.Clock); }));
     tMeter meterC(*c.Ftdi, *c.Clock);
     tMeter meterSpot(*spot.Ftdi, *spot.Clock);
-    if (meterC.ModelCode != 1 || meterSpot.ModelCode != 4) {
-        std::fprintf(stderr, "model not identified (%d, %d)\n", meterC.ModelCode,
-                     meterSpot.ModelCode);
+    if (meterC.Model != tModel::Orbitel7718C || meterSpot.Model != tModel::ZentaSpot2) {
+        std::fprintf(stderr, "model not identified (%d, %d)\n", int(meterC.Model),
+                     int(meterSpot.Model));
         return false;
     }
     bool ok = true;
@@ -320,7 +320,7 @@ bool RunLine(const QString& metersim, const char* backend, int runs)
         Time("measure 508", spot, runs, [&] { ok = meterSpot.Measure(unit) > 0 && ok; }));
     rows.push_back(Time("set unit 502", c, runs, [&] { ok = meterC.SetUnit(UnitLux) && ok; }));
     rows.push_back(Time("set range 502", c, runs, [&] { ok = meterC.SetRange(2) && ok; }));
-    rows.push_back(Time("identify 508", spot, runs, [&] { ok = meterSpot.Identify() == 3 && ok; }));
+    rows.push_back(Time("identify 508", spot, runs, [&] { ok = meterSpot.Identify() == tModel::ZentaSpot2 && ok; }));
     rows.push_back(Time("read memory 502, 101 readings", c, runs, [&] {
         meterC.ReadMemory(readings, count, NoBank);
         ok = count == 101 && ok;

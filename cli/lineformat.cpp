@@ -166,29 +166,29 @@ QByteArray FormatMemory(tOutputFormat format, const tMemoryLine& line)
     }
 }
 
-QString ModelName(int modelIndex)
+QString ModelName(tModel model)
 {
-    const tModelTraits* model = ModelAtIndex(modelIndex);
-    return model ? QString::fromLatin1(model->Name) : QString();
+    const tModelTraits* traits = ModelTraits(model);
+    return traits ? QString::fromLatin1(traits->Name) : QString();
 }
 
-int ModelCodeNumber(int modelIndex)
+int ModelIdCode(tModel model)
 {
-    const tModelTraits* model = ModelAtIndex(modelIndex);
-    return model ? model->IdCode : 0;
+    const tModelTraits* traits = ModelTraits(model);
+    return traits ? traits->IdCode : 0;
 }
 
-bool MeasuresLuminance(int modelIndex)
+bool MeasuresLuminance(tModel model)
 {
-    const tModelTraits* model = ModelAtIndex(modelIndex);
-    return model && model->Luminance;
+    const tModelTraits* traits = ModelTraits(model);
+    return traits && traits->Luminance;
 }
 
-tIdentity IdentityFromVersionText(int modelIndex, const QString& versionText)
+tIdentity IdentityFromVersionText(tModel model, const QString& versionText)
 {
     // The identification line, CR LF, then the version line; each keeps the meter's line end.
     tIdentity identity;
-    identity.ModelIndex = modelIndex;
+    identity.Model = model;
     QStringList lines;
     for (const QString& l : versionText.split(u'\n')) {
         const QString t = l.trimmed();
@@ -201,8 +201,8 @@ tIdentity IdentityFromVersionText(int modelIndex, const QString& versionText)
 
 QByteArray FormatIdentity(tOutputFormat format, const tIdentity& identity)
 {
-    const QString model = ModelName(identity.ModelIndex);
-    const QString code = QString::number(ModelCodeNumber(identity.ModelIndex));
+    const QString model = ModelName(identity.Model);
+    const QString code = QString::number(ModelIdCode(identity.Model));
     switch (format) {
     case tOutputFormat::Csv:
         return Line(QStringLiteral("model,code,identification,version")) +

@@ -46,18 +46,18 @@ QByteArray MemoryHeader(tOutputFormat format);
 QByteArray FormatMemory(tOutputFormat format, const tMemoryLine& line);
 
 struct tIdentity {
-    int ModelIndex = -1;             // as tMeter::Identify() gives it
+    tModel Model = tModel::None;     // as tMeter::Identify() gives it
     QString Identification, Version; // the reply lines without their line ends
 };
 
-// "ORBITEL 7718 C / USB" and so on; empty for -1.
-QString ModelName(int modelIndex);
-// The identification code: 502, 503, 504, 508; 0 for -1.
-int ModelCodeNumber(int modelIndex);
+// "ORBITEL 7718 C / USB" and so on; empty for none.
+QString ModelName(tModel model);
+// The identification code: 502, 503, 504, 508; 0 for none.
+int ModelIdCode(tModel model);
 // The ZENTA models measure luminance (cd/m², fL), the ORBITEL models illuminance (lx, fc).
-bool MeasuresLuminance(int modelIndex);
+bool MeasuresLuminance(tModel model);
 
 // Splits GetVersionText's text into the identification and the version line.
-tIdentity IdentityFromVersionText(int modelIndex, const QString& versionText);
+tIdentity IdentityFromVersionText(tModel model, const QString& versionText);
 
 QByteArray FormatIdentity(tOutputFormat format, const tIdentity& identity);

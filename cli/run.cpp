@@ -16,7 +16,6 @@
 namespace {
 
 constexpr int kBankCount = 10;
-constexpr int kSpotMeter = 3; // the model index of the only meter with banks
 
 class tRun {
 public:
@@ -63,9 +62,8 @@ private:
         // One identification serves the whole run, "identify" included: each asking costs the
         // meter's pauses (250 ms). The first code found wins, as in tMeter::Identify().
         Meter.GetVersionText(VersionText);
-        if (const tModelTraits* model = ModelTraits(FirstModelIn(VersionText))) {
-            Meter.ModelCode = model->Code;
-            Model = model->Index();
+        if (const tModel found = FirstModelIn(VersionText); found != tModel::None) {
+            Meter.Model = Model = found;
             return ExitDone;
         }
         // No reply line at all tells silence from a device that answers as no known meter.
@@ -112,7 +110,7 @@ private:
     int64_t FastestMs() const
     {
         constexpr int64_t kReadingOverheadMs = 50;
-        const tModelTraits* model = ModelAtIndex(Model);
+        const tModelTraits* model = ModelTraits(Model);
         return model ? model->MeasureWaitMs + kReadingOverheadMs : 0;
     }
 
@@ -153,9 +151,15 @@ private:
         return ExitDone;
     }
 
+    bool HasBanks() const
+    {
+        const tModelTraits* model = ModelTraits(Model);
+        return model && model->HasBanks();
+    }
+
     bool BanksAllowed()
     {
-        if (C.Bank == NoBank || Model == kSpotMeter) return true;
+        if (C.Bank == NoBank || HasBanks()) return true;
         X.Complain(QStringLiteral("the %1 has one memory without banks; leave out --bank")
                        .arg(ModelName(Model)));
         return false;
@@ -166,7 +170,7 @@ private:
         if (!BanksAllowed()) return ExitBadArguments;
         if (!Emit(MemoryHeader(C.Format))) return ExitOutputFailed;
         std::vector<uint32_t> banks{C.Bank};
-        if (C.AllBanks && Model == kSpotMeter) {
+        if (C.AllBanks && HasBanks()) {
             banks.clear();
             for (int b = 0; b < kBankCount; ++b)
                 banks.push_back(uint32_t(b));
@@ -222,7 +226,7 @@ private:
     const tCliCommand& C;
     tCliContext& X;
     tMeter Meter;
-    int Model = -1;
+    tModel Model = tModel::None;
     QString VersionText; // the identification's reply lines, asked once when connecting
 };
 

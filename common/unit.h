@@ -25,3 +25,7 @@ struct tUnitTraits {
 const tUnitTraits* UnitTraits(uint8_t unitCode);
 
 bool IsLuminanceUnit(uint8_t unitCode);
+
+// Title of the chart's value axis for a unit code in a language (0 German, 1 English,
+// 2 French, 3 Spanish; any other counts as German). Empty for an unknown unit code.
+QString AxisTitle(uint8_t unitCode, int language);

@@ -24,10 +24,10 @@ int ReadOut(tMeter& meter, uint32_t bank, const tStoredReadingsSink& sink, bool&
 }
 
 
-bool HasBanks(int modelIndex)
+bool HasBanks(tModel model)
 {
-    const tModelTraits* model = ModelAtIndex(modelIndex);
-    return model && model->HasBanks();
+    const tModelTraits* traits = ModelTraits(model);
+    return traits && traits->HasBanks();
 }
 
 } // namespace
@@ -55,15 +55,15 @@ int ReadWholeMemory(tMeter& meter, const tStoredReadingsSink& readings, bool* fa
     return count;
 }
 
-int ReadMeterMemory(tMeter& meter, int modelIndex, const tStoredReadingsSink& readings)
+int ReadMeterMemory(tMeter& meter, tModel model, const tStoredReadingsSink& readings)
 {
-    return HasBanks(modelIndex) ? ReadMemoryBanks(meter, readings)
+    return HasBanks(model) ? ReadMemoryBanks(meter, readings)
                                            : ReadWholeMemory(meter, readings);
 }
 
-bool ClearMeterMemory(tMeter& meter, int modelIndex)
+bool ClearMeterMemory(tMeter& meter, tModel model)
 {
-    if (!HasBanks(modelIndex)) return meter.ClearMemory(NoBank);
+    if (!HasBanks(model)) return meter.ClearMemory(NoBank);
     for (uint32_t n = 0; n < kMaxBanks; ++n)
         if (!meter.ClearMemory(n)) return false;
     return true;

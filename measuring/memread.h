@@ -22,10 +22,9 @@ int ReadMemoryBanks(tMeter& meter, const tStoredReadingsSink& bank, bool* failed
 // Returns the number of readings; failed as above.
 int ReadWholeMemory(tMeter& meter, const tStoredReadingsSink& readings, bool* failed = nullptr);
 
-// The model's memory the way it is addressed (model index as in the model table): ten banks
-// for a model with banks, else whole.
-int ReadMeterMemory(tMeter& meter, int modelIndex, const tStoredReadingsSink& readings);
+// The model's memory the way it is addressed: ten banks for a model with banks, else whole.
+int ReadMeterMemory(tMeter& meter, tModel model, const tStoredReadingsSink& readings);
 
 // Ten banks: bank 0, then 1 to 9 only while every clear before succeeded. Other models: the
 // whole memory at once. True when every clear that was sent succeeded.
-bool ClearMeterMemory(tMeter& meter, int modelIndex);
+bool ClearMeterMemory(tMeter& meter, tModel model);

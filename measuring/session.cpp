@@ -1,7 +1,6 @@
 #include "measuring/session.h"
 
 #include "common/clock.h"
-#include "measuring/devicecatalogue.h"
 #include "measuring/journal.h"
 #include "measuring/memread.h"
 #include "measuring/meterworker.h"
@@ -75,7 +74,7 @@ const tMeasList& tMeasuringSession::List() const
 
 const tModelTraits* tMeasuringSession::Model() const
 {
-    return ModelAtIndex(FModelIndex);
+    return ModelTraits(FModel);
 }
 
 bool tMeasuringSession::PollsTestPicture() const
@@ -132,13 +131,13 @@ void tMeasuringSession::Finished()
 // ---------------------------------------------------------------------------------------
 // Connecting and identifying.
 
-void tMeasuringSession::AutoConfigWork(tMeterOwner& owner, int& modelIndex, QString& version)
+void tMeasuringSession::AutoConfigWork(tMeterOwner& owner, tModel& model, QString& version)
 {
     owner.Meter()->Reset();
     FClock.Sleep(500);
     owner.Connect();
     FClock.Sleep(750);
-    modelIndex = owner.Meter()->Identify();
+    model = owner.Meter()->Identify();
     version.clear();
     owner.Meter()->GetVersionText(version);
 }
@@ -146,7 +145,7 @@ void tMeasuringSession::AutoConfigWork(tMeterOwner& owner, int& modelIndex, QStr
 bool tMeasuringSession::Start()
 {
     struct tFound {
-        int Model = -1;
+        tModel Model = tModel::None;
         bool Silent = false;
         QString Version;
     };
@@ -165,10 +164,10 @@ bool tMeasuringSession::Start()
             owner.Meter()->GetVersionText(found->Version);
         },
         [this, found] {
-            FModelIndex = found->Model;
+            FModel = found->Model;
             FVersion = found->Version;
             FStartState = tStartState::Done;
-            emit Identified(FModelIndex);
+            emit Identified(FModel);
             if (!found->Silent) emit VersionRead(FVersion);
             emit Started();
         },
@@ -181,16 +180,16 @@ bool tMeasuringSession::Start()
 bool tMeasuringSession::AutoConfig()
 {
     struct tFound {
-        int Model = -1;
+        tModel Model = tModel::None;
         QString Version;
     };
     auto found = std::make_shared<tFound>();
     return Submit(
         [this, found](tMeterOwner& owner) { AutoConfigWork(owner, found->Model, found->Version); },
         [this, found] {
-            FModelIndex = found->Model;
+            FModel = found->Model;
             emit MeterReplaced();
-            emit Identified(FModelIndex);
+            emit Identified(FModel);
             FVersion = found->Version;
             emit VersionRead(FVersion);
         });
@@ -216,7 +215,11 @@ bool tMeasuringSession::ChooseQuantity(int quantity)
     return Submit(
         [applied, quantity](tMeterOwner& owner) {
             tMeter& meter = *owner.Meter();
-            QuantityRanges(meter.Identify(), quantity, applied->Ranges, applied->Unit);
+            const tModelTraits* model = ModelTraits(meter.Identify());
+            if (model && quantity >= 0 && quantity < kQuantityCount) {
+                applied->Ranges = model->QuantityRanges[quantity].Ranges;
+                applied->Unit = model->QuantityRanges[quantity].UnitCode;
+            }
             meter.SetUnit(applied->Unit);
         },
         [this, applied] {
@@ -241,7 +244,7 @@ bool tMeasuringSession::MeasureSingle()
         [result](tMeterOwner& owner) { result->Value = owner.Meter()->Measure(result->Unit); },
         [this, result, factor] {
             const tReadingOutcome reading = ApplyReadingRule(result->Value, result->Unit, factor,
-                                                             FDeviceItem, tReadingMode::Single);
+                                                             FDevice, tReadingMode::Single);
             if (reading.Listed)
                 FReadings->Add(reading.Value, reading.Unit, tReadingSource::Single, factor);
             emit ReadingTaken(reading, tReadingMode::Single);
@@ -351,7 +354,7 @@ void tMeasuringSession::TakeTick()
         },
         [this, result, factor] {
             const tReadingOutcome reading = ApplyReadingRule(result->Value, result->Unit, factor,
-                                                             FDeviceItem, tReadingMode::Continuous);
+                                                             FDevice, tReadingMode::Continuous);
             if (reading.Listed)
                 FReadings->Add(reading.Value, reading.Unit, tReadingSource::Continuous, factor);
             ContinuousOutcome(reading);
@@ -430,7 +433,7 @@ bool tMeasuringSession::ReadAllMemory(
 bool tMeasuringSession::ClearMemory()
 {
     auto cleared = std::make_shared<bool>(false);
-    const int model = FModelIndex;
+    const tModel model = FModel;
     return Submit([cleared, model](
                       tMeterOwner& owner) { *cleared = ClearMeterMemory(*owner.Meter(), model); },
                   [this, cleared] { emit MemoryCleared(*cleared); });
@@ -636,11 +639,11 @@ void tMeasuringSession::EndForTermination()
     if (FJournal) FJournal->Sync();
 }
 
-void tMeasuringSession::AdoptMeter(std::unique_ptr<tMeter> meter, int modelIndex)
+void tMeasuringSession::AdoptMeter(std::unique_ptr<tMeter> meter, tModel model)
 {
     if (FBusy) return;
     FOwner->Adopt(std::move(meter));
-    FModelIndex = modelIndex;
+    FModel = model;
     FCondition = ConditionOf(FOwner->Meter());
     emit MeterReplaced();
     emit ConditionChanged();

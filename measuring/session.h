@@ -75,15 +75,15 @@ public:
     int TimerPeriod() const { return FPeriod; }
     // ms; 0 gives no ticks. Applies at once, also while measuring.
     void SetTimerPeriod(int ms);
-    // The model "AutoConfig" (or the start) found: 0 to 3, -1 none.
-    int ModelIndex() const { return FModelIndex; }
+    // The model "AutoConfig" (or the start) found; tModel::None when it found none.
+    tModel FoundModel() const { return FModel; }
     const tModelTraits* Model() const;
     // The unit of the quantity and range list in use.
     uint8_t UnitCode() const { return FUnitCode; }
     void SetUnitCode(uint8_t unit) { FUnitCode = unit; }
-    // The device the user chose (-1 none): the single reading's decimals follow it.
-    int DeviceItem() const { return FDeviceItem; }
-    void SetDeviceItem(int item) { FDeviceItem = item; }
+    // The device the user chose (tModel::None: none): the single reading's decimals follow it.
+    tModel Device() const { return FDevice; }
+    void SetDevice(tModel device) { FDevice = device; }
     QString VersionText() const { return FVersion; }
     const tMeterCondition& Condition() const { return FCondition; }
     bool HasMeter() const { return FCondition.Exists; }
@@ -180,14 +180,14 @@ public:
     void EndForTermination();
 
     // A meter made elsewhere, with the model found (tests).
-    void AdoptMeter(std::unique_ptr<tMeter> meter, int modelIndex);
+    void AdoptMeter(std::unique_ptr<tMeter> meter, tModel model);
 
 signals:
     void BusyChanged(bool busy);
     // The meter's condition changed (the status line).
     void ConditionChanged();
-    // "AutoConfig" or the start identified this model (-1 none).
-    void Identified(int modelIndex);
+    // "AutoConfig" or the start identified this model (tModel::None: none).
+    void Identified(tModel model);
     void VersionRead(const QString& text);
     // The first connect has ended.
     void Started();
@@ -215,7 +215,7 @@ private:
     void Finished();
     void TakeTick();
     void RunKeys();
-    void AutoConfigWork(tMeterOwner& owner, int& modelIndex, QString& version);
+    void AutoConfigWork(tMeterOwner& owner, tModel& model, QString& version);
     void ContinuousOutcome(const tReadingOutcome& reading);
     void ForgetCleared();
 
@@ -245,9 +245,9 @@ private:
 
     float FFactor = 1.0f;
     int FPeriod = 5000;
-    int FModelIndex = 0;
+    tModel FModel = tModel::Orbitel7718C;
     uint8_t FUnitCode = 0;
-    int FDeviceItem = 0;
+    tModel FDevice = tModel::Orbitel7718C;
     QString FVersion;
     tMeterCondition FCondition;
     tStartState FStartState = tStartState::NotStarted;

@@ -8,9 +8,9 @@
 std::unique_ptr<tFtdi> CreateConverter(const QString& selection, tClock& clock)
 {
     const QString sim = QStringLiteral("sim");
-    if (selection == sim) return std::make_unique<tSimFtdi>(ModelAtIndex(0)->IdCode, clock);
+    if (selection == sim) return std::make_unique<tSimFtdi>(ModelTraits(tModel::Orbitel7718C)->IdCode, clock);
     if (selection == sim + QStringLiteral(":babble")) {
-        auto noise = std::make_unique<tSimFtdi>(ModelAtIndex(0)->IdCode, clock);
+        auto noise = std::make_unique<tSimFtdi>(ModelTraits(tModel::Orbitel7718C)->IdCode, clock);
         noise->Babble();
         return noise;
     }

@@ -60,7 +60,7 @@ tMeter::tMeter(tFtdi& ftdi, tClock& clock, tStopWhenSilent) : FFtdi(ftdi), FCloc
 void tMeter::Connect(bool stopWhenSilent)
 {
     Handle = -1;
-    ModelCode = 0;
+    Model = tModel::None;
     Ready = false;
     if (FFtdi.FT_Open(0, &Handle) != FT_OK) {
         Handle = -1;
@@ -76,14 +76,14 @@ void tMeter::Connect(bool stopWhenSilent)
     const bool answered = Transact(QStringLiteral("*IDN?"), reply, 100);
     if (answered) {
         // The last code found wins here.
-        if (const tModelTraits* model = ModelTraits(LastModelIn(reply))) ModelCode = model->Code;
+        Model = LastModelIn(reply);
     }
     // Silence, bytes without a line end in time and a line of noise all fail the
     // identification alike: a device that babbles would answer the rest of the sequence no
     // better, and each of its exchanges would run into its bound. A clean line goes on, even
     // one that names no model the program knows.
     if (stopWhenSilent && (!answered || !IsReplyLine(reply))) {
-        ModelCode = 0; // a code within noise names nothing
+        Model = tModel::None; // a code within noise names nothing
         FSilent = true;
         CloseChannel();
         return;
@@ -104,14 +104,14 @@ void tMeter::Connect(bool stopWhenSilent)
 
 const tModelTraits* tMeter::Traits() const
 {
-    return ModelOfCode(ModelCode);
+    return ModelTraits(Model);
 }
 
 uint16_t tMeter::Wait(uint16_t tModelTraits::*pause) const
 {
     // Before identification (or with an unknown meter) the pauses of the first model.
     const tModelTraits* model = Traits();
-    return model ? model->*pause : ModelAtIndex(0)->*pause;
+    return model ? model->*pause : ModelTraits(tModel::Orbitel7718C)->*pause;
 }
 
 tMeter::tMeter(tFtdi& ftdi, tClock& clock, tKeepSettings) : FFtdi(ftdi), FClock(clock) {}
@@ -209,15 +209,14 @@ void tMeter::GetVersionText(QString& text)
     CloseChannel();
 }
 
-int tMeter::Identify()
+tModel tMeter::Identify()
 {
     QString text;
     GetVersionText(text);
     // The first code found wins here, over the whole version text.
-    const tModelTraits* model = ModelTraits(FirstModelIn(text));
-    if (!model) return -1;
-    ModelCode = model->Code;
-    return model->Index();
+    const tModel found = FirstModelIn(text);
+    if (found != tModel::None) Model = found;
+    return found;
 }
 
 float tMeter::ReadValue(const QString& command, uint16_t wait, int wordPos, uint8_t& unitCode)

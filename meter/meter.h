@@ -38,7 +38,7 @@ public:
     struct tStopWhenSilent {};
     tMeter(tFtdi& ftdi, tClock& clock, tStopWhenSilent);
     // Sends nothing: the meter keeps the unit and range an earlier program run chose. Ready
-    // and ModelCode come from the first OpenChannel and Identify().
+    // and Model come from the first OpenChannel and Identify().
     struct tKeepSettings {};
     tMeter(tFtdi& ftdi, tClock& clock, tKeepSettings);
     virtual ~tMeter();
@@ -51,7 +51,9 @@ public:
 
     bool Reset();
     void GetVersionText(QString& text);
-    int Identify();
+    // The model the whole version text names first; tModel::None (Model left as it was) when
+    // it names none.
+    tModel Identify();
 
     float Measure(uint8_t& unitCode);
     float FetchReading(uint8_t& unitCode);
@@ -81,7 +83,7 @@ public:
 
     FT_HANDLE Handle = -1;
     bool Ready = false;
-    uint8_t ModelCode = 0; // tModelTraits::Code of the identified model; 0 none
+    tModel Model = tModel::None; // the identified model
     // The identified model's traits; nullptr before one was identified.
     const tModelTraits* Traits() const;
 

@@ -1,12 +1,16 @@
-// The four meter models and what depends on the model, in one table: how the meter names
-// itself, how the program numbers it, which quantity it measures, how its memory is
-// addressed, and the pauses its commands need. Everything else asks this table.
+// The four meter models and everything that depends on the model, in one table: how the
+// meter names itself, which quantity it measures, how its memory is addressed, the pauses its
+// commands need, and what the window offers for it (ranges, units, picture). Everything else
+// asks this table, and code names a model by tModel only: the identification codes
+// ("502"...) are met on the wire and in files.
 #pragma once
 
+#include <QMetaType>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 
-// In the order of the device choice in the window: the model's index is its device item.
+// In the order of the device choice in the window.
 enum class tModel : int8_t {
     None = -1,
     Orbitel7718C = 0,
@@ -15,38 +19,55 @@ enum class tModel : int8_t {
     ZentaSpot2 = 3,
 };
 
+Q_DECLARE_METATYPE(tModel)
+
 constexpr int kModelCount = 4;
+// Quantities, as the items of the quantity list: 0 lux or cd/m², 1 footcandle or footlambert.
+constexpr int kQuantityCount = 2;
+
+// A range list of the window and the unit it applies.
+struct tRangeList {
+    QStringList Ranges;
+    uint8_t UnitCode = 0;
+};
 
 struct tModelTraits {
-    tModel Model;
-    int IdCode;               // the number in the identification reply, e.g. 502
-    uint8_t Code;             // the meter link's model code, 1 to 4 (0: none identified)
-    const char* Name;         // the name in the device choice
-    const char* IdentName;    // the name the meter gives in its identification reply
-    bool Luminance;           // cd/m² and fL; else lx and fc
-    int BankCount;            // memory banks 0 to 9, or 1: one memory addressed as a whole
-    int FixedRanges;          // measuring ranges besides "Auto"
-    int32_t MaxCounts;        // the largest display count in a range
-    bool SetsLuxAtConnect;    // the connect sequence puts it into lux
-    uint16_t MeasureWaitMs;   // pause after "MEASURE:PHOT?"
-    uint16_t KeyOnWaitMs;     // pause after "KEY 1"
-    uint16_t KeyOffWaitMs;    // pause after "KEY 0"
-    bool FineLuminance;       // a single reading keeps luminance decimals (else whole cd/m²)
-    bool RangeChoice;         // the window offers the range list for it
-    bool TestPicture;         // the window offers the test picture for it
-    bool TestPicturePolls;    // the test picture polls its readings
+    tModel Model = tModel::None;
+    int IdCode = 0;                // the number in the identification reply, e.g. 502
+    const char* Name = "";         // the name in the device choice
+    const char* IdentName = "";    // the name the meter gives in its identification reply
+    bool Luminance = false;        // cd/m² and fL; else lx and fc
+    int BankCount = 1;             // memory banks 0 to 9, or 1: one memory addressed as a whole
+    int FixedRanges = 0;           // measuring ranges besides "Auto"
+    int32_t MaxCounts = 0;         // the largest display count in a range
+    bool SetsLuxAtConnect = true;  // the connect sequence puts it into lux
+    uint16_t MeasureWaitMs = 0;    // pause after "MEASURE:PHOT?"
+    uint16_t KeyOnWaitMs = 0;      // pause after "KEY 1"
+    uint16_t KeyOffWaitMs = 0;     // pause after "KEY 0"
+    bool FineLuminance = false;    // a single reading keeps luminance decimals (else whole cd/m²)
+    bool RangeChoice = true;       // the window offers the range list for it
+    bool TestPicture = false;      // the window offers the test picture for it
+    bool TestPicturePolls = false; // the test picture polls its readings
+    int PictureId = 0;             // the device picture shown when it is chosen
+    const char* ManualSection = ""; // its section in the manual table (QRX.INI)
+    // The ranges a click on its device item shows, and those of each quantity item. The two
+    // are separate texts and differ on purpose ("199900" against "199000"): each handler
+    // shows its own list.
+    tRangeList DeviceRanges;
+    tRangeList QuantityRanges[kQuantityCount];
 
-    int Index() const { return int(Model); }
     bool HasBanks() const { return BankCount > 1; }
 };
 
 // The traits of a model; nullptr for tModel::None or anything outside the table.
 const tModelTraits* ModelTraits(tModel model);
-// By device item 0 to 3, by the meter link's model code 1 to 4, by identification code
-// (502...): nullptr when there is no such model.
-const tModelTraits* ModelAtIndex(int index);
-const tModelTraits* ModelOfCode(uint8_t code);
+// By identification code (502...): nullptr when there is no such model.
 const tModelTraits* ModelOfIdCode(int idCode);
+
+// The device choice's items are the models in table order: item to model and back, for the
+// windows (tModel::None and -1 for none or anything outside).
+tModel ModelOfDeviceItem(int item);
+int DeviceItemOf(tModel model);
 
 // The model whose identification code stands first in the text (the version text of the
 // meter): tModel::None when none does. Codes are tried in table order.

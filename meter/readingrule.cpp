@@ -36,7 +36,7 @@ int LuminanceDecimals(uint8_t unitCode, float value)
     return 2;
 }
 
-tReadingOutcome ApplyReadingRule(float result, uint8_t unitCode, float factor, int deviceItem,
+tReadingOutcome ApplyReadingRule(float result, uint8_t unitCode, float factor, tModel device,
                                  tReadingMode mode)
 {
     tReadingOutcome out;
@@ -61,8 +61,8 @@ tReadingOutcome ApplyReadingRule(float result, uint8_t unitCode, float factor, i
     out.Unit = unitCode;
     int decimals = 2;
     if (IsLuminanceUnit(unitCode)) {
-        const tModelTraits* device = ModelAtIndex(deviceItem);
-        const bool fine = mode == tReadingMode::Continuous || (device && device->FineLuminance);
+        const tModelTraits* traits = ModelTraits(device);
+        const bool fine = mode == tReadingMode::Continuous || (traits && traits->FineLuminance);
         decimals = fine ? LuminanceDecimals(unitCode, out.Value) : 0;
     }
     out.Display = ValueText(out.Value, unitCode, decimals);

@@ -2,6 +2,8 @@
 // as plain functions on values, the same for a single reading and for a timer tick.
 #pragma once
 
+#include "meter/model.h"
+
 #include <QString>
 #include <cstdint>
 
@@ -26,12 +28,12 @@ struct tReadingOutcome {
 bool MeasureAgain(float result, tReadingMode mode);
 
 // result and unitCode as the meter link's Measure() gave them, the weighting factor, the
-// device item chosen in the window (-1 none) and the measuring mode.
+// device chosen in the window (tModel::None: none) and the measuring mode.
 // A single reading shows "OVL" for an overload and "ERR" for no reading and lists neither;
 // continuous measuring drops both without a word. Weighted readings keep two decimals in
 // illuminance; luminance keeps about four digits, except that a single reading shows whole
 // numbers unless the chosen device is the spot meter.
-tReadingOutcome ApplyReadingRule(float result, uint8_t unitCode, float factor, int deviceItem,
+tReadingOutcome ApplyReadingRule(float result, uint8_t unitCode, float factor, tModel device,
                                  tReadingMode mode);
 
 // Decimals of a luminance value: none from 1000, one from 100, two below, and footlambert

@@ -18,7 +18,7 @@ constexpr double DriftStep = 0.004;
 const tModelTraits& NormalModel(int idCode)
 {
     const tModelTraits* model = ModelOfIdCode(idCode);
-    return model ? *model : *ModelAtIndex(0);
+    return model ? *model : *ModelTraits(tModel::Orbitel7718C);
 }
 
 } // namespace

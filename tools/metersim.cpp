@@ -93,7 +93,7 @@ void Usage()
 
 int main(int argc, char** argv)
 {
-    int model = ModelAtIndex(0)->IdCode;
+    int model = ModelTraits(tModel::Orbitel7718C)->IdCode;
     int memory = -1;
     unsigned long seed = 1;
     bool babbling = false;

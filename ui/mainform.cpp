@@ -8,7 +8,7 @@
 #include "i18n/msgboxes.h"
 #include "i18n/msgmanager.h"
 #include "measuring/chartscale.h"
-#include "measuring/devicecatalogue.h"
+#include "common/unit.h"
 #include "measuring/journal.h"
 #include "measuring/readings.h"
 #include "meter/model.h"
@@ -619,7 +619,7 @@ void TForm1::FormCreate()
     LoadDevicePicture(1, DevicePicture);
     qCombo->setCurrentIndex(0);
     FSession.SetFactor(1.0f);
-    FSession.SetDeviceItem(DeviceGrp->ItemIndex());
+    FSession.SetDevice(ModelOfDeviceItem(DeviceGrp->ItemIndex()));
     NBK->setCurrentIndex(0);
     NBK2->setCurrentIndex(0);
     mbCombo->setCurrentIndex(0);
@@ -646,7 +646,7 @@ void TForm1::FormShow()
     case tMeasuringSession::tStartState::Starting:
         break;
     case tMeasuringSession::tStartState::Done:
-        Identified(FSession.ModelIndex());
+        Identified(FSession.FoundModel());
         ShowVersion(FSession.VersionText());
         StartEnded();
         break;
@@ -687,16 +687,16 @@ void TForm1::RestoreCursor()
 }
 
 // "AutoConfig" (or the start) has found its model.
-void TForm1::Identified(int modelIndex)
+void TForm1::Identified(tModel model)
 {
     RestoreCursor();
-    if (modelIndex < 0) {
+    if (model == tModel::None) {
         // No model: no item chosen, and no device choice runs.
         const QSignalBlocker quiet(DeviceGrp);
         DeviceGrp->SetItemIndex(-1);
-        FSession.SetDeviceItem(-1);
+        FSession.SetDevice(tModel::None);
     } else {
-        DeviceGrp->SetItemIndex(modelIndex); // runs the device choice only on a change
+        DeviceGrp->SetItemIndex(DeviceItemOf(model)); // runs the device choice only on a change
     }
     UpdateRangeCombo();
     UpdateMeterStatus();
@@ -760,17 +760,17 @@ void TForm1::ImgWinPaint()
 
 void TForm1::DeviceGrpClick()
 {
-    const tDeviceRow* row = DeviceRow(DeviceGrp->ItemIndex());
-    if (!row) return;
+    const tModelTraits* model = ModelTraits(ModelOfDeviceItem(DeviceGrp->ItemIndex()));
+    if (!model) return;
     tbBtn->hide();
     mbCombo->clear();
-    mbCombo->addItems(row->Ranges);
-    tbBtn->setVisible(ModelAtIndex(DeviceGrp->ItemIndex())->TestPicture);
+    mbCombo->addItems(model->DeviceRanges.Ranges);
+    tbBtn->setVisible(model->TestPicture);
     mbCombo->setCurrentIndex(0);
-    FSession.SetUnitCode(row->UnitCode);
-    FSession.SetDeviceItem(DeviceGrp->ItemIndex());
+    FSession.SetUnitCode(model->DeviceRanges.UnitCode);
+    FSession.SetDevice(model->Model);
     SetAxisTitle();
-    LoadDevicePicture(row->PictureId, DevicePicture);
+    LoadDevicePicture(model->PictureId, DevicePicture);
     ImgWin->viewport()->update();
 }
 

@@ -95,7 +95,7 @@ private:
     void OfferRecovery();
 
     // What the session reports.
-    void Identified(int modelIndex);
+    void Identified(tModel model);
     void ShowVersion(const QString& text);
     void ReadingTaken(const tReadingOutcome& reading, tReadingMode mode);
     void QuantityApplied(const QStringList& ranges, uint8_t unitCode);

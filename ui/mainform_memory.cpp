@@ -131,5 +131,5 @@ void TForm1::tbBtnclick()
 
 void TForm1::ManualBtnclick()
 {
-    ShowManual(DeviceGrp->ItemIndex(), LanguageIndex, FOpenDocument);
+    ShowManual(ModelOfDeviceItem(DeviceGrp->ItemIndex()), LanguageIndex, FOpenDocument);
 }

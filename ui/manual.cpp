@@ -12,19 +12,10 @@
 #include <QFileInfo>
 #include <QMessageBox>
 
-QString ManualSection(int deviceItem)
+QString ManualSection(tModel model)
 {
-    switch (deviceItem) {
-    case 0:
-    case 1:
-        return QStringLiteral("ORBITEL");
-    case 2:
-        return QStringLiteral("ZENTAMON");
-    case 3:
-        return QStringLiteral("ZENTASPOT");
-    default:
-        return QString();
-    }
+    const tModelTraits* traits = ModelTraits(model);
+    return traits ? QString::fromLatin1(traits->ManualSection) : QString();
 }
 
 QString ManualKey(int languageIndex)
@@ -43,9 +34,9 @@ QString ManualKey(int languageIndex)
     }
 }
 
-QString ManualPath(int deviceItem, int languageIndex)
+QString ManualPath(tModel model, int languageIndex)
 {
-    const QString section = ManualSection(deviceItem);
+    const QString section = ManualSection(model);
     const QString key = ManualKey(languageIndex);
     if (section.isEmpty() || key.isEmpty()) return QString();
     const tMyMemIniFile table(ProgramFile(QStringLiteral("QRX.INI")));
@@ -56,9 +47,9 @@ QString ManualPath(int deviceItem, int languageIndex)
     return ProgramFolder() + u'/' + value;
 }
 
-tManualResult OpenManual(int deviceItem, int languageIndex, const tOpenDocument& open)
+tManualResult OpenManual(tModel model, int languageIndex, const tOpenDocument& open)
 {
-    const QString path = ManualPath(deviceItem, languageIndex);
+    const QString path = ManualPath(model, languageIndex);
     if (path.isEmpty()) return tManualResult::NoEntry;
     // The desktop here says nothing about a missing document, so the program does.
     if (!QFileInfo::exists(path)) return tManualResult::NoDocument;
@@ -101,13 +92,13 @@ void ShowNotOpenedBox(const QString& text)
 
 } // namespace
 
-void ShowManual(int deviceItem, int languageIndex, const tOpenDocument& open)
+void ShowManual(tModel model, int languageIndex, const tOpenDocument& open)
 {
-    switch (OpenManual(deviceItem, languageIndex, open)) {
+    switch (OpenManual(model, languageIndex, open)) {
     case tManualResult::Opened:
         return;
     case tManualResult::NotOpened:
-        ShowNotOpenedBox(ManualNotOpenedText(ManualPath(deviceItem, languageIndex)));
+        ShowNotOpenedBox(ManualNotOpenedText(ManualPath(model, languageIndex)));
         return;
     case tManualResult::NoEntry:
     case tManualResult::NoDocument:

@@ -497,7 +497,7 @@ void TSurveyForm::TakeResult(int cell, float result, uint8_t unit)
 {
     const float factor = FSession.Factor();
     const tReadingOutcome reading =
-        ApplyReadingRule(result, unit, factor, FSession.DeviceItem(), tReadingMode::Single);
+        ApplyReadingRule(result, unit, factor, FSession.Device(), tReadingMode::Single);
     // The cell's name in the language shown when the status is shown again.
     const tSurvey* survey = &FSurvey;
     const auto name = [survey, cell] { return SurveyCellName(*survey, cell); };
@@ -547,7 +547,7 @@ void TSurveyForm::TakeResult(int cell, float result, uint8_t unit)
 
 void TSurveyForm::RememberMeter()
 {
-    const tModelTraits* model = ModelAtIndex(FSession.DeviceItem());
+    const tModelTraits* model = ModelTraits(FSession.Device());
     FSurvey.MeterModel = model ? QString::fromLatin1(model->Name) : QString();
     FSurvey.MeterVersion = FSession.VersionText().simplified();
 }

@@ -312,7 +312,7 @@ void TtbForm::Polled(bool ready, float value, uint8_t unit)
 void TtbForm::ShowReading(float value, uint8_t unit)
 {
     // "OVL" and "ERR" as the main window shows them, never the link's sentinel values.
-    const tReadingOutcome reading = ApplyReadingRule(value, unit, 1.0f, -1, tReadingMode::Single);
+    const tReadingOutcome reading = ApplyReadingRule(value, unit, 1.0f, tModel::None, tReadingMode::Single);
     Label1->setText(reading.Listed ? NineValueText(value, unit, NineDecimalPoint())
                                    : reading.Display);
 }

@@ -110,7 +110,7 @@ private slots:
     void identity()
     {
         const tIdentity id = IdentityFromVersionText(
-            2, QStringLiteral("KESTROM ZENTA-MONITOR,504\r\n\r\nVER \"1.4\"\x01\r\n"));
+            tModel::ZentaMonitor, QStringLiteral("KESTROM ZENTA-MONITOR,504\r\n\r\nVER \"1.4\"\x01\r\n"));
         QCOMPARE(id.Identification, QStringLiteral("KESTROM ZENTA-MONITOR,504"));
         QCOMPARE(id.Version, QStringLiteral("VER \"1.4\"\x01"));
         QCOMPARE(QString::fromUtf8(FormatIdentity(tOutputFormat::Text, id)),

@@ -39,7 +39,7 @@ struct tSessionRig : tMeterRig {
             return "OK\r\n";
         };
         Session = std::make_unique<tMeasuringSession>(Ftdi, Clock, worker);
-        Session->AdoptMeter(std::move(Meter), ModelOfIdCode(model.toInt())->Index());
+        Session->AdoptMeter(std::move(Meter), ModelOfIdCode(model.toInt())->Model);
         Forget();
     }
 

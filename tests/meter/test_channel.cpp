@@ -255,7 +255,7 @@ private slots:
         QCOMPARE(got.Written, expected.Written);
         QCOMPARE(got.Pauses, expected.Pauses);
         QCOMPARE(got.Opens, 1);
-        QCOMPARE(rig.Meter->ModelCode, uint8_t(4));
+        QCOMPARE(rig.Meter->Model, tModel::ZentaSpot2);
 
         rig.Ftdi.Responder = [](const QByteArray&) -> QByteArray { return "OK\r\n"; };
         QCoreApplication::processEvents();

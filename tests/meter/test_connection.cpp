@@ -13,26 +13,26 @@ private slots:
     void constructionSends_data()
     {
         QTest::addColumn<QByteArray>("idn");
-        QTest::addColumn<int>("model");
+        QTest::addColumn<tModel>("model");
         QTest::addColumn<bool>("unitSent");
-        QTest::newRow("502") << QByteArray("KESTROM ORBITEL 502\r\n") << 1 << true;
-        QTest::newRow("503") << QByteArray("KESTROM ORBITEL 503\r\n") << 2 << true;
-        QTest::newRow("504") << QByteArray("KESTROM ZENTA 504\r\n") << 3 << true;
-        QTest::newRow("508 sends no lux") << QByteArray("KESTROM ZENTA 508\r\n") << 4 << false;
-        QTest::newRow("last code wins") << QByteArray("508 503\r\n") << 4 << false;
-        QTest::newRow("502 only alone") << QByteArray("502 504\n") << 3 << true;
-        QTest::newRow("no code") << QByteArray("SOMETHING\n") << 0 << true;
+        QTest::newRow("502") << QByteArray("KESTROM ORBITEL 502\r\n") << tModel::Orbitel7718C << true;
+        QTest::newRow("503") << QByteArray("KESTROM ORBITEL 503\r\n") << tModel::Orbitel7718B << true;
+        QTest::newRow("504") << QByteArray("KESTROM ZENTA 504\r\n") << tModel::ZentaMonitor << true;
+        QTest::newRow("508 sends no lux") << QByteArray("KESTROM ZENTA 508\r\n") << tModel::ZentaSpot2 << false;
+        QTest::newRow("last code wins") << QByteArray("508 503\r\n") << tModel::ZentaSpot2 << false;
+        QTest::newRow("502 only alone") << QByteArray("502 504\n") << tModel::ZentaMonitor << true;
+        QTest::newRow("no code") << QByteArray("SOMETHING\n") << tModel::None << true;
     }
     void constructionSends()
     {
         QFETCH(QByteArray, idn);
-        QFETCH(int, model);
+        QFETCH(tModel, model);
         QFETCH(bool, unitSent);
         tMeterRig rig;
         rig.Ftdi.Queue(idn);
         rig.Ftdi.Responder = [](const QByteArray&) { return QByteArray("OK\r\n"); };
         tMeter meter(rig.Ftdi, rig.Clock);
-        QCOMPARE(int(meter.ModelCode), model);
+        QCOMPARE(meter.Model, model);
         QVERIFY(meter.Ready);
         QCOMPARE(meter.Handle, -1);
         QCOMPARE(rig.Ftdi.OpenHandle, -1);
@@ -59,12 +59,12 @@ private slots:
         tMeter meter(rig.Ftdi, rig.Clock);
         QVERIFY(!meter.Ready);
         QCOMPARE(meter.Handle, -1);
-        QCOMPARE(int(meter.ModelCode), 0);
+        QCOMPARE(meter.Model, tModel::None);
         QVERIFY(rig.Clock.Pauses.empty());
         QVERIFY(rig.Ftdi.Written.isEmpty());
 
         QVERIFY(!meter.Reset());
-        QCOMPARE(meter.Identify(), -1);
+        QCOMPARE(meter.Identify(), tModel::None);
         QString text = QStringLiteral("before");
         meter.GetVersionText(text);
         QCOMPARE(text, QStringLiteral("before"));
@@ -73,16 +73,16 @@ private slots:
         rig.Ftdi.OpenStatus = FT_OK;
         rig.Ftdi.Queue("KESTROM 504\r\n");
         rig.Ftdi.Queue("VER 1\r\n");
-        QCOMPARE(meter.Identify(), 2);
+        QCOMPARE(meter.Identify(), tModel::ZentaMonitor);
         QVERIFY(meter.Ready);
-        QCOMPARE(int(meter.ModelCode), 3);
+        QCOMPARE(meter.Model, tModel::ZentaMonitor);
     }
 
     void silentMeterAtConstruction()
     {
         tMeterRig rig; // no replies at all
         tMeter meter(rig.Ftdi, rig.Clock);
-        QCOMPARE(int(meter.ModelCode), 0);
+        QCOMPARE(meter.Model, tModel::None);
         QVERIFY(rig.Ftdi.Lines.contains("UNIT:PHOT LX"));
         // Seven exchanges, each waiting out one read time-out.
         QCOMPARE(rig.Clock.Now, int64_t(500 + 150 + 7 * 100 + 7 * 1000 + 50));
@@ -142,24 +142,27 @@ private slots:
     {
         QTest::addColumn<QByteArray>("idn");
         QTest::addColumn<QByteArray>("ver");
-        QTest::addColumn<int>("result");
-        QTest::addColumn<int>("model");
-        QTest::newRow("first code wins") << QByteArray("503 508\n") << QByteArray("V\n") << 1 << 2;
-        QTest::newRow("code in VER") << QByteArray("X\n") << QByteArray("V 504\n") << 2 << 3;
-        QTest::newRow("none leaves model") << QByteArray("X\n") << QByteArray("V\n") << -1 << 1;
+        QTest::addColumn<tModel>("result");
+        QTest::addColumn<tModel>("model");
+        QTest::newRow("first code wins") << QByteArray("503 508\n") << QByteArray("V\n")
+                                         << tModel::Orbitel7718B << tModel::Orbitel7718B;
+        QTest::newRow("code in VER") << QByteArray("X\n") << QByteArray("V 504\n")
+                                     << tModel::ZentaMonitor << tModel::ZentaMonitor;
+        QTest::newRow("none leaves model") << QByteArray("X\n") << QByteArray("V\n") << tModel::None
+                                           << tModel::Orbitel7718C;
     }
     void identify()
     {
         QFETCH(QByteArray, idn);
         QFETCH(QByteArray, ver);
-        QFETCH(int, result);
-        QFETCH(int, model);
+        QFETCH(tModel, result);
+        QFETCH(tModel, model);
         tMeterRig rig;
         rig.Connect("502");
         rig.Ftdi.Queue(idn);
         rig.Ftdi.Queue(ver);
         QCOMPARE(rig.Meter->Identify(), result);
-        QCOMPARE(int(rig.Meter->ModelCode), model);
+        QCOMPARE(rig.Meter->Model, model);
     }
 };
 

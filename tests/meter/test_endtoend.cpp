@@ -50,9 +50,9 @@ private slots:
         const std::unique_ptr<tFtdi> converter = Backend(backend, sim.Path);
         tMeter meter(*converter, RealClock());
         QVERIFY(meter.Ready);
-        QCOMPARE(int(meter.ModelCode), 1);
+        QCOMPARE(meter.Model, tModel::Orbitel7718C);
         QCOMPARE(meter.Handle, -1);
-        QCOMPARE(meter.Identify(), 0);
+        QCOMPARE(meter.Identify(), tModel::Orbitel7718C);
         QString version;
         meter.GetVersionText(version);
         QVERIFY2(version.startsWith(QStringLiteral("KESTROM ORBITEL 7718 C / USB,502\r\n\r\nVER ")),

@@ -5,34 +5,30 @@
 
 #include <QtTest>
 
-Q_DECLARE_METATYPE(tModel)
-
 class TestModel : public QObject {
     Q_OBJECT
 private slots:
-    // Every model is found again by its index, its link code and its identification code.
+    // Every model is found again by its device item and its identification code.
     void lookups_data()
     {
         QTest::addColumn<tModel>("model");
-        QTest::addColumn<int>("index");
-        QTest::addColumn<int>("code");
+        QTest::addColumn<int>("item");
         QTest::addColumn<int>("idCode");
-        QTest::newRow("7718 C") << tModel::Orbitel7718C << 0 << 1 << 502;
-        QTest::newRow("7718 B") << tModel::Orbitel7718B << 1 << 2 << 503;
-        QTest::newRow("monitor") << tModel::ZentaMonitor << 2 << 3 << 504;
-        QTest::newRow("spot") << tModel::ZentaSpot2 << 3 << 4 << 508;
+        QTest::newRow("7718 C") << tModel::Orbitel7718C << 0 << 502;
+        QTest::newRow("7718 B") << tModel::Orbitel7718B << 1 << 503;
+        QTest::newRow("monitor") << tModel::ZentaMonitor << 2 << 504;
+        QTest::newRow("spot") << tModel::ZentaSpot2 << 3 << 508;
     }
     void lookups()
     {
         QFETCH(tModel, model);
-        QFETCH(int, index);
-        QFETCH(int, code);
+        QFETCH(int, item);
         QFETCH(int, idCode);
         const tModelTraits* traits = ModelTraits(model);
         QVERIFY(traits);
-        QCOMPARE(traits->Index(), index);
-        QCOMPARE(ModelAtIndex(index), traits);
-        QCOMPARE(ModelOfCode(uint8_t(code)), traits);
+        QCOMPARE(traits->Model, model);
+        QCOMPARE(ModelOfDeviceItem(item), model);
+        QCOMPARE(DeviceItemOf(model), item);
         QCOMPARE(ModelOfIdCode(idCode), traits);
         QCOMPARE(FirstModelIn(QStringLiteral("KESTROM X,%1\r\n").arg(idCode)), model);
     }
@@ -40,10 +36,9 @@ private slots:
     void nothingOutsideTheTable()
     {
         QVERIFY(!ModelTraits(tModel::None));
-        QVERIFY(!ModelAtIndex(-1));
-        QVERIFY(!ModelAtIndex(kModelCount));
-        QVERIFY(!ModelOfCode(0));
-        QVERIFY(!ModelOfCode(5));
+        QCOMPARE(ModelOfDeviceItem(-1), tModel::None);
+        QCOMPARE(ModelOfDeviceItem(kModelCount), tModel::None);
+        QCOMPARE(DeviceItemOf(tModel::None), -1);
         QVERIFY(!ModelOfIdCode(505));
         QCOMPARE(FirstModelIn(QStringLiteral("KESTROM METER,777")), tModel::None);
         QCOMPARE(LastModelIn(QString()), tModel::None);
@@ -63,13 +58,27 @@ private slots:
     void traits()
     {
         for (int i = 0; i < kModelCount; ++i) {
-            const tModelTraits& m = *ModelAtIndex(i);
+            const tModelTraits& m = *ModelTraits(ModelOfDeviceItem(i));
             const bool spot = m.Model == tModel::ZentaSpot2;
             QCOMPARE(m.HasBanks(), spot);
             QCOMPARE(m.TestPicturePolls, spot);
             QCOMPARE(m.RangeChoice, !spot);
             QCOMPARE(m.MeasureWaitMs, spot ? 2000 : 100);
             QCOMPARE(m.TestPicture, m.Luminance);
+            // Each range list is "Auto" and the model's fixed ranges, in the quantity's unit:
+            // lux or cd/m² first, footcandle or footlambert second.
+            const uint8_t metric = m.Luminance ? UnitCandela : UnitLux;
+            const uint8_t imperial = m.Luminance ? UnitFootlambert : UnitFootcandle;
+            for (const tRangeList* list :
+                 {&m.DeviceRanges, &m.QuantityRanges[0], &m.QuantityRanges[1]}) {
+                QCOMPARE(list->Ranges.size(), m.FixedRanges + 1);
+                QCOMPARE(list->Ranges.first(), QStringLiteral("Auto"));
+            }
+            QCOMPARE(m.DeviceRanges.UnitCode, metric);
+            QCOMPARE(m.QuantityRanges[0].UnitCode, metric);
+            QCOMPARE(m.QuantityRanges[1].UnitCode, imperial);
+            QVERIFY(m.QuantityRanges[1].Ranges.last().endsWith(m.Luminance ? u"fL" : u"fc"));
+            QVERIFY(*m.ManualSection);
         }
         QCOMPARE(IdCodeList(), QStringLiteral("502|503|504|508"));
         QVERIFY(IsLuminanceUnit(UnitCandela) && IsLuminanceUnit(UnitFootlambert));

@@ -100,7 +100,7 @@ private slots:
         QFETCH(bool, listed);
         QFETCH(float, value);
         QFETCH(tReadingState, state);
-        const tReadingOutcome out = ApplyReadingRule(result, uint8_t(unit), factor, item, mode);
+        const tReadingOutcome out = ApplyReadingRule(result, uint8_t(unit), factor, ModelOfDeviceItem(item), mode);
         QCOMPARE(out.Display, display.replace(u'.', LocaleDecimalPoint()));
         QCOMPARE(out.Listed, listed);
         QCOMPARE(out.State, state);

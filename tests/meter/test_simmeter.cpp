@@ -41,20 +41,20 @@ private slots:
     void identification_data()
     {
         QTest::addColumn<int>("model");
-        QTest::addColumn<int>("modelCode");
-        QTest::newRow("ORBITEL 7718 C") << 502 << 1;
-        QTest::newRow("ORBITEL 7718 B") << 503 << 2;
-        QTest::newRow("ZENTA-Monitor") << 504 << 3;
-        QTest::newRow("ZENTA-SPOT 2") << 508 << 4;
+        QTest::addColumn<tModel>("identified");
+        QTest::newRow("ORBITEL 7718 C") << 502 << tModel::Orbitel7718C;
+        QTest::newRow("ORBITEL 7718 B") << 503 << tModel::Orbitel7718B;
+        QTest::newRow("ZENTA-Monitor") << 504 << tModel::ZentaMonitor;
+        QTest::newRow("ZENTA-SPOT 2") << 508 << tModel::ZentaSpot2;
     }
     void identification()
     {
         QFETCH(int, model);
-        QFETCH(int, modelCode);
+        QFETCH(tModel, identified);
         tSimRig rig(model);
         QCOMPARE(int(rig.Meter.Ready), 1);
-        QCOMPARE(int(rig.Meter.ModelCode), modelCode); // construction: last code wins
-        QCOMPARE(rig.Meter.Identify(), modelCode - 1); // identification: first code wins
+        QCOMPARE(rig.Meter.Model, identified);      // construction: last code wins
+        QCOMPARE(rig.Meter.Identify(), identified); // identification: first code wins
         QString text;
         rig.Meter.GetVersionText(text);
         // Exactly one of the four codes anywhere in the identification and version lines.

@@ -139,7 +139,7 @@ void TestManual::names()
     QFETCH(int, index);
     QFETCH(QString, section);
     QFETCH(QString, key);
-    QCOMPARE(ManualSection(index), section);
+    QCOMPARE(ManualSection(ModelOfDeviceItem(index)), section);
     QCOMPARE(ManualKey(index), key);
 }
 
@@ -166,7 +166,7 @@ void TestManual::lookup()
     QFETCH(int, device);
     QFETCH(int, language);
     QFETCH(QString, relative);
-    QCOMPARE(ManualPath(device, language), relative.isEmpty() ? QString() : InFolder(relative));
+    QCOMPARE(ManualPath(ModelOfDeviceItem(device), language), relative.isEmpty() ? QString() : InFolder(relative));
 }
 
 void TestManual::unusableTable_data()
@@ -185,14 +185,14 @@ void TestManual::unusableTable()
         QVERIFY(QFile::remove(FFolder->filePath(QStringLiteral("QRX.INI"))));
     else
         WriteTable(bytes);
-    QCOMPARE(ManualPath(0, 0), QString());
+    QCOMPARE(ManualPath(ModelOfDeviceItem(0), 0), QString());
 }
 
 void TestManual::readAtEveryPress()
 {
-    QCOMPARE(ManualPath(0, 0), InFolder(QStringLiteral("manuals/orbitel_de.html")));
+    QCOMPARE(ManualPath(ModelOfDeviceItem(0), 0), InFolder(QStringLiteral("manuals/orbitel_de.html")));
     WriteTable("[ORBITEL]\nGER=neu.pdf\n");
-    QCOMPARE(ManualPath(0, 0), InFolder(QStringLiteral("neu.pdf")));
+    QCOMPARE(ManualPath(ModelOfDeviceItem(0), 0), InFolder(QStringLiteral("neu.pdf")));
 }
 
 void TestManual::opensTheDocument()
@@ -207,7 +207,7 @@ void TestManual::opensTheDocument()
         opened << url;
         return true;
     };
-    QCOMPARE(OpenManual(1, 1, open), tManualResult::Opened);
+    QCOMPARE(OpenManual(ModelOfDeviceItem(1), 1, open), tManualResult::Opened);
     QCOMPARE(opened, QList<QUrl>{QUrl::fromLocalFile(doc.fileName())});
 }
 
@@ -228,7 +228,7 @@ void TestManual::nothingToOpen()
     QFETCH(int, result);
     int opened = 0;
     const tOpenDocument open = [&](const QUrl&) { return ++opened > 0; };
-    QCOMPARE(int(OpenManual(device, language, open)), result);
+    QCOMPARE(int(OpenManual(ModelOfDeviceItem(device), language, open)), result);
     QCOMPARE(opened, 0);
 }
 
@@ -240,7 +240,7 @@ void TestManual::boxWhenNothingToOpen()
     const tOpenDocument open = [&](const QUrl&) { return ++opened > 0; };
     QString shown;
     ReadNextBox(shown);
-    ShowManual(2, 1, open);
+    ShowManual(ModelOfDeviceItem(2), 1, open);
     QCOMPARE(shown, QString::fromUtf8("Keine Anleitung für dieses Gerät gefunden"));
     QCOMPARE(opened, 0);
     QVERIFY(MsgManager->ReadMsg(QStringLiteral("general"), QStringLiteral("manMsg"), QString())
@@ -282,8 +282,8 @@ void TestManual::boxWhenTheDesktopCannotOpen()
         ++tries;
         return false;
     };
-    QCOMPARE(OpenManual(1, 1, refuse), tManualResult::NotOpened);
-    ShowManual(1, 1, refuse);
+    QCOMPARE(OpenManual(ModelOfDeviceItem(1), 1, refuse), tManualResult::NotOpened);
+    ShowManual(ModelOfDeviceItem(1), 1, refuse);
     QCOMPARE(tries, 2);
     const QStringList texts = TakeNotOpenedBoxes();
     QCOMPARE(texts.size(), 1);
@@ -298,7 +298,7 @@ void TestManual::shippedTable_data()
     QTest::addColumn<int>("language");
     for (int device = 0; device < 4; ++device)
         for (int language = 0; language < 4; ++language)
-            QTest::addRow("%s %s", qPrintable(ManualSection(device)),
+            QTest::addRow("%s %s", qPrintable(ManualSection(ModelOfDeviceItem(device))),
                           qPrintable(ManualKey(language)))
                 << device << language;
 }
@@ -313,7 +313,7 @@ void TestManual::shippedTable()
         opened << url;
         return true;
     };
-    QCOMPARE(OpenManual(device, language, open), tManualResult::Opened);
+    QCOMPARE(OpenManual(ModelOfDeviceItem(device), language, open), tManualResult::Opened);
     QCOMPARE(opened.size(), 1);
     const char* const suffixes[] = {"_de.html", "_en.html", "_fr.html", "_es.html"};
     const QString path = opened[0].toLocalFile();

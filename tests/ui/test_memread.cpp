@@ -87,7 +87,7 @@ void TestMemRead::twelveReadingsOfOneMemory()
     rig.Banks[-1][0] = "1:1234 E-1 LX";
     rig.Banks[-1][1] = "2:5 E0 cd/m2";
 
-    QCOMPARE(ReadMeterMemory(*rig.Meter, 0, rig.Sink()), 12);
+    QCOMPARE(ReadMeterMemory(*rig.Meter, tModel::Orbitel7718C, rig.Sink()), 12);
     QCOMPARE(rig.Ftdi.Lines, Lines({"mem:free?", "mem:dat?"}));
     QCOMPARE(rig.ReadOuts.size(), 1);
     QCOMPARE(rig.ReadOuts[0].size(), 12);
@@ -99,7 +99,7 @@ void TestMemRead::twelveReadingsOfOneMemory()
 void TestMemRead::emptyMemory()
 {
     tMemoryRig rig("504");
-    QCOMPARE(ReadMeterMemory(*rig.Meter, 2, rig.Sink()), 0);
+    QCOMPARE(ReadMeterMemory(*rig.Meter, tModel::ZentaMonitor, rig.Sink()), 0);
     QCOMPARE(rig.Ftdi.Lines, Lines({"mem:free?"}));
     QVERIFY(rig.ReadOuts.isEmpty());
 }
@@ -110,7 +110,7 @@ void TestMemRead::banksTwoAndSeven()
     rig.Banks[2] = Records(3, "CD/M2");
     rig.Banks[7] = Records(2, "FL");
 
-    QCOMPARE(ReadMeterMemory(*rig.Meter, 3, rig.Sink()), 5);
+    QCOMPARE(ReadMeterMemory(*rig.Meter, tModel::ZentaSpot2, rig.Sink()), 5);
     QCOMPARE(rig.Ftdi.Lines,
              BankQueries() + Lines({"mem:free? 2", "mem:dat? 2", "mem:free? 7", "mem:dat? 7"}));
     QCOMPARE(rig.ReadOuts, QList<QStringList>({{"1 2", "2 2", "3 2"}, {"1 3", "2 3"}}));
@@ -180,7 +180,7 @@ void TestMemRead::clearing()
 
     tMemoryRig rig(model);
     rig.FailClearAt = failAt;
-    QCOMPARE(ClearMeterMemory(*rig.Meter, modelIndex), cleared);
+    QCOMPARE(ClearMeterMemory(*rig.Meter, ModelOfDeviceItem(modelIndex)), cleared);
     QCOMPARE(rig.Ftdi.Lines, lines);
 }
 

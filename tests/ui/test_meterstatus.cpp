@@ -53,7 +53,7 @@ private slots:
         QFETCH(tOpenFailure, failure);
         QFETCH(QString, port);
         QFETCH(QString, text);
-        QCOMPARE(MeterStatusText(ModelAtIndex(model), reached, answered, failure, port), text);
+        QCOMPARE(MeterStatusText(ModelTraits(ModelOfDeviceItem(model)), reached, answered, failure, port), text);
     }
 
     void memoryTexts()

@@ -81,7 +81,7 @@ private slots:
         QCOMPARE(AxisTitleShown(rig), unitCode == 0 ? QStringLiteral("Beleuchtungsstärke / lx")
                                                     : QStringLiteral("Leuchtdichte / cd/m²"));
         QVERIFY(rig.Ftdi.Lines.isEmpty());
-        QCOMPARE(rig.Session->ModelIndex(), -1);
+        QCOMPARE(rig.Session->FoundModel(), tModel::None);
     }
 
     void quantityChoice_data()

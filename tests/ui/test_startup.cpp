@@ -148,7 +148,7 @@ private slots:
         QFETCH(QString, version);
         tFormRig rig(meter);
         rig.Start();
-        QCOMPARE(rig.Session->ModelIndex(), item);
+        QCOMPARE(rig.Session->FoundModel(), ModelOfDeviceItem(item));
         QCOMPARE(rig.DeviceGrp()->ItemIndex(), item);
         for (int i = 0; i < 4; ++i)
             QCOMPARE(rig.DeviceGrp()->ItemButton(i)->isChecked(), i == item);
@@ -231,7 +231,7 @@ private slots:
         rig.SetMeter("none");
         rig.Press("ConfigBtn");
         QCOMPARE(rig.DeviceGrp()->ItemIndex(), -1);
-        QCOMPARE(rig.Session->ModelIndex(), -1);
+        QCOMPARE(rig.Session->FoundModel(), tModel::None);
         QVERIFY(!rig.ButtonNamed("tbBtn")->isHidden()); // keeps its visibility
         QCOMPARE(rig.Find<QLabel>("Label1")->text(), QString());
         QCOMPARE(rig.Form->CurrentDevicePicture(), Picture(4)); // no device choice ran
@@ -256,7 +256,7 @@ private slots:
         rig.Forget();
         tFormRig::Pick(rig.DeviceGrp(), 0);
         QCOMPARE(rig.DeviceGrp()->ItemIndex(), 0);
-        QCOMPARE(rig.Session->ModelIndex(), 3);
+        QCOMPARE(rig.Session->FoundModel(), tModel::ZentaSpot2);
         QVERIFY(rig.Ftdi.Lines.isEmpty());
     }
 
@@ -324,7 +324,7 @@ private slots:
         QCOMPARE(int(rig.Ftdi.Lines.count("*RST")), button == "ConfigBtn" ? 1 : 0);
         QCOMPARE(int(rig.Ftdi.Lines.count("VER?")), versions);
         QCOMPARE(replaced.count(), button == "ConfigBtn" ? 1 : 0);
-        QCOMPARE(rig.Session->ModelIndex(), 2);
+        QCOMPARE(rig.Session->FoundModel(), tModel::ZentaMonitor);
         // The request held meanwhile closes the window once the operation is over.
         QCoreApplication::processEvents();
         QVERIFY(!rig.Form->isVisible());

@@ -60,7 +60,7 @@ struct tSpotRig : tPictureRig {
             return "OK\r\n";
         };
         Session.AdoptMeter(std::make_unique<tMeter>(Ftdi, Clock),
-                           ModelOfIdCode(model.toInt())->Index());
+                           ModelOfIdCode(model.toInt())->Model);
         Forget();
     }
 };
@@ -531,7 +531,7 @@ void TestTbForm::forgottenMeter()
         QVERIFY(rig.Session.AutoConfig());
     } else {
         rig.Session.AdoptMeter(std::make_unique<tMeter>(rig.Ftdi, rig.Clock),
-                               ModelOfIdCode(508)->Index());
+                               tModel::ZentaSpot2);
     }
     QVERIFY(rig.Session.PollsTestPicture()); // a new picture would poll the new meter
     rig.Forget();
@@ -578,7 +578,7 @@ void TestTbForm::followsTheModelAutoConfigFound()
     QFETCH(bool, polls);
     tFormRig rig(found);
     rig.Start();
-    QCOMPARE(rig.Session->ModelIndex(), ModelOfIdCode(found.toInt())->Index());
+    QCOMPARE(rig.Session->FoundModel(), ModelOfIdCode(found.toInt())->Model);
     rig.SetMeter(later);
     rig.Forget();
     rig.Press("MeaBtn");
