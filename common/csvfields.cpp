@@ -223,8 +223,13 @@ QString IsoLocalDateTime(const QDateTime& stamp)
 
 QString CsvField(const QString& field)
 {
-    const bool special = std::any_of(field.begin(), field.end(), [](QChar c) {
-        return c == u';' || c == u'"' || c == u'\r' || c == u'\n';
+    return CsvField(field, QLatin1Char(';'));
+}
+
+QString CsvField(const QString& field, QChar separator)
+{
+    const bool special = std::any_of(field.begin(), field.end(), [separator](QChar c) {
+        return c == separator || c == u'"' || c == u'\r' || c == u'\n';
     });
     if (!special) return field;
     QString quoted = field;

@@ -116,6 +116,8 @@ QString IsoLocalDateTime(const QDateTime& stamp);
 // The field as it is, or in double quotes with inner quotes doubled when it holds ';', '"',
 // CR or LF.
 QString CsvField(const QString& field);
+// The same for a file whose fields another separator divides.
+QString CsvField(const QString& field, QChar separator);
 
 // A text for a comment line: each run of line breaks becomes " / ", so that the comment stays
 // one line.
