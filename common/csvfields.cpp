@@ -54,6 +54,116 @@ inline char* PutDigits(char* out, uint32_t n, int count, int point)
     return out + count + 1;
 }
 
+// The text of value, whose magnitude is v, from its shortest digits: best * 10^exponent, best
+// ending in no zero. Fixed or scientific, whichever is shorter, as std::to_chars chooses.
+// Returns the length.
+int PutShortest(float value, double v, uint32_t best, int exponent, char* out)
+{
+    const int count = DigitCount(best);
+    const int scientificExponent = exponent + count - 1;
+    const int scientificLength = count + (count > 1 ? 1 : 0) + 4; // floats: two exponent digits
+    char* p = out;
+    if (value < 0) *p++ = '-';
+    // Fixed or scientific, whichever is shorter.
+    if (exponent < 0 && scientificExponent >= 0) { // the most: a point among the digits
+        p = PutDigits(p, best, count, scientificExponent + 1);
+    } else if (exponent < 0 && 2 - exponent <= scientificLength) {
+        const int zeros = -scientificExponent - 1;
+        PutWord(p, 0x3030303030302E30); // "0.000000": fixed wins with at most three zeros
+        p = PutDigits(p + 2 + zeros, best, count, count);
+    } else if (exponent >= 0 && scientificExponent + 1 <= scientificLength) {
+        // Every integer in the interval is as short: the float's own value when it is one.
+        const uint64_t whole = uint64_t(v);
+        if (double(whole) == v) {
+            p = std::to_chars(p, p + 20, whole).ptr;
+        } else {
+            p = PutDigits(p, best, count, count);
+            std::memset(p, '0', size_t(exponent));
+            p += exponent;
+        }
+    } else {
+        p = PutDigits(p, best, count, 1);
+        *p++ = 'e';
+        *p++ = scientificExponent < 0 ? '-' : '+';
+        p = TwoDigitChars(p, scientificExponent < 0 ? -scientificExponent : scientificExponent);
+    }
+    return int(p - out);
+}
+
+// For each exponent of ShortDecimal's range, from 2^-10 to 2^23, the fewest decimals at which
+// the float's rounding interval is wider than 1, so holds an integer, or 8.
+struct tDecimalStart {
+    int8_t Decimals[34];
+    constexpr tDecimalStart() : Decimals()
+    {
+        double half = 1.0 / double(uint64_t(1) << 34); // half the ulp at 2^-10
+        for (int e = 0; e < 34; ++e, half *= 2) {
+            int d = 0;
+            for (double width = half; width <= 0.5 && d < 8; width *= 10) ++d;
+            Decimals[e] = int8_t(d);
+        }
+    }
+};
+inline constexpr tDecimalStart kDecimalStart{};
+
+// The shortest text of a float of magnitude 2^-10 to 2^24 with at most eight decimals, as the
+// readings are: the fewest decimals d at which the integer nearest to v * 10^d lies inside the
+// float's rounding interval scaled alike; that integer is the shortest and the nearest. An
+// integer inside at d gives one at d + 1, so the search goes down from where the interval is
+// wide enough to hold one. Every step is exact in double (v has 24 bits, 10^8 = 2^8 * 5^8 adds
+// 27), so inside is decided exactly; and inside by at least half the float's ulp over 10^8,
+// the text also reads back through a double. A candidate on an edge (which std::to_chars may
+// take), two equally near, and a power of two (whose interval is lopsided): false, for
+// FastShortest to decide.
+bool ShortDecimal(float value, char* out, int& length)
+{
+    uint32_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    const uint32_t magnitude = bits & 0x7FFFFFFF;
+    if (magnitude - (uint32_t(127 - 10) << 23) >= (uint32_t(34) << 23) || (bits & 0x7FFFFF) == 0)
+        return false;
+    const double v = std::fabs(double(value));
+    // Half the float's ulp.
+    const uint64_t halfBits = uint64_t(int(magnitude >> 23) - 151 + 1023) << 52;
+    double half = 0;
+    std::memcpy(&half, &halfBits, sizeof half);
+    constexpr double kRound = 4503599627370496.0; // 2^52: adding it rounds to an integer
+    int d = kDecimalStart.Decimals[(magnitude >> 23) - (127 - 10)];
+    double nearest = (v * kTens[d] + kRound) - kRound;
+    double off = std::fabs(v * kTens[d] - nearest);
+    if (!(off < half * kTens[d])) return false;
+    while (d > 0) {
+        const double scaled = v * kTens[d - 1];
+        const double fewer = (scaled + kRound) - kRound;
+        const double fewerOff = std::fabs(scaled - fewer);
+        const double width = half * kTens[d - 1];
+        if (fewerOff > width) break; // then none with fewer decimals either
+        if (fewerOff == width) return false;
+        --d;
+        nearest = fewer;
+        off = fewerOff;
+    }
+    if (off == 0.5 || nearest >= 1e9) return false;
+    uint32_t best = uint32_t(nearest);
+    const int count = DigitCount(best);
+    if (d > 0 && count > d) { // the most: a point among the digits
+        char* p = out;
+        if (bits >> 31) *p++ = '-';
+        length = int(PutDigits(p, best, count, count - d) - out);
+        return true;
+    }
+    int exponent = -d;
+    // A whole number may end in zeros; with decimals, one fewer would have been found.
+    if (d == 0) {
+        while (best % 10 == 0) {
+            best /= 10;
+            ++exponent;
+        }
+    }
+    length = PutShortest(value, v, best, exponent, out);
+    return true;
+}
+
 // What std::to_chars(value) gives, worked out in double precision for a normal float of
 // magnitude 1e-13 to 1e29 (the readings' range and far beyond). The float is scaled by a
 // power of ten to about nine integer digits; its rounding interval, scaled alike, is then
@@ -61,7 +171,7 @@ inline char* PutDigits(char* out, uint32_t n, int count, int point)
 // an edge, or two candidates equally near, cannot be told apart that way: false, and the
 // caller asks std::to_chars. Any text this gives lies well inside the interval, so it also
 // reads back through a double. out holds kShortestChars.
-bool FastShortest(float value, char* out, int& length)
+Q_NEVER_INLINE bool FastShortest(float value, char* out, int& length)
 {
     const double v = std::fabs(double(value));
     if (!(v >= 1e-13 && v < 1e29)) return false; // also 0, NaN and the infinities
@@ -109,36 +219,7 @@ bool FastShortest(float value, char* out, int& length)
     if (std::fabs(at - nearest) > 0.5 - kMargin) return false;
     // best * 10^exponent; best ends in no zero, or 10^(power + 1) would have had a multiple.
     const uint32_t best = std::clamp(uint32_t(nearest), first, last);
-    const int exponent = power - k;
-    const int count = DigitCount(best);
-    const int scientificExponent = exponent + count - 1;
-    const int scientificLength = count + (count > 1 ? 1 : 0) + 4; // floats: two exponent digits
-    char* p = out;
-    if (value < 0) *p++ = '-';
-    // Fixed or scientific, whichever is shorter.
-    if (exponent < 0 && scientificExponent >= 0) { // the most: a point among the digits
-        p = PutDigits(p, best, count, scientificExponent + 1);
-    } else if (exponent < 0 && 2 - exponent <= scientificLength) {
-        const int zeros = -scientificExponent - 1;
-        PutWord(p, 0x3030303030302E30); // "0.000000": fixed wins with at most three zeros
-        p = PutDigits(p + 2 + zeros, best, count, count);
-    } else if (exponent >= 0 && scientificExponent + 1 <= scientificLength) {
-        // Every integer in the interval is as short: the float's own value when it is one.
-        const uint64_t whole = uint64_t(v);
-        if (double(whole) == v) {
-            p = std::to_chars(p, p + 20, whole).ptr;
-        } else {
-            p = PutDigits(p, best, count, count);
-            std::memset(p, '0', size_t(exponent));
-            p += exponent;
-        }
-    } else {
-        p = PutDigits(p, best, count, 1);
-        *p++ = 'e';
-        *p++ = scientificExponent < 0 ? '-' : '+';
-        p = TwoDigitChars(p, scientificExponent < 0 ? -scientificExponent : scientificExponent);
-    }
-    length = int(p - out);
+    length = PutShortest(value, v, best, power - k, out);
     return true;
 }
 
@@ -147,7 +228,7 @@ bool FastShortest(float value, char* out, int& length)
 namespace {
 
 // ShortestNumberChars for what FastShortest leaves.
-int OtherShortestChars(float value, char* buf)
+Q_NEVER_INLINE int OtherShortestChars(float value, char* buf)
 {
     if (value == 0) { // "0", "-0"
         char* p = buf;
@@ -188,7 +269,8 @@ int OtherShortestChars(float value, char* buf)
 int ShortestNumberChars(float value, char* buf)
 {
     int length = 0;
-    return FastShortest(value, buf, length) ? length : OtherShortestChars(value, buf);
+    if (ShortDecimal(value, buf, length) || FastShortest(value, buf, length)) return length;
+    return OtherShortestChars(value, buf);
 }
 
 QString ShortestNumber(float value)

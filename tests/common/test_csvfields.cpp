@@ -98,6 +98,21 @@ private slots:
         }
     }
 
+    // Readings as meters give them, with up to three decimals or none, also times a factor:
+    // the text is found the short way for these.
+    void shortestOfReadings()
+    {
+        for (int n = 0; n < 300000; n += 7) {
+            for (const int scale : {1, 10, 100, 1000}) {
+                const float reading = float(n) / float(scale);
+                for (const float value : {reading, reading * 2.5f, -reading / 3.0f}) {
+                    const QByteArray fault = Fault(value);
+                    QVERIFY2(fault.isEmpty(), fault.constData());
+                }
+            }
+        }
+    }
+
     // Whole numbers for the files: every length, the turns to one digit more, zero.
     void unsignedChars_data()
     {
