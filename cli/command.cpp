@@ -12,8 +12,8 @@ namespace {
 constexpr double kMaxIntervalS = 86400;
 constexpr int64_t kMaxCount = 1000000000;
 
-const QStringList kValueOptions = {"--port",   "--sim",    "--count",  "--interval",
-                                   "--factor", "--format", "--output", "--bank"};
+const QStringList kValueOptions = {"--port",   "--sim",    "--count",  "--interval", "--factor",
+                                   "--format", "--output", "--bank",   "--separator"};
 const QStringList kFlags = {"--forever", "--all-banks", "--yes", "--help", "-h", "--version"};
 
 // The options each command takes, besides --port and --sim.
@@ -21,11 +21,12 @@ QStringList OptionsOf(tCliAction action)
 {
     switch (action) {
     case tCliAction::Identify:
-        return {"--format"};
+        return {"--format", "--separator"};
     case tCliAction::Measure:
-        return {"--count", "--forever", "--interval", "--factor", "--format", "--output"};
+        return {"--count",  "--forever", "--interval",  "--factor",
+                "--format", "--output",  "--separator"};
     case tCliAction::MemoryRead:
-        return {"--bank", "--all-banks", "--format"};
+        return {"--bank", "--all-banks", "--format", "--separator"};
     case tCliAction::MemoryClear:
         return {"--bank", "--yes"};
     default:
@@ -137,6 +138,15 @@ QString ReadValue(const QString& name, const QString& value, tCliCommand& c)
             c.Format = tOutputFormat::Json;
         else
             return QStringLiteral("--format needs text, csv or json");
+    } else if (name == u"--separator") {
+        // One character the fields themselves never hold unquoted: not a digit, a letter, a
+        // point, a sign, a colon (time stamps) or a quote.
+        const QChar separator = value == u"tab" ? QChar(u'\t') : value.size() == 1 ? value[0] : QChar();
+        if (separator.isNull() || separator.isLetterOrNumber() || separator == u'"' ||
+            separator == u'\r' || separator == u'\n' ||
+            QStringLiteral(".+-:").contains(separator))
+            return QStringLiteral("--separator needs one character such as ; , or | (or tab)");
+        c.Separator = separator;
     } else if (name == u"--output") {
         if (value.isEmpty()) return QStringLiteral("--output needs a file name");
         c.OutputFile = value;
@@ -262,7 +272,8 @@ QString UsageText()
         "  unit lx|fc|cd|fl                 the unit of the readings\n"
         "  range auto|0|1|2|3|4             the measuring range\n"
         "\n"
-        "F is text, csv or json. Banks (0 to 9) exist on the ZENTA-SPOT 2 USB only.\n"
+        "F is text, csv or json. CSV fields are divided by ';' unless --separator C\n"
+        "names another (tab: a tab). Banks (0 to 9) exist on the ZENTA-SPOT 2 USB only.\n"
         "The meter: --port PATH (a serial device), --sim 502|503|504|508 (the built-in\n"
         "simulated meter), else QUIRREL2_METER (auto: the first FTDI converter).\n"
         "\n"

@@ -18,6 +18,7 @@ struct tCliCommand {
     // The converter selection from --port or --sim; empty: QUIRREL2_METER decides.
     QString Meter;
     tOutputFormat Format = tOutputFormat::Text;
+    QChar Separator = QLatin1Char(';'); // between CSV fields, as in the window's CSV files
 
     // measure
     int64_t Count = 1; // 0: until stopped (--forever)

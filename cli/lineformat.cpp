@@ -1,22 +1,11 @@
 #include "cli/lineformat.h"
 
-#include "common/valuetext.h"
+#include "common/csvfields.h"
 #include "meter/model.h"
 
 #include <QStringList>
 
 namespace {
-
-// A CSV field, quoted when it holds a separator, a quote or a line break.
-QString CsvField(const QString& text)
-{
-    if (!text.contains(u',') && !text.contains(u'"') && !text.contains(u'\n') &&
-        !text.contains(u'\r'))
-        return text;
-    QString quoted = text;
-    quoted.replace(u'"', QStringLiteral("\"\""));
-    return u'"' + quoted + u'"';
-}
 
 QString JsonString(const QString& text)
 {
@@ -67,37 +56,6 @@ QByteArray Line(const QString& text)
 
 } // namespace
 
-QString UnitName(uint8_t unitCode)
-{
-    switch (unitCode) {
-    case UnitLux:
-        return QStringLiteral("lx");
-    case UnitFootcandle:
-        return QStringLiteral("fc");
-    case UnitCandela:
-        return QStringLiteral("cd/m2");
-    case UnitFootlambert:
-        return QStringLiteral("fL");
-    default:
-        return QString();
-    }
-}
-
-QString IsoLocalStamp(const QDateTime& stamp)
-{
-    const int offset = stamp.offsetFromUtc();
-    const int minutes = (offset < 0 ? -offset : offset) / 60;
-    return stamp.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")) + (offset < 0 ? u'-' : u'+') +
-           QStringLiteral("%1:%2")
-               .arg(minutes / 60, 2, 10, QLatin1Char('0'))
-               .arg(minutes % 60, 2, 10, QLatin1Char('0'));
-}
-
-QString NumberText(double value)
-{
-    return QString::number(value, 'g', 7);
-}
-
 tReadingLine MakeReadingLine(const QDateTime& stamp, float meterValue, uint8_t unitCode,
                              double factor, bool late)
 {
@@ -106,55 +64,63 @@ tReadingLine MakeReadingLine(const QDateTime& stamp, float meterValue, uint8_t u
     line.Late = late;
     line.State = ReadingStateOf(meterValue);
     if (line.State == tReadingState::Reading) {
-        line.Value = double(meterValue) * factor;
+        // Weighted in single precision, as the window weights its readings.
+        line.Value = meterValue * float(factor);
         line.Unit = unitCode;
     }
     return line;
 }
 
-QByteArray ReadingHeader(tOutputFormat format)
+QByteArray ReadingHeader(const tLineStyle& style)
 {
-    return format == tOutputFormat::Csv ? QByteArray("time,value,unit,state,late\n") : QByteArray();
+    return style.Format == tOutputFormat::Csv
+               ? Line(QStringList{"time", "value", "unit", "state", "late"}.join(style.Separator))
+               : QByteArray();
 }
 
-QByteArray FormatReading(tOutputFormat format, const tReadingLine& line)
+QByteArray FormatReading(const tLineStyle& style, const tReadingLine& line)
 {
     const bool ok = line.State == tReadingState::Reading;
-    const QString stamp = IsoLocalStamp(line.Stamp);
-    switch (format) {
+    const QString stamp = IsoLocalDateTime(line.Stamp);
+    switch (style.Format) {
     case tOutputFormat::Csv:
-        return Line(QStringList{stamp, ok ? NumberText(line.Value) : QString(),
-                                ok ? UnitName(line.Unit) : QString(), StateName(line.State),
+        return Line(QStringList{stamp, ok ? ShortestNumber(line.Value) : QString(),
+                                ok ? CsvField(UnitSymbol(line.Unit), style.Separator) : QString(),
+                                StateName(line.State),
                                 line.Late ? QStringLiteral("1") : QStringLiteral("0")}
-                        .join(u','));
+                        .join(style.Separator));
     case tOutputFormat::Json:
         return Line(
             QStringLiteral("{\"time\":%1,\"value\":%2,\"unit\":%3,\"state\":%4,\"late\":%5}")
-                .arg(JsonString(stamp), ok ? NumberText(line.Value) : QStringLiteral("null"),
-                     ok ? JsonString(UnitName(line.Unit)) : QStringLiteral("null"),
+                .arg(JsonString(stamp), ok ? ShortestNumber(line.Value) : QStringLiteral("null"),
+                     ok ? JsonString(UnitSymbol(line.Unit)) : QStringLiteral("null"),
                      JsonString(StateName(line.State)),
                      line.Late ? QStringLiteral("true") : QStringLiteral("false")));
     default:
-        return Line(
-            stamp + u' ' +
-            (ok ? NumberText(line.Value) + u' ' + UnitName(line.Unit) : StateName(line.State)) +
-            (line.Late ? QStringLiteral(" late") : QString()));
+        return Line(stamp + u' ' +
+                    (ok ? ShortestNumber(line.Value) + u' ' + UnitSymbol(line.Unit)
+                        : StateName(line.State)) +
+                    (line.Late ? QStringLiteral(" late") : QString()));
     }
 }
 
-QByteArray MemoryHeader(tOutputFormat format)
+QByteArray MemoryHeader(const tLineStyle& style)
 {
-    return format == tOutputFormat::Csv ? QByteArray("bank,number,value,unit\n") : QByteArray();
+    return style.Format == tOutputFormat::Csv
+               ? Line(QStringList{"bank", "number", "value", "unit"}.join(style.Separator))
+               : QByteArray();
 }
 
-QByteArray FormatMemory(tOutputFormat format, const tMemoryLine& line)
+QByteArray FormatMemory(const tLineStyle& style, const tMemoryLine& line)
 {
     const QString bank = line.Bank < 0 ? QString() : QString::number(line.Bank);
-    const QString value = NumberText(line.Value);
-    const QString unit = UnitName(line.Unit);
-    switch (format) {
+    const QString value = ShortestNumber(line.Value);
+    const QString unit = UnitSymbol(line.Unit);
+    switch (style.Format) {
     case tOutputFormat::Csv:
-        return Line(QStringList{bank, QString::number(line.Number), value, unit}.join(u','));
+        return Line(QStringList{bank, QString::number(line.Number), value,
+                                CsvField(unit, style.Separator)}
+                        .join(style.Separator));
     case tOutputFormat::Json:
         return Line(QStringLiteral("{\"bank\":%1,\"number\":%2,\"value\":%3,\"unit\":%4}")
                         .arg(line.Bank < 0 ? QStringLiteral("null") : bank)
@@ -199,16 +165,18 @@ tIdentity IdentityFromVersionText(tModel model, const QString& versionText)
     return identity;
 }
 
-QByteArray FormatIdentity(tOutputFormat format, const tIdentity& identity)
+QByteArray FormatIdentity(const tLineStyle& style, const tIdentity& identity)
 {
     const QString model = ModelName(identity.Model);
     const QString code = QString::number(ModelIdCode(identity.Model));
-    switch (format) {
+    const QChar separator = style.Separator;
+    switch (style.Format) {
     case tOutputFormat::Csv:
-        return Line(QStringLiteral("model,code,identification,version")) +
-               Line(QStringList{CsvField(model), code, CsvField(identity.Identification),
-                                CsvField(identity.Version)}
-                        .join(u','));
+        return Line(QStringList{"model", "code", "identification", "version"}.join(separator)) +
+               Line(QStringList{CsvField(model, separator), code,
+                                CsvField(identity.Identification, separator),
+                                CsvField(identity.Version, separator)}
+                        .join(separator));
     case tOutputFormat::Json:
         return Line(
             QStringLiteral("{\"model\":%1,\"code\":%2,\"identification\":%3,\"version\":%4}")

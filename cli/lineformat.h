@@ -1,6 +1,8 @@
 // The lines quirrel2-cli writes: readings, stored readings and the meter's identity, as text
-// for people, CSV with a header, or one JSON object per line. Numbers always use a point, so
-// that a script reads them the same in every locale; every line ends in LF.
+// for people, CSV with a header, or one JSON object per line. Numbers, time stamps, unit
+// symbols and CSV fields come from the writers of the window's files (common/csvfields.h):
+// numbers always with a point, so that a script reads them the same in every locale. Every
+// line ends in LF.
 #pragma once
 
 #include "cli/command.h"
@@ -11,19 +13,17 @@
 #include <QString>
 #include <cstdint>
 
-// "lx", "fc", "cd/m2", "fL"; empty for an unknown code.
-QString UnitName(uint8_t unitCode);
-
-// ISO 8601 local date-time with milliseconds and the offset: 2026-12-12T18:19:00.123+01:00.
-QString IsoLocalStamp(const QDateTime& stamp);
-
-// Up to 7 significant digits, point as decimal separator.
-QString NumberText(double value);
+// How the lines are written: the format, and for CSV the field separator (';' as the
+// window's CSV files, unless the caller chose another).
+struct tLineStyle {
+    tOutputFormat Format = tOutputFormat::Text;
+    QChar Separator = QLatin1Char(';');
+};
 
 struct tReadingLine {
     QDateTime Stamp;
     tReadingState State = tReadingState::Reading; // as the reading rule says
-    double Value = 0; // weighted; only for a reading
+    float Value = 0; // weighted; only for a reading
     uint8_t Unit = 0; // only for a reading
     bool Late = false;
 };
@@ -32,18 +32,18 @@ struct tReadingLine {
 tReadingLine MakeReadingLine(const QDateTime& stamp, float meterValue, uint8_t unitCode,
                              double factor, bool late);
 
-QByteArray ReadingHeader(tOutputFormat format); // CSV only; empty otherwise
-QByteArray FormatReading(tOutputFormat format, const tReadingLine& line);
+QByteArray ReadingHeader(const tLineStyle& style); // CSV only; empty otherwise
+QByteArray FormatReading(const tLineStyle& style, const tReadingLine& line);
 
 struct tMemoryLine {
     int Bank = -1; // -1: the whole memory
     int Number = 1;
-    double Value = 0;
+    float Value = 0;
     uint8_t Unit = 0;
 };
 
-QByteArray MemoryHeader(tOutputFormat format);
-QByteArray FormatMemory(tOutputFormat format, const tMemoryLine& line);
+QByteArray MemoryHeader(const tLineStyle& style);
+QByteArray FormatMemory(const tLineStyle& style, const tMemoryLine& line);
 
 struct tIdentity {
     tModel Model = tModel::None;     // as tMeter::Identify() gives it
@@ -60,4 +60,4 @@ bool MeasuresLuminance(tModel model);
 // Splits GetVersionText's text into the identification and the version line.
 tIdentity IdentityFromVersionText(tModel model, const QString& versionText);
 
-QByteArray FormatIdentity(tOutputFormat format, const tIdentity& identity);
+QByteArray FormatIdentity(const tLineStyle& style, const tIdentity& identity);

@@ -5,7 +5,8 @@
 #include "cli/schedule.h"
 #include "cli/stop.h"
 #include "common/clock.h"
-#include "common/valuetext.h"
+#include "common/csvfields.h"
+#include "common/unit.h"
 #include "meter/meter.h"
 #include "meter/model.h"
 #include "meter/readingrule.h"
@@ -97,9 +98,11 @@ private:
         return false;
     }
 
+    tLineStyle Style() const { return {C.Format, C.Separator}; }
+
     tExitCode Identify()
     {
-        return Emit(FormatIdentity(C.Format, IdentityFromVersionText(Model, VersionText)))
+        return Emit(FormatIdentity(Style(), IdentityFromVersionText(Model, VersionText)))
                    ? ExitDone
                    : ExitOutputFailed;
     }
@@ -123,14 +126,14 @@ private:
         if (!C.IntervalGiven || C.IntervalS <= 0 || C.IntervalS >= fastestS) return true;
         X.Complain(QStringLiteral("--interval %1 is shorter than the fastest reading of the %2, "
                                   "one every %3 s: give %3 or more, or 0 for back to back")
-                       .arg(NumberText(C.IntervalS), ModelName(Model), NumberText(fastestS)));
+                       .arg(QString::number(C.IntervalS), ModelName(Model), QString::number(fastestS)));
         return false;
     }
 
     tExitCode Measure()
     {
         if (!IntervalKept()) return ExitBadArguments;
-        if (X.Out.Fresh() && !Emit(ReadingHeader(C.Format))) return ExitOutputFailed;
+        if (X.Out.Fresh() && !Emit(ReadingHeader(Style()))) return ExitOutputFailed;
         // The default pace is one the meter keeps, so that its lines are not all late.
         const int64_t intervalMs =
             C.IntervalGiven ? C.IntervalMs : std::max(C.IntervalMs, FastestMs());
@@ -145,7 +148,7 @@ private:
             const float value = Meter.Measure(unit);
             if (ReadingStateOf(value) == tReadingState::NoReading && !Answers())
                 return Silent(QStringLiteral("the meter stopped answering"));
-            if (!Emit(FormatReading(C.Format, MakeReadingLine(stamp, value, unit, C.Factor, late))))
+            if (!Emit(FormatReading(Style(), MakeReadingLine(stamp, value, unit, C.Factor, late))))
                 return ExitOutputFailed;
         }
         return ExitDone;
@@ -168,7 +171,7 @@ private:
     tExitCode MemoryRead()
     {
         if (!BanksAllowed()) return ExitBadArguments;
-        if (!Emit(MemoryHeader(C.Format))) return ExitOutputFailed;
+        if (!Emit(MemoryHeader(Style()))) return ExitOutputFailed;
         std::vector<uint32_t> banks{C.Bank};
         if (C.AllBanks && HasBanks()) {
             banks.clear();
@@ -187,7 +190,7 @@ private:
                 line.Number = i + 1;
                 line.Value = readings[i].Value;
                 line.Unit = readings[i].Unit;
-                if (!Emit(FormatMemory(C.Format, line))) return ExitOutputFailed;
+                if (!Emit(FormatMemory(Style(), line))) return ExitOutputFailed;
             }
         }
         return ExitDone;

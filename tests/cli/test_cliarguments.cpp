@@ -44,6 +44,14 @@ private slots:
                                   << "--factor needs";
         QTest::newRow("unknown format") << "measure --format xml"
                                         << "--format needs";
+        QTest::newRow("separator of two") << "measure --separator ;;"
+                                          << "--separator needs";
+        QTest::newRow("separator a point") << "measure --separator ."
+                                           << "--separator needs";
+        QTest::newRow("separator a digit") << "memory read --separator 0"
+                                           << "--separator needs";
+        QTest::newRow("separator a quote") << "identify --separator \""
+                                           << "--separator needs";
         QTest::newRow("option twice") << "measure --count 2 --count=3"
                                       << "given twice";
         QTest::newRow("flag with a value") << "memory clear --yes=1"
@@ -101,6 +109,10 @@ private slots:
             << "measure n3 0ms x1 text out= meter=/dev/ttyUSB1";
         QTest::newRow("memory read") << "memory read --format csv"
                                      << "memory read bank- csv";
+        QTest::newRow("memory read, comma") << "memory read --format csv --separator ,"
+                                            << "memory read bank- csv/,";
+        QTest::newRow("measure, tab") << "measure --separator=tab --format csv"
+                                      << "measure n1 1000ms x1 csv/tab out= meter=";
         QTest::newRow("all banks") << "memory read --all-banks"
                                    << "memory read bank-all text";
         QTest::newRow("memory clear bank 3") << "memory clear --bank 3 --yes"
@@ -126,7 +138,11 @@ private slots:
         QVERIFY2(r.Ok(), qPrintable(r.Error));
         const tCliCommand& c = r.Command;
         static const char* const formats[] = {"text", "csv", "json"};
-        const QString format = QString::fromLatin1(formats[int(c.Format)]);
+        const QString format =
+            QString::fromLatin1(formats[int(c.Format)]) +
+            (c.Separator == u';'    ? QString()
+             : c.Separator == u'\t' ? QStringLiteral("/tab")
+                                    : QStringLiteral("/") + c.Separator);
         QString got;
         switch (c.Action) {
         case tCliAction::Measure:

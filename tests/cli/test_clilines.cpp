@@ -21,8 +21,10 @@ class tCliLinesTest : public QObject {
 private slots:
     void initTestCase()
     {
-        // A comma locale must not reach the numbers.
+        // A comma locale must not reach the numbers. Stamps are written in local time with
+        // the offset in force then: the zone is fixed, so that every machine writes the same.
         QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        qputenv("TZ", "Europe/Berlin");
     }
 
     void readings_data()
@@ -39,21 +41,21 @@ private slots:
                               << "2026-03-04T05:06:07.089+01:00 123.4 lx";
         // The factor works on the single-precision reading without showing its float noise.
         QTest::newRow("text, factor, late") << text << 123.4f << int(UnitFootcandle) << 2.0 << true
-                                            << 0 << "2026-03-04T05:06:07.089+00:00 246.8 fc late";
+                                            << 0 << "2026-03-04T06:06:07.089+01:00 246.8 fc late";
         QTest::newRow("text overload") << text << ReadingOverload << int(UnitLux) << 1.0 << false
-                                       << -19800 << "2026-03-04T05:06:07.089-05:30 OVL";
+                                       << -19800 << "2026-03-04T11:36:07.089+01:00 OVL";
         QTest::newRow("csv") << csv << 0.05f << int(UnitCandela) << 1.0 << false << 0
-                             << "2026-03-04T05:06:07.089+00:00,0.05,cd/m2,ok,0";
+                             << "2026-03-04T06:06:07.089+01:00;0.05;cd/m²;ok;0";
         QTest::newRow("csv error, late") << csv << ReadingNone << int(UnitLux) << 3.0 << true << 0
-                                         << "2026-03-04T05:06:07.089+00:00,,,ERR,1";
+                                         << "2026-03-04T06:06:07.089+01:00;;;ERR;1";
         QTest::newRow("csv large") << csv << 19990000.0f << int(UnitLux) << 1.0 << false << 0
-                                   << "2026-03-04T05:06:07.089+00:00,1.999e+07,lx,ok,0";
+                                   << "2026-03-04T06:06:07.089+01:00;19990000;lx;ok;0";
         QTest::newRow("json") << json << 12.5f << int(UnitFootlambert) << 1.0 << true << 0
-                              << "{\"time\":\"2026-03-04T05:06:07.089+00:00\",\"value\":12.5,"
+                              << "{\"time\":\"2026-03-04T06:06:07.089+01:00\",\"value\":12.5,"
                                  "\"unit\":\"fL\",\"state\":\"ok\",\"late\":true}";
         QTest::newRow("json overload")
             << json << ReadingOverload << int(UnitLux) << 1.0 << false << 0
-            << "{\"time\":\"2026-03-04T05:06:07.089+00:00\",\"value\":null,"
+            << "{\"time\":\"2026-03-04T06:06:07.089+01:00\",\"value\":null,"
                "\"unit\":null,\"state\":\"OVL\",\"late\":false}";
     }
     void readings()
@@ -67,15 +69,16 @@ private slots:
         QFETCH(QString, line);
         const tReadingLine r =
             MakeReadingLine(Stamp(offset), meterValue, uint8_t(unit), factor, late);
-        QCOMPARE(QString::fromUtf8(FormatReading(format, r)), line + u'\n');
+        QCOMPARE(QString::fromUtf8(FormatReading({format}, r)), line + u'\n');
     }
 
     void headers()
     {
-        QCOMPARE(ReadingHeader(tOutputFormat::Csv), QByteArray("time,value,unit,state,late\n"));
-        QCOMPARE(ReadingHeader(tOutputFormat::Json), QByteArray());
-        QCOMPARE(MemoryHeader(tOutputFormat::Csv), QByteArray("bank,number,value,unit\n"));
-        QCOMPARE(MemoryHeader(tOutputFormat::Text), QByteArray());
+        QCOMPARE(ReadingHeader({tOutputFormat::Csv}), QByteArray("time;value;unit;state;late\n"));
+        QCOMPARE(ReadingHeader({tOutputFormat::Csv, u'\t'}), QByteArray("time\tvalue\tunit\tstate\tlate\n"));
+        QCOMPARE(ReadingHeader({tOutputFormat::Json}), QByteArray());
+        QCOMPARE(MemoryHeader({tOutputFormat::Csv}), QByteArray("bank;number;value;unit\n"));
+        QCOMPARE(MemoryHeader({tOutputFormat::Text}), QByteArray());
     }
 
     void memoryLines_data()
@@ -85,8 +88,8 @@ private slots:
         QTest::addColumn<QString>("line");
         QTest::newRow("text, whole memory") << tOutputFormat::Text << -1 << "7 523.4 lx";
         QTest::newRow("text, bank") << tOutputFormat::Text << 3 << "bank 3 7 523.4 lx";
-        QTest::newRow("csv, whole memory") << tOutputFormat::Csv << -1 << ",7,523.4,lx";
-        QTest::newRow("csv, bank") << tOutputFormat::Csv << 0 << "0,7,523.4,lx";
+        QTest::newRow("csv, whole memory") << tOutputFormat::Csv << -1 << ";7;523.4;lx";
+        QTest::newRow("csv, bank") << tOutputFormat::Csv << 0 << "0;7;523.4;lx";
         QTest::newRow("json, whole memory")
             << tOutputFormat::Json << -1
             << "{\"bank\":null,\"number\":7,\"value\":523.4,\"unit\":\"lx\"}";
@@ -103,7 +106,7 @@ private slots:
         m.Number = 7;
         m.Value = 523.4f;
         m.Unit = UnitLux;
-        QCOMPARE(QString::fromUtf8(FormatMemory(format, m)), line + u'\n');
+        QCOMPARE(QString::fromUtf8(FormatMemory({format}, m)), line + u'\n');
     }
 
     // The meter's identification holds a comma, and could hold a quote or a control byte.
@@ -113,13 +116,17 @@ private slots:
             tModel::ZentaMonitor, QStringLiteral("KESTROM ZENTA-MONITOR,504\r\n\r\nVER \"1.4\"\x01\r\n"));
         QCOMPARE(id.Identification, QStringLiteral("KESTROM ZENTA-MONITOR,504"));
         QCOMPARE(id.Version, QStringLiteral("VER \"1.4\"\x01"));
-        QCOMPARE(QString::fromUtf8(FormatIdentity(tOutputFormat::Text, id)),
+        QCOMPARE(QString::fromUtf8(FormatIdentity({tOutputFormat::Text}, id)),
                  QStringLiteral("model: ZENTA-Monitor (504)\nidentification: KESTROM "
                                 "ZENTA-MONITOR,504\nversion: VER \"1.4\"\x01\n"));
-        QCOMPARE(QString::fromUtf8(FormatIdentity(tOutputFormat::Csv, id)),
+        // The window's separator leaves the comma alone; a comma separator quotes it.
+        QCOMPARE(QString::fromUtf8(FormatIdentity({tOutputFormat::Csv}, id)),
+                 QStringLiteral("model;code;identification;version\nZENTA-Monitor;504;KESTROM "
+                                "ZENTA-MONITOR,504;\"VER \"\"1.4\"\"\x01\"\n"));
+        QCOMPARE(QString::fromUtf8(FormatIdentity({tOutputFormat::Csv, u','}, id)),
                  QStringLiteral("model,code,identification,version\nZENTA-Monitor,504,\"KESTROM "
                                 "ZENTA-MONITOR,504\",\"VER \"\"1.4\"\"\x01\"\n"));
-        QCOMPARE(QString::fromUtf8(FormatIdentity(tOutputFormat::Json, id)),
+        QCOMPARE(QString::fromUtf8(FormatIdentity({tOutputFormat::Json}, id)),
                  QStringLiteral("{\"model\":\"ZENTA-Monitor\",\"code\":504,\"identification\":"
                                 "\"KESTROM ZENTA-MONITOR,504\",\"version\":\"VER "
                                 "\\\"1.4\\\"\\u0001\"}\n"));

@@ -88,7 +88,7 @@ private slots:
         QTest::newRow("measure csv")
             << QStringList{"--sim",      "502", "measure",  "--count", "3",
                            "--interval", "0",   "--format", "csv"}
-            << "" << 0 << 4 << "time,value,unit,state,late|STAMP,\\d+(\\.\\d+)?,lx,ok,0"
+            << "" << 0 << 4 << "time;value;unit;state;late|STAMP;\\d+(\\.\\d+)?;lx;ok;0"
             << "";
         QTest::newRow("measure text, weighted")
             << QStringList{"measure", "--factor", "0.001", "--sim", "503"} << "" << 0 << 1
@@ -96,11 +96,11 @@ private slots:
             << "";
         QTest::newRow("memory read")
             << QStringList{"--sim", "502", "memory", "read", "--format", "csv"} << "" << 0 << 6
-            << "bank,number,value,unit|,[1-5],\\d+(\\.\\d+)?,lx"
+            << "bank;number;value;unit|;[1-5];\\d+(\\.\\d+)?;lx"
             << "";
         QTest::newRow("memory read, one bank")
             << QStringList{"--sim", "508", "memory", "read", "--bank", "4"} << "" << 0 << 3
-            << "bank 4 [1-3] \\d+(\\.\\d+)? cd/m2"
+            << "bank 4 [1-3] \\d+(\\.\\d+)? cd/m²"
             << "";
         QTest::newRow("memory clear")
             << QStringList{"--sim", "502", "memory", "clear", "--yes"} << "" << 0 << 0 << ""
@@ -211,7 +211,7 @@ private slots:
         QCOMPARE(Run(port + QStringList{"memory", "clear", "--yes"}).ExitCode, 0);
         r = Run(port + QStringList{"memory", "read", "--format", "csv"});
         QCOMPARE(r.ExitCode, 0);
-        QCOMPARE(r.Lines, QStringList{"bank,number,value,unit"});
+        QCOMPARE(r.Lines, QStringList{"bank;number;value;unit"});
         QCOMPARE(r.Errors, QString());
     }
 
@@ -262,9 +262,9 @@ private slots:
         QVERIFY(r.WholeLines);
         QCOMPARE(r.Errors, QString());
         QVERIFY(r.Lines.size() >= 4);
-        QCOMPARE(r.Lines[0], QStringLiteral("time,value,unit,state,late"));
+        QCOMPARE(r.Lines[0], QStringLiteral("time;value;unit;state;late"));
         for (const QString& l : r.Lines.mid(1))
-            QVERIFY2(Matches("STAMP,\\d+(\\.\\d+)?,lx,ok,0", l), qPrintable(l));
+            QVERIFY2(Matches("STAMP;\\d+(\\.\\d+)?;lx;ok;0", l), qPrintable(l));
     }
 };
 

@@ -101,7 +101,7 @@ QByteArrayList States(const QByteArrayList& csvLines)
 {
     QByteArrayList states;
     for (const QByteArray& line : csvLines.mid(1))
-        states << line.split(',').value(3);
+        states << line.split(';').value(3);
     return states;
 }
 
@@ -178,7 +178,7 @@ private slots:
         tSimFtdi ftdi(508, rig.Clock);
         QCOMPARE(rig.Run(ftdi, "measure --format csv"), ExitDone);
         QCOMPARE(rig.Clock.Pauses.back(), 2000u);
-        QVERIFY2(rig.Out.Lines.value(1).contains(",cd/m2,ok,0"), rig.Out.Lines.value(1));
+        QVERIFY2(rig.Out.Lines.value(1).contains(";cd/m²;ok;0"), rig.Out.Lines.value(1));
     }
 
     void failuresToConnect_data()
@@ -429,11 +429,11 @@ private slots:
         ftdi.Meter().FillBank(3, 1);
         QCOMPARE(rig.Run(ftdi, "memory read --all-banks --format csv"), ExitDone);
         QCOMPARE(rig.Out.Lines.size(), 4);
-        QCOMPARE(rig.Out.Lines[0], QByteArray("bank,number,value,unit\n"));
-        QVERIFY(rig.Out.Lines[1].startsWith("0,1,"));
-        QVERIFY(rig.Out.Lines[2].startsWith("0,2,"));
-        QVERIFY(rig.Out.Lines[3].startsWith("3,1,"));
-        QVERIFY(rig.Out.Lines[3].endsWith(",cd/m2\n"));
+        QCOMPARE(rig.Out.Lines[0], QByteArray("bank;number;value;unit\n"));
+        QVERIFY(rig.Out.Lines[1].startsWith("0;1;"));
+        QVERIFY(rig.Out.Lines[2].startsWith("0;2;"));
+        QVERIFY(rig.Out.Lines[3].startsWith("3;1;"));
+        QVERIFY(rig.Out.Lines[3].endsWith(";cd/m²\n"));
 
         QCOMPARE(rig.Run(ftdi, "memory clear --bank 3 --yes"), ExitDone);
         QVERIFY(ftdi.Meter().Bank(3).empty());
@@ -477,7 +477,7 @@ private slots:
         QTest::addColumn<int>("headers");
         QTest::newRow("new file") << QByteArray() << 1;
         QTest::newRow("log that goes on")
-            << QByteArray("time,value,unit,state,late\n2026-01-01T00:00:00.000+00:00,5,lx,ok,0\n")
+            << QByteArray("time;value;unit;state;late\n2026-01-01T00:00:00.000+00:00;5;lx;ok;0\n")
             << 1;
     }
     void outputFileAppends()
@@ -502,7 +502,7 @@ private slots:
         const QByteArray all = f.readAll();
         QVERIFY(all.startsWith(before));
         QVERIFY(all.endsWith('\n'));
-        QCOMPARE(int(all.count("time,value")), headers);
+        QCOMPARE(int(all.count("time;value")), headers);
         QCOMPARE(int(all.count('\n')), int(before.count('\n')) + (before.isEmpty() ? 4 : 3));
     }
 };
