@@ -93,9 +93,9 @@ QString TimeOfDay(int64_t stampMs)
 // by the number of points: with a long list (up to four points a pixel column), the greater
 // part of each reading's cost. This item draws the line a pixel column at a time instead: each
 // column gets one bar over the height the line passes through there, as wide as the pen and
-// reaching half the pen beyond it, as a stroke of that pen would. So the cost follows the plot's width, not the
-// number of readings, and every point still lies within its column's bar. A point without a
-// value breaks the line, as it does for a series.
+// reaching half the pen beyond it, as a stroke of that pen would. So the cost follows the
+// plot's width, not the number of readings, and every point still lies within its column's
+// bar. A point without a value breaks the line, as it does for a series.
 class tChartLine : public QGraphicsItem {
 public:
     tChartLine(QChart* chart, const QValueAxis* x, const QValueAxis* y)
