@@ -355,12 +355,6 @@ int QtOffset(int64_t ms)
     return QDateTime::fromMSecsSinceEpoch(ms).offsetFromUtc();
 }
 
-char* Two(char* p, int n)
-{
-    std::memcpy(p, kDigitTable.Two + 2 * n, 2);
-    return p + 2;
-}
-
 // Year, month and day of a day count since 1970-01-01 (proleptic Gregorian).
 void CivilDate(int64_t days, int& year, int& month, int& day)
 {
@@ -428,33 +422,33 @@ char* tLocalTimes::IsoOther(char* p, int64_t ms)
         FDay = days;
         int year = 0, month = 0, day = 0;
         CivilDate(days, year, month, day);
-        char* d = Two(Two(FDate, year / 100), year % 100);
+        char* d = TwoDigitChars(TwoDigitChars(FDate, year / 100), year % 100);
         *d++ = '-';
-        d = Two(d, month);
+        d = TwoDigitChars(d, month);
         *d++ = '-';
-        d = Two(d, day);
+        d = TwoDigitChars(d, day);
         *d = 'T';
     }
     std::memcpy(p, FDate, sizeof FDate);
     p += sizeof FDate;
-    p = Two(p, rest / 3600000);
+    p = TwoDigitChars(p, rest / 3600000);
     rest %= 3600000;
     *p++ = ':';
-    p = Two(p, rest / 60000);
+    p = TwoDigitChars(p, rest / 60000);
     rest %= 60000;
     *p++ = ':';
-    p = Two(p, rest / 1000);
+    p = TwoDigitChars(p, rest / 1000);
     rest %= 1000;
     *p++ = '.';
     *p++ = char('0' + rest / 100);
-    p = Two(p, rest % 100);
+    p = TwoDigitChars(p, rest % 100);
     if (offset != FZoneTextOffset) {
         FZoneTextOffset = offset;
         const int minutes = (offset < 0 ? -offset : offset) / 60;
         FZoneText[0] = offset < 0 ? '-' : '+';
-        Two(FZoneText + 1, minutes / 60);
+        TwoDigitChars(FZoneText + 1, minutes / 60);
         FZoneText[3] = ':';
-        Two(FZoneText + 4, minutes % 60);
+        TwoDigitChars(FZoneText + 4, minutes % 60);
     }
     std::memcpy(p, FZoneText, sizeof FZoneText);
     p += sizeof FZoneText;
@@ -486,11 +480,11 @@ char* tLocalTimes::ClockOther(char* p, int64_t ms)
             s = t.second();
         }
     }
-    p = Two(p, h);
+    p = TwoDigitChars(p, h);
     *p++ = ':';
-    p = Two(p, m);
+    p = TwoDigitChars(p, m);
     *p++ = ':';
-    p = Two(p, s);
+    p = TwoDigitChars(p, s);
     const int64_t second = ms - ms % 1000;
     if (ms != kNoStamp && ms >= kOwnFrom && ms < kOwnUntil && SecondInRun(second)) {
         FClockSecond = second;

@@ -216,9 +216,9 @@ bool tMeasuringSession::ChooseQuantity(int quantity)
         [applied, quantity](tMeterOwner& owner) {
             tMeter& meter = *owner.Meter();
             const tModelTraits* model = ModelTraits(meter.Identify());
-            if (model && quantity >= 0 && quantity < kQuantityCount) {
-                applied->Ranges = model->QuantityRanges[quantity].Ranges;
-                applied->Unit = model->QuantityRanges[quantity].UnitCode;
+            if (const tRangeList* list = model ? model->Quantity(quantity) : nullptr) {
+                applied->Ranges = list->Ranges;
+                applied->Unit = list->UnitCode;
             }
             meter.SetUnit(applied->Unit);
         },

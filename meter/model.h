@@ -57,6 +57,11 @@ struct tModelTraits {
     tRangeList QuantityRanges[kQuantityCount];
 
     bool HasBanks() const { return BankCount > 1; }
+    // The range list of quantity item 0 or 1; nullptr for any other item.
+    const tRangeList* Quantity(int item) const
+    {
+        return item >= 0 && item < kQuantityCount ? &QuantityRanges[item] : nullptr;
+    }
 };
 
 // The traits of a model; nullptr for tModel::None or anything outside the table.

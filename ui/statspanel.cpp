@@ -132,14 +132,11 @@ int TStatsPanel::WidthOf(int row, const QString& text) const
 
 TStatsPanel::tWidths TStatsPanel::WidthsOf(const QList<QStringList>& rows) const
 {
-    QFont bold = font();
-    bold.setBold(true);
-    const QFontMetrics metrics(font()), boldMetrics(bold);
     tWidths widths;
     for (int r = 0; r < rows.size(); ++r) {
         widths.emplace_back();
         for (const QString& text : rows[r])
-            widths.back().push_back((r == 0 ? boldMetrics : metrics).horizontalAdvance(text));
+            widths.back().push_back(WidthOf(r, text));
     }
     return widths;
 }

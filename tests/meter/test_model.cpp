@@ -79,6 +79,8 @@ private slots:
             QCOMPARE(m.QuantityRanges[1].UnitCode, imperial);
             QVERIFY(m.QuantityRanges[1].Ranges.last().endsWith(m.Luminance ? u"fL" : u"fc"));
             QVERIFY(*m.ManualSection);
+            QVERIFY(!m.Quantity(-1) && !m.Quantity(kQuantityCount));
+            QCOMPARE(m.Quantity(1), &m.QuantityRanges[1]);
         }
         QCOMPARE(IdCodeList(), QStringLiteral("502|503|504|508"));
         QVERIFY(IsLuminanceUnit(UnitCandela) && IsLuminanceUnit(UnitFootlambert));
