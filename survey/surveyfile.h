@@ -1,21 +1,23 @@
 // The survey's files: the ".q2survey" file (JSON, every field named, a format version) that
-// saves and opens a survey, and the CSV export of its values.
+// saves and opens a survey with its record and areas, and the CSV export of its values.
+// Files of format 1 (one grid, no record) still open, as a survey of one general area.
 //
 // The reader is a plain function on bytes: it takes nothing on trust (types, ranges, the
 // cells against the grid) and gives either a whole survey or the reason it refused one, so
 // that a window that opens a bad file changes nothing.
 #pragma once
 
-#include "survey/surveygrid.h"
+#include "survey/surveydoc.h"
 
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
 #include <optional>
 
-constexpr int kSurveyFileVersion = 1;
-// A 50 × 50 survey takes about half a megabyte; anything far beyond is not one.
-constexpr qsizetype kMaxSurveyFileBytes = 4 * 1024 * 1024;
+constexpr int kSurveyFileVersion = 2;
+// A 50 × 50 area takes about half a megabyte, with its daylight pass one; sixteen of them
+// are the most a survey holds.
+constexpr qsizetype kMaxSurveyFileBytes = 20 * 1024 * 1024;
 
 enum class tSurveyFileError {
     None,
@@ -31,8 +33,10 @@ enum class tSurveyFileError {
 
 struct tSurveyFileResult {
     tSurveyFileError Error = tSurveyFileError::None;
-    QString Field;   // the field at fault, e.g. "cells[3].value"; the version for NewerVersion
-    tSurvey Survey;  // valid only without an error
+    QString Field;   // the field at fault, e.g. "areas[0].cells[3].value"; the version for
+                     // NewerVersion
+    tSurveyDoc Survey; // valid only without an error
+    int Version = 0;   // the format the file was written in
     bool Ok() const { return Error == tSurveyFileError::None; }
 };
 
@@ -40,17 +44,19 @@ struct tSurveyFileResult {
 // (the float maximum as 3.4028235e+38), and the reader takes every number that rounds to a
 // finite float. JSON has no infinity and no negative zero: a cell whose value is not finite
 // (or that the reader would refuse otherwise) is saved as an overload, and -0 as 0.
-QByteArray SurveyFileBytes(const tSurvey& survey);
+QByteArray SurveyFileBytes(const tSurveyDoc& survey);
 tSurveyFileResult ReadSurveyFile(const QByteArray& bytes);
 
 // Unit names of the files: "lx", "fc", "cd/m²", "fL"; empty for an unknown code.
 QString SurveyUnitName(uint8_t unitCode);
 std::optional<uint8_t> SurveyUnitCode(const QString& name);
 
-// "row;col;x_m;y_m;value;unit;date_time": one line per cell holding a value, row by row,
-// rows and columns counted from 1, x and y the cell centre in metres from the grid's corner.
-// A comment line with the survey's name comes first when it has one.
-QByteArray SurveyCsvBytes(const tSurvey& survey);
+// "row;col;x_m;y_m;value;unit;date_time;area;lit;dark": one line per cell holding a value, area
+// by area, row by row, rows and columns counted from 1, x and y the cell centre in metres from
+// the area's corner (its wall, when a band is left out). `value` is what the figures count
+// with (lit minus dark with the daylight pass), `lit` and `dark` the two readings. Comment
+// lines ("# ") come first: the record, then per area its set-up, figures and verdicts.
+QByteArray SurveyCsvBytes(const tSurveyDoc& survey);
 // The centre of cell `index` (0-based) along an axis of the given spacing, in metres, as the
 // CSV file gives it: to the decimals the spacing has plus one, so that a spacing of 1.2 gives
 // 1.8, not the binary 1.7999999999999998 of the product.

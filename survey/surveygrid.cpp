@@ -24,6 +24,21 @@ bool ValidRequiredU0(double value)
     return std::isfinite(value) && value > 0 && value <= 1;
 }
 
+bool ValidMaintenanceFactor(double value)
+{
+    return std::isfinite(value) && value > 0 && value <= 1;
+}
+
+bool ValidBand(double metres)
+{
+    return std::isfinite(metres) && metres >= 0 && metres <= 100;
+}
+
+bool ValidAreaSide(double metres)
+{
+    return metres == 0 || (ValidSpacing(metres) && metres <= 1000);
+}
+
 tSurvey::tSurvey(const tSurveySetup& setup) : FSetup(setup)
 {
     Lay(setup.Rows, setup.Columns);
@@ -40,6 +55,7 @@ void tSurvey::SetDetails(const tSurveySetup& setup)
 
 void tSurvey::Lay(int rows, int columns)
 {
+    FPass = tSurveyPass::Lit;
     FSetup.Rows = std::clamp(rows, kSurveyMinCount, kSurveyMaxCount);
     FSetup.Columns = std::clamp(columns, kSurveyMinCount, kSurveyMaxCount);
     FCells.assign(size_t(FSetup.Rows * FSetup.Columns), tSurveyCell());
@@ -48,8 +64,82 @@ void tSurvey::Lay(int rows, int columns)
 
 int tSurvey::MeasuredCount() const
 {
-    return int(std::count_if(FCells.begin(), FCells.end(),
-                             [](const tSurveyCell& c) { return c.HasValue(); }));
+    const bool both = FSetup.SubtractDaylight;
+    return int(std::count_if(FCells.begin(), FCells.end(), [both](const tSurveyCell& c) {
+        return c.HasValue() && (!both || c.HasDark());
+    }));
+}
+
+bool tSurvey::AnyValue() const
+{
+    return std::any_of(FCells.begin(), FCells.end(),
+                       [](const tSurveyCell& c) { return c.HasValue() || c.HasDark(); });
+}
+
+std::optional<double> tSurvey::Effective(int index) const
+{
+    const tSurveyCell& c = Cell(index);
+    if (!c.HasValue()) return std::nullopt;
+    if (!FSetup.SubtractDaylight) return double(c.Value);
+    if (!c.HasDark()) return std::nullopt;
+    return std::max(0.0, double(c.Value) - double(c.DarkValue));
+}
+
+double tSurvey::CentreX(int column) const
+{
+    return FSetup.Band + (column + 0.5) * FSetup.SpacingX;
+}
+
+double tSurvey::CentreY(int row) const
+{
+    return FSetup.Band + (row + 0.5) * FSetup.SpacingY;
+}
+
+double tSurvey::AreaLength() const
+{
+    return FSetup.Length > 0 ? FSetup.Length : 2 * FSetup.Band + Columns() * FSetup.SpacingX;
+}
+
+double tSurvey::AreaWidth() const
+{
+    return FSetup.Width > 0 ? FSetup.Width : 2 * FSetup.Band + Rows() * FSetup.SpacingY;
+}
+
+bool tSurvey::Done(int index) const
+{
+    const tSurveyCell& c = Cell(index);
+    return FPass == tSurveyPass::Lit ? c.HasValue() : c.HasDark();
+}
+
+void tSurvey::SetPass(tSurveyPass pass)
+{
+    FPass = pass;
+    if (pass == tSurveyPass::Dark) FSetup.SubtractDaylight = true;
+    FCurrent = -1;
+    for (int position = 0; position < CellCount(); ++position) {
+        const int cell = AtOrder(position);
+        if (!Done(cell)) {
+            FCurrent = cell;
+            break;
+        }
+    }
+}
+
+void tSurvey::Put(int index, tSurveyCell::tState state, float value, uint8_t unit, float factor,
+                  int64_t stampMs)
+{
+    tSurveyCell& c = FCells[size_t(index)];
+    if (FPass == tSurveyPass::Dark) {
+        c.DarkState = state;
+        c.DarkValue = value;
+        c.DarkStampMs = stampMs;
+        return;
+    }
+    c.State = state;
+    c.Value = value;
+    c.Unit = unit;
+    c.Factor = factor;
+    c.StampMs = stampMs;
 }
 
 void tSurvey::SetCurrent(int index)
@@ -77,7 +167,7 @@ int tSurvey::NextWithoutValue(int index) const
     const int from = OrderOf(index);
     for (int step = 1; step <= n; ++step) {
         const int cell = AtOrder((from + step) % n);
-        if (!Cell(cell).HasValue()) return cell;
+        if (!Done(cell)) return cell;
     }
     return -1;
 }
@@ -86,14 +176,14 @@ void tSurvey::Place(float value, uint8_t unit, float factor, int64_t stampMs)
 {
     if (FCurrent < 0 || !Accepts(unit)) return;
     if (!AnyValue()) FSetup.Unit = unit;
-    FCells[size_t(FCurrent)] = {tSurveyCell::tState::Measured, value, unit, factor, stampMs};
+    Put(FCurrent, tSurveyCell::tState::Measured, value, unit, factor, stampMs);
     FCurrent = NextWithoutValue(FCurrent);
 }
 
 void tSurvey::PlaceOverload(uint8_t unit, int64_t stampMs)
 {
     if (FCurrent < 0) return;
-    FCells[size_t(FCurrent)] = {tSurveyCell::tState::Overload, 0, unit, 1.0f, stampMs};
+    Put(FCurrent, tSurveyCell::tState::Overload, 0, unit, 1.0f, stampMs);
 }
 
 void tSurvey::Skip()
@@ -108,7 +198,7 @@ int tSurvey::PlaceableFromCurrent(int count) const
     if (FCurrent < 0) return 0;
     int free = 0;
     for (int position = OrderOf(FCurrent); position < CellCount() && free < count; ++position)
-        if (!Cell(AtOrder(position)).HasValue()) ++free;
+        if (!Done(AtOrder(position))) ++free;
     return free;
 }
 
@@ -121,9 +211,8 @@ int tSurvey::PlaceStored(const std::vector<float>& values, uint8_t unit, int64_t
     for (int position = OrderOf(FCurrent); position < CellCount() && next < values.size();
          ++position) {
         const int cell = AtOrder(position);
-        if (Cell(cell).HasValue()) continue;
-        FCells[size_t(cell)] = {tSurveyCell::tState::Measured, values[next++], unit, 1.0f,
-                                stampMs};
+        if (Done(cell)) continue;
+        Put(cell, tSurveyCell::tState::Measured, values[next++], unit, 1.0f, stampMs);
         last = cell;
     }
     if (last >= 0) FCurrent = NextWithoutValue(last);

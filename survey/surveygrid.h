@@ -1,7 +1,10 @@
-// tSurvey: a measuring grid laid over a room or a work area. The cells are measured at their
-// centres; the current cell is where the next reading goes, and after each reading it moves
-// on in serpentine order (left to right in the first row, right to left in the next, ...),
-// the way a surveyor walks the grid.
+// tSurvey: a measuring grid laid over one area of a room (a task area, its surrounding, the
+// background, or a whole room). The cells are measured at their centres; the current cell is
+// where the next reading goes, and after each reading it moves on in serpentine order (left to
+// right in the first row, right to left in the next, ...), the way a surveyor walks the grid.
+//
+// With daylight in the room the grid is walked twice: lit, then with the lights off (the
+// daylight pass). Each cell then holds both readings and counts with their difference.
 #pragma once
 
 #include <QString>
@@ -19,14 +22,27 @@ struct tSurveyCell {
     uint8_t Unit = 0;    // unit code of the reading
     float Factor = 1.0f; // the weighting factor the reading was taken with
     int64_t StampMs = 0; // when it was taken, ms since the epoch
+    // The daylight pass's reading (lights off), in the survey's unit with the factor applied.
+    tState DarkState = tState::Empty;
+    float DarkValue = 0;
+    int64_t DarkStampMs = 0;
 
     bool HasValue() const { return State == tState::Measured; }
+    bool HasDark() const { return DarkState == tState::Measured; }
     bool operator==(const tSurveyCell& o) const
     {
         return State == o.State && Value == o.Value && Unit == o.Unit && Factor == o.Factor &&
-               StampMs == o.StampMs;
+               StampMs == o.StampMs && DarkState == o.DarkState && DarkValue == o.DarkValue &&
+               DarkStampMs == o.DarkStampMs;
     }
 };
+
+// What an area is, by the indoor-workplace lighting standard (EN 12464-1): the task area, its
+// immediate surrounding, the background round that; or a room measured as a whole.
+enum class tAreaRole : uint8_t { General, Task, Surrounding, Background };
+
+// The walk a reading goes into: the lit one, or the daylight pass with the lights off.
+enum class tSurveyPass : uint8_t { Lit, Dark };
 
 // What the set-up fields hold.
 struct tSurveySetup {
@@ -39,11 +55,27 @@ struct tSurveySetup {
     std::optional<double> RequiredU0;
     uint8_t Unit = 0; // the unit code every value of the survey is in
 
+    tAreaRole Role = tAreaRole::General;
+    QString Preset; // the named task the requirements came from; empty when typed
+    // The requirement is the maintained value Ēm. With a maintenance factor the installation
+    // is new and is judged against its design value Ēm / factor; without, as maintained.
+    std::optional<double> MaintenanceFactor;
+    // The area's size in metres (0: not given, the grid's own extent) and the band along its
+    // edges that the grid leaves out: the first point lies Band + SpacingX / 2 from the wall.
+    double Length = 0; // along a row (x)
+    double Width = 0;  // across the rows (y)
+    double Band = 0;
+    // The cells count with lit minus dark: the daylight pass was asked for.
+    bool SubtractDaylight = false;
+
     bool operator==(const tSurveySetup& o) const
     {
         return Name == o.Name && Rows == o.Rows && Columns == o.Columns &&
                SpacingX == o.SpacingX && SpacingY == o.SpacingY &&
-               RequiredMean == o.RequiredMean && RequiredU0 == o.RequiredU0 && Unit == o.Unit;
+               RequiredMean == o.RequiredMean && RequiredU0 == o.RequiredU0 && Unit == o.Unit &&
+               Role == o.Role && Preset == o.Preset && MaintenanceFactor == o.MaintenanceFactor &&
+               Length == o.Length && Width == o.Width && Band == o.Band &&
+               SubtractDaylight == o.SubtractDaylight;
     }
 };
 
@@ -52,6 +84,9 @@ bool ValidCount(int rowsOrColumns);
 bool ValidSpacing(double metres);
 bool ValidRequiredMean(double value);
 bool ValidRequiredU0(double value);
+bool ValidMaintenanceFactor(double value); // above 0, at most 1
+bool ValidBand(double metres);             // 0 to 100 m
+bool ValidAreaSide(double metres);         // 0 (not given) or a spacing's range
 
 class tSurvey {
 public:
@@ -73,8 +108,26 @@ public:
     int ColumnOf(int index) const { return index % Columns(); }
     const tSurveyCell& Cell(int index) const { return FCells[size_t(index)]; }
     const tSurveyCell& Cell(int row, int column) const { return Cell(IndexOf(row, column)); }
+    // Cells holding a value the figures count (with the daylight pass: both readings).
     int MeasuredCount() const;
-    bool AnyValue() const { return MeasuredCount() > 0; }
+    bool AnyValue() const; // any lit or dark reading: the unit is then fixed
+    bool Complete() const { return MeasuredCount() == CellCount(); }
+    // What the cell counts with: the lit value, or lit minus dark with the daylight pass
+    // (never below 0: daylight that rose between the two readings is no negative light).
+    std::optional<double> Effective(int index) const;
+    // Where a cell's centre lies from the area's corner, in metres.
+    double CentreX(int column) const;
+    double CentreY(int row) const;
+    // The area's extent in metres: as given, or the grid's with its bands.
+    double AreaLength() const;
+    double AreaWidth() const;
+
+    // The walk readings go into. Switching lays nothing anew: the current cell becomes the
+    // first on the walk without a reading of that pass. The dark pass turns SubtractDaylight on.
+    tSurveyPass Pass() const { return FPass; }
+    void SetPass(tSurveyPass pass);
+    // The cell has the current pass's reading.
+    bool Done(int index) const;
 
     // The cell the next reading goes into; -1 when every cell holds a value.
     int Current() const { return FCurrent; }
@@ -108,21 +161,21 @@ public:
     // For the file reader: a cell as it was saved.
     void SetCell(int index, const tSurveyCell& cell) { FCells[size_t(index)] = cell; }
 
-    // Where the grid's readings were taken with, for the report.
-    QString MeterModel;
-    QString MeterVersion;
-
     bool operator==(const tSurvey& o) const
     {
         return FSetup == o.FSetup && FCells == o.FCells && FCurrent == o.FCurrent &&
-               MeterModel == o.MeterModel && MeterVersion == o.MeterVersion;
+               FPass == o.FPass;
     }
 
 private:
-    // The first cell without a value after `index` on the walk, round to `index` itself.
+    // The first cell not Done after `index` on the walk, round to `index` itself.
     int NextWithoutValue(int index) const;
+    // The reading of the current pass into a cell.
+    void Put(int index, tSurveyCell::tState state, float value, uint8_t unit, float factor,
+             int64_t stampMs);
 
     tSurveySetup FSetup;
     std::vector<tSurveyCell> FCells;
     int FCurrent = 0;
+    tSurveyPass FPass = tSurveyPass::Lit;
 };
