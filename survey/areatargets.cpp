@@ -74,15 +74,18 @@ tPresetFileResult ReadTaskPresets(const QByteArray& bytes)
         if (line.endsWith('\r')) line.chop(1);
         if (line.trimmed().isEmpty() || line.trimmed().startsWith('#')) continue;
         const QList<QByteArray> fields = line.split('\t');
-        const QString name = fields.size() == 3 ? QString::fromUtf8(fields[0]).trimmed() : QString();
-        const std::optional<double> mean = fields.size() == 3 ? PresetNumber(fields[1]) : std::nullopt;
-        const std::optional<double> u0 = fields.size() == 3 ? PresetNumber(fields[2]) : std::nullopt;
-        if (name.isEmpty() || name.size() > kMaxPresetName || !mean || !(*mean > 0) || !u0 ||
-            !ValidRequiredU0(*u0)) {
+        tTaskPreset preset;
+        if (fields.size() == 3) {
+            preset.Name = QString::fromUtf8(fields[0]).trimmed();
+            preset.Mean = PresetNumber(fields[1]).value_or(0);
+            preset.U0 = PresetNumber(fields[2]).value_or(0);
+        }
+        if (preset.Name.isEmpty() || preset.Name.size() > kMaxPresetName || !(preset.Mean > 0) ||
+            !ValidRequiredU0(preset.U0)) {
             result.BadLines.push_back(int(i + 1));
             continue;
         }
-        const tTaskPreset preset{name, *mean, *u0};
+        const QString& name = preset.Name;
         bool replaced = false;
         for (tTaskPreset& p : result.Presets)
             if (p.Name == name) replaced = (p = preset, true);

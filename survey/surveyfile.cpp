@@ -1,6 +1,7 @@
 #include "survey/surveyfile.h"
 
 #include "common/csvfields.h"
+#include "survey/surveyfigures.h"
 
 #include <QDateTime>
 #include <QJsonArray>
@@ -10,6 +11,8 @@
 #include <charconv>
 #include <cfloat>
 #include <cmath>
+#include <algorithm>
+#include <iterator>
 #include <set>
 
 namespace {
@@ -17,7 +20,11 @@ namespace {
 const QString kFormat = QStringLiteral("quirrel2-survey");
 const QString kMeasured = QStringLiteral("measured");
 const QString kOverload = QStringLiteral("overload");
+const QString kEmpty = QStringLiteral("empty");
 constexpr int kMaxTextLength = 1000;
+constexpr int kMaxNotesLength = 20000;
+
+const char* const kRoleNames[] = {"general", "task", "surrounding", "background"};
 
 // Below this a double rounds to a finite float. The float maximum's shortest text,
 // 3.4028235e+38, lies a little above the float maximum as a double and must read back to it;
@@ -37,10 +44,24 @@ double ShortestDouble(float value)
 // opened again.
 tSurveyCell Savable(const tSurveyCell& c)
 {
+    tSurveyCell out = c;
     const bool factor = c.Factor > 0 && c.Factor <= FLT_MAX;
-    if (c.State == tSurveyCell::tState::Empty) return c;
-    if (c.HasValue() ? c.Value >= 0 && c.Value <= FLT_MAX && factor : factor) return c;
-    return {tSurveyCell::tState::Overload, 0, c.Unit, 1.0f, c.StampMs};
+    if (c.State != tSurveyCell::tState::Empty &&
+        !(c.HasValue() ? c.Value >= 0 && c.Value <= FLT_MAX && factor : factor)) {
+        out.State = tSurveyCell::tState::Overload;
+        out.Value = 0;
+        out.Factor = 1.0f;
+    }
+    if (c.HasDark() && !(c.DarkValue >= 0 && c.DarkValue <= FLT_MAX)) {
+        out.DarkState = tSurveyCell::tState::Overload;
+        out.DarkValue = 0;
+    }
+    return out;
+}
+
+bool Holds(const tSurveyCell& c)
+{
+    return c.State != tSurveyCell::tState::Empty || c.DarkState != tSurveyCell::tState::Empty;
 }
 
 QJsonValue Optional(const std::optional<double>& value)
@@ -136,6 +157,44 @@ public:
         return true;
     }
 
+    bool Bool(const QJsonObject& o, const QString& path, const char* key, bool& out)
+    {
+        QJsonValue v;
+        if (!Field(o, path, key, v)) return false;
+        if (!v.isBool()) return Fail(tSurveyFileError::WrongType, Path(path, key));
+        out = v.toBool();
+        return true;
+    }
+
+    // An optional number within the check's range.
+    bool Checked(const QJsonObject& o, const QString& path, const char* key,
+                 std::optional<double>& out, bool (*valid)(double))
+    {
+        if (!OptionalNumber(o, path, key, out)) return false;
+        if (out && !valid(*out)) return Fail(tSurveyFileError::BadValue, Path(path, key));
+        return true;
+    }
+
+    bool LongText(const QJsonObject& o, const QString& path, const char* key, QString& out)
+    {
+        QJsonValue v;
+        if (!Field(o, path, key, v)) return false;
+        if (!v.isString()) return Fail(tSurveyFileError::WrongType, Path(path, key));
+        out = v.toString();
+        if (out.size() > kMaxNotesLength) return Fail(tSurveyFileError::BadValue, Path(path, key));
+        return true;
+    }
+
+    bool Stamp(const QJsonObject& o, const QString& path, const char* key, int64_t& out)
+    {
+        QString time;
+        if (!Text(o, path, key, time)) return false;
+        const QDateTime stamp = QDateTime::fromString(time, Qt::ISODateWithMs);
+        if (!stamp.isValid()) return Fail(tSurveyFileError::BadValue, Path(path, key));
+        out = stamp.toMSecsSinceEpoch();
+        return true;
+    }
+
     bool Unit(const QJsonObject& o, const QString& path, const char* key, uint8_t& out)
     {
         QString name;
@@ -154,36 +213,52 @@ public:
     bool Read(const QJsonObject& root);
 
 private:
-    bool ReadSetup(const QJsonObject& root, tSurveySetup& setup);
-    bool ReadCell(const QJsonObject& cell, const QString& path, tSurvey& survey,
+    bool ReadArea(const QJsonObject& o, const QString& path, int version, tSurvey& area);
+    bool ReadSetup(const QJsonObject& o, const QString& path, int version, tSurveySetup& setup);
+    bool ReadCell(const QJsonObject& cell, const QString& path, int version, tSurvey& survey,
                   std::set<int>& seen);
+    bool ReadDark(const QJsonObject& cell, const QString& path, tSurveyCell& out);
+    bool ReadRecord(const QJsonObject& o, const QString& path, tSurveyRecord& record);
 
     tSurveyFileResult& R;
 };
 
-bool tReader::ReadSetup(const QJsonObject& root, tSurveySetup& s)
+bool tReader::ReadSetup(const QJsonObject& o, const QString& path, int version,
+                        tSurveySetup& s)
 {
-    if (!Text(root, {}, "name", s.Name)) return false;
-    if (!Integer(root, {}, "rows", s.Rows)) return false;
-    if (!ValidCount(s.Rows)) return Fail(tSurveyFileError::BadValue, QStringLiteral("rows"));
-    if (!Integer(root, {}, "columns", s.Columns)) return false;
-    if (!ValidCount(s.Columns)) return Fail(tSurveyFileError::BadValue, QStringLiteral("columns"));
-    if (!Number(root, {}, "spacing_x_m", s.SpacingX)) return false;
-    if (!ValidSpacing(s.SpacingX))
-        return Fail(tSurveyFileError::BadValue, QStringLiteral("spacing_x_m"));
-    if (!Number(root, {}, "spacing_y_m", s.SpacingY)) return false;
-    if (!ValidSpacing(s.SpacingY))
-        return Fail(tSurveyFileError::BadValue, QStringLiteral("spacing_y_m"));
-    if (!OptionalNumber(root, {}, "required_average", s.RequiredMean)) return false;
-    if (s.RequiredMean && !ValidRequiredMean(*s.RequiredMean))
-        return Fail(tSurveyFileError::BadValue, QStringLiteral("required_average"));
-    if (!OptionalNumber(root, {}, "required_u0", s.RequiredU0)) return false;
-    if (s.RequiredU0 && !ValidRequiredU0(*s.RequiredU0))
-        return Fail(tSurveyFileError::BadValue, QStringLiteral("required_u0"));
-    return Unit(root, {}, "unit", s.Unit);
+    const QString& p = path;
+    if (!Text(o, p, "name", s.Name)) return false;
+    if (!Integer(o, p, "rows", s.Rows)) return false;
+    if (!ValidCount(s.Rows)) return Fail(tSurveyFileError::BadValue, Path(p, "rows"));
+    if (!Integer(o, p, "columns", s.Columns)) return false;
+    if (!ValidCount(s.Columns)) return Fail(tSurveyFileError::BadValue, Path(p, "columns"));
+    if (!Number(o, p, "spacing_x_m", s.SpacingX)) return false;
+    if (!ValidSpacing(s.SpacingX)) return Fail(tSurveyFileError::BadValue, Path(p, "spacing_x_m"));
+    if (!Number(o, p, "spacing_y_m", s.SpacingY)) return false;
+    if (!ValidSpacing(s.SpacingY)) return Fail(tSurveyFileError::BadValue, Path(p, "spacing_y_m"));
+    if (!Checked(o, p, "required_average", s.RequiredMean, ValidRequiredMean)) return false;
+    if (!Checked(o, p, "required_u0", s.RequiredU0, ValidRequiredU0)) return false;
+    if (!Unit(o, p, "unit", s.Unit)) return false;
+    if (version < 2) return true;
+
+    QString role;
+    if (!Text(o, p, "role", role)) return false;
+    const auto known = std::find(std::begin(kRoleNames), std::end(kRoleNames), role);
+    if (known == std::end(kRoleNames)) return Fail(tSurveyFileError::BadValue, Path(p, "role"));
+    s.Role = tAreaRole(known - std::begin(kRoleNames));
+    if (!Text(o, p, "preset", s.Preset)) return false;
+    if (!Checked(o, p, "maintenance_factor", s.MaintenanceFactor, ValidMaintenanceFactor))
+        return false;
+    if (!Number(o, p, "length_m", s.Length)) return false;
+    if (!ValidAreaSide(s.Length)) return Fail(tSurveyFileError::BadValue, Path(p, "length_m"));
+    if (!Number(o, p, "width_m", s.Width)) return false;
+    if (!ValidAreaSide(s.Width)) return Fail(tSurveyFileError::BadValue, Path(p, "width_m"));
+    if (!Number(o, p, "band_m", s.Band)) return false;
+    if (!ValidBand(s.Band)) return Fail(tSurveyFileError::BadValue, Path(p, "band_m"));
+    return Bool(o, p, "subtract_daylight", s.SubtractDaylight);
 }
 
-bool tReader::ReadCell(const QJsonObject& o, const QString& path, tSurvey& survey,
+bool tReader::ReadCell(const QJsonObject& o, const QString& path, int version, tSurvey& survey,
                        std::set<int>& seen)
 {
     int row = 0, column = 0;
@@ -196,9 +271,12 @@ bool tReader::ReadCell(const QJsonObject& o, const QString& path, tSurvey& surve
     tSurveyCell cell;
     QString state;
     if (!Text(o, path, "state", state)) return false;
-    if (state != kMeasured && state != kOverload)
+    // Only the daylight pass can leave a cell without its lit reading.
+    if (state != kMeasured && state != kOverload && (version < 2 || state != kEmpty))
         return Fail(tSurveyFileError::BadValue, Path(path, "state"));
-    cell.State = state == kMeasured ? tSurveyCell::tState::Measured : tSurveyCell::tState::Overload;
+    cell.State = state == kMeasured   ? tSurveyCell::tState::Measured
+                 : state == kOverload ? tSurveyCell::tState::Overload
+                                      : tSurveyCell::tState::Empty;
     if (cell.HasValue()) {
         double value = 0;
         if (!Float(o, path, "value", value, cell.Value)) return false;
@@ -215,18 +293,117 @@ bool tReader::ReadCell(const QJsonObject& o, const QString& path, tSurvey& surve
     if (!Float(o, path, "factor", factor, cell.Factor)) return false;
     // A factor too small for a float would be saved as 0, which this reader refuses.
     if (!(cell.Factor > 0)) return Fail(tSurveyFileError::BadValue, Path(path, "factor"));
-    QString time;
-    if (!Text(o, path, "time", time)) return false;
-    const QDateTime stamp = QDateTime::fromString(time, Qt::ISODateWithMs);
-    if (!stamp.isValid()) return Fail(tSurveyFileError::BadValue, Path(path, "time"));
-    cell.StampMs = stamp.toMSecsSinceEpoch();
+    if (!Stamp(o, path, "time", cell.StampMs)) return false;
+    if (version >= 2) {
+        QJsonValue dark;
+        if (!Field(o, path, "dark", dark)) return false;
+        if (!dark.isNull()) {
+            if (!dark.isObject()) return Fail(tSurveyFileError::WrongType, Path(path, "dark"));
+            if (!ReadDark(dark.toObject(), Path(path, "dark"), cell)) return false;
+        }
+        if (!Holds(cell)) return Fail(tSurveyFileError::BadValue, Path(path, "state"));
+    }
     survey.SetCell(index, cell);
+    return true;
+}
+
+bool tReader::ReadDark(const QJsonObject& o, const QString& path, tSurveyCell& cell)
+{
+    QString state;
+    if (!Text(o, path, "state", state)) return false;
+    if (state != kMeasured && state != kOverload)
+        return Fail(tSurveyFileError::BadValue, Path(path, "state"));
+    cell.DarkState =
+        state == kMeasured ? tSurveyCell::tState::Measured : tSurveyCell::tState::Overload;
+    if (cell.HasDark()) {
+        double value = 0;
+        if (!Float(o, path, "value", value, cell.DarkValue)) return false;
+        if (value < 0) return Fail(tSurveyFileError::BadValue, Path(path, "value"));
+    } else {
+        QJsonValue v;
+        if (!Field(o, path, "value", v)) return false;
+        if (!v.isNull()) return Fail(tSurveyFileError::WrongType, Path(path, "value"));
+    }
+    return Stamp(o, path, "time", cell.DarkStampMs);
+}
+
+bool tReader::ReadRecord(const QJsonObject& o, const QString& p, tSurveyRecord& r)
+{
+    if (!Text(o, p, "site", r.Site) || !Text(o, p, "room", r.Room) ||
+        !Text(o, p, "client", r.Client) || !Text(o, p, "surveyor", r.Surveyor))
+        return false;
+    QJsonObject meter;
+    const QString mp = Path(p, "meter");
+    if (!Object(o, p, "meter", meter)) return false;
+    if (!Text(meter, mp, "model", r.MeterModel) || !Text(meter, mp, "version", r.MeterVersion) ||
+        !Text(meter, mp, "serial", r.MeterSerial))
+        return false;
+    QJsonValue date;
+    if (!Field(meter, mp, "calibrated", date)) return false;
+    if (!date.isNull()) {
+        if (!date.isString()) return Fail(tSurveyFileError::WrongType, Path(mp, "calibrated"));
+        r.CalibrationDate = QDate::fromString(date.toString(), Qt::ISODate);
+        if (!r.CalibrationDate.isValid())
+            return Fail(tSurveyFileError::BadValue, Path(mp, "calibrated"));
+    }
+    return Checked(o, p, "height_m", r.HeightM, ValidHeight) &&
+           Checked(o, p, "temperature_c", r.TemperatureC, ValidTemperature) &&
+           Checked(o, p, "mains_v", r.MainsVoltageV, ValidMainsVoltage) &&
+           Checked(o, p, "burn_in_h", r.BurnInHours, ValidHours) &&
+           Checked(o, p, "warm_up_min", r.WarmUpMinutes, ValidMinutes) &&
+           Bool(o, p, "daylight_excluded", r.DaylightExcluded) &&
+           Checked(o, p, "north_deg", r.NorthDeg, ValidNorth) &&
+           LongText(o, p, "notes", r.Notes);
+}
+
+bool tReader::ReadArea(const QJsonObject& o, const QString& path, int version, tSurvey& area)
+{
+    tSurveySetup setup;
+    if (!ReadSetup(o, path, version, setup)) return false;
+    tSurvey survey(setup);
+
+    const QString cellsPath = Path(path, "cells");
+    QJsonValue cells;
+    if (!Field(o, path, "cells", cells)) return false;
+    if (!cells.isArray()) return Fail(tSurveyFileError::WrongType, cellsPath);
+    const QJsonArray list = cells.toArray();
+    if (list.size() > survey.CellCount()) return Fail(tSurveyFileError::GridMismatch, cellsPath);
+    std::set<int> seen;
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        const QString cellPath = cellsPath + QStringLiteral("[%1]").arg(i);
+        if (!list[i].isObject()) return Fail(tSurveyFileError::WrongType, cellPath);
+        if (!ReadCell(list[i].toObject(), cellPath, version, survey, seen)) return false;
+    }
+
+    if (version >= 2) {
+        QString pass;
+        if (!Text(o, path, "pass", pass)) return false;
+        if (pass != QLatin1String("lit") && pass != QLatin1String("dark"))
+            return Fail(tSurveyFileError::BadValue, Path(path, "pass"));
+        if (pass == QLatin1String("dark")) survey.SetPass(tSurveyPass::Dark);
+    }
+
+    const QString currentPath = Path(path, "current");
+    QJsonValue current;
+    if (!Field(o, path, "current", current)) return false;
+    if (current.isNull()) {
+        survey.SetCurrent(-1);
+    } else {
+        if (!current.isObject()) return Fail(tSurveyFileError::WrongType, currentPath);
+        int row = 0, column = 0;
+        const QJsonObject at = current.toObject();
+        if (!Integer(at, currentPath, "row", row) || !Integer(at, currentPath, "column", column))
+            return false;
+        if (row < 1 || row > survey.Rows() || column < 1 || column > survey.Columns())
+            return Fail(tSurveyFileError::GridMismatch, currentPath);
+        survey.SetCurrent(survey.IndexOf(row - 1, column - 1));
+    }
+    area = survey;
     return true;
 }
 
 bool tReader::Read(const QJsonObject& root)
 {
-    QString format;
     const auto formatField = root.constFind(QStringLiteral("format"));
     if (formatField == root.constEnd() || formatField->toString() != kFormat)
         return Fail(tSurveyFileError::NotSurvey, QStringLiteral("format"));
@@ -235,46 +412,139 @@ bool tReader::Read(const QJsonObject& root)
     if (version > kSurveyFileVersion)
         return Fail(tSurveyFileError::NewerVersion, QString::number(version));
     if (version < 1) return Fail(tSurveyFileError::BadValue, QStringLiteral("version"));
+    R.Version = version;
 
-    tSurveySetup setup;
-    if (!ReadSetup(root, setup)) return false;
-    tSurvey survey(setup);
+    tSurveyDoc doc;
+    if (version == 1) {
+        // One grid at the top, with the meter beside it.
+        tSurvey area;
+        if (!ReadArea(root, {}, version, area)) return false;
+        QJsonObject meter;
+        if (!Object(root, {}, "meter", meter)) return false;
+        if (!Text(meter, QStringLiteral("meter"), "model", doc.Record.MeterModel)) return false;
+        if (!Text(meter, QStringLiteral("meter"), "version", doc.Record.MeterVersion)) return false;
+        doc.SetAreas({area}, 0);
+        R.Survey = doc;
+        return true;
+    }
 
-    QJsonObject meter;
-    if (!Object(root, {}, "meter", meter)) return false;
-    if (!Text(meter, QStringLiteral("meter"), "model", survey.MeterModel)) return false;
-    if (!Text(meter, QStringLiteral("meter"), "version", survey.MeterVersion)) return false;
-
-    QJsonValue cells;
-    if (!Field(root, {}, "cells", cells)) return false;
-    if (!cells.isArray()) return Fail(tSurveyFileError::WrongType, QStringLiteral("cells"));
-    const QJsonArray list = cells.toArray();
-    if (list.size() > survey.CellCount())
-        return Fail(tSurveyFileError::GridMismatch, QStringLiteral("cells"));
-    std::set<int> seen;
+    QJsonObject record;
+    if (!Object(root, {}, "record", record)) return false;
+    if (!ReadRecord(record, QStringLiteral("record"), doc.Record)) return false;
+    QJsonValue areas;
+    if (!Field(root, {}, "areas", areas)) return false;
+    if (!areas.isArray()) return Fail(tSurveyFileError::WrongType, QStringLiteral("areas"));
+    const QJsonArray list = areas.toArray();
+    if (list.isEmpty() || list.size() > kMaxSurveyAreas)
+        return Fail(tSurveyFileError::BadValue, QStringLiteral("areas"));
+    std::vector<tSurvey> read;
     for (qsizetype i = 0; i < list.size(); ++i) {
-        const QString path = QStringLiteral("cells[%1]").arg(i);
+        const QString path = QStringLiteral("areas[%1]").arg(i);
         if (!list[i].isObject()) return Fail(tSurveyFileError::WrongType, path);
-        if (!ReadCell(list[i].toObject(), path, survey, seen)) return false;
+        tSurvey area;
+        if (!ReadArea(list[i].toObject(), path, version, area)) return false;
+        // Every area's values are in the survey's one unit.
+        if (!read.empty() && area.AnyValue() && read.front().AnyValue() &&
+            area.Setup().Unit != read.front().Setup().Unit)
+            return Fail(tSurveyFileError::GridMismatch, path + QStringLiteral(".unit"));
+        read.push_back(area);
     }
-
-    QJsonValue current;
-    if (!Field(root, {}, "current", current)) return false;
-    if (current.isNull()) {
-        survey.SetCurrent(-1);
-    } else {
-        if (!current.isObject()) return Fail(tSurveyFileError::WrongType, QStringLiteral("current"));
-        int row = 0, column = 0;
-        const QJsonObject at = current.toObject();
-        if (!Integer(at, QStringLiteral("current"), "row", row) ||
-            !Integer(at, QStringLiteral("current"), "column", column))
-            return false;
-        if (row < 1 || row > survey.Rows() || column < 1 || column > survey.Columns())
-            return Fail(tSurveyFileError::GridMismatch, QStringLiteral("current"));
-        survey.SetCurrent(survey.IndexOf(row - 1, column - 1));
-    }
-    R.Survey = survey;
+    int active = 0;
+    if (!Integer(root, {}, "active_area", active)) return false;
+    if (active < 1 || active > int(read.size()))
+        return Fail(tSurveyFileError::BadValue, QStringLiteral("active_area"));
+    doc.SetAreas(std::move(read), active - 1);
+    R.Survey = doc;
     return true;
+}
+
+QJsonObject CellObject(const tSurvey& survey, int index, const tSurveyCell& c)
+{
+    const auto state = [](tSurveyCell::tState st) {
+        return st == tSurveyCell::tState::Measured   ? kMeasured
+               : st == tSurveyCell::tState::Overload ? kOverload
+                                                     : kEmpty;
+    };
+    QJsonValue dark(QJsonValue::Null);
+    if (c.DarkState != tSurveyCell::tState::Empty) {
+        dark = QJsonObject{
+            {QStringLiteral("state"), state(c.DarkState)},
+            {QStringLiteral("value"), c.HasDark() ? QJsonValue(ShortestDouble(c.DarkValue))
+                                                  : QJsonValue(QJsonValue::Null)},
+            {QStringLiteral("time"), TimeText(c.DarkStampMs)}};
+    }
+    return QJsonObject{
+        {QStringLiteral("row"), survey.RowOf(index) + 1},
+        {QStringLiteral("column"), survey.ColumnOf(index) + 1},
+        {QStringLiteral("state"), state(c.State)},
+        {QStringLiteral("value"),
+         c.HasValue() ? QJsonValue(ShortestDouble(c.Value)) : QJsonValue(QJsonValue::Null)},
+        {QStringLiteral("unit"), SurveyUnitName(c.Unit)},
+        {QStringLiteral("factor"), ShortestDouble(c.Factor)},
+        {QStringLiteral("time"), TimeText(c.StampMs)},
+        {QStringLiteral("dark"), dark}};
+}
+
+QJsonObject AreaObject(const tSurvey& survey)
+{
+    const tSurveySetup& s = survey.Setup();
+    QJsonObject o;
+    o.insert(QStringLiteral("name"), s.Name);
+    o.insert(QStringLiteral("role"), QLatin1String(kRoleNames[int(s.Role)]));
+    o.insert(QStringLiteral("preset"), s.Preset);
+    o.insert(QStringLiteral("rows"), s.Rows);
+    o.insert(QStringLiteral("columns"), s.Columns);
+    o.insert(QStringLiteral("spacing_x_m"), s.SpacingX);
+    o.insert(QStringLiteral("spacing_y_m"), s.SpacingY);
+    o.insert(QStringLiteral("length_m"), s.Length);
+    o.insert(QStringLiteral("width_m"), s.Width);
+    o.insert(QStringLiteral("band_m"), s.Band);
+    o.insert(QStringLiteral("required_average"), Optional(s.RequiredMean));
+    o.insert(QStringLiteral("required_u0"), Optional(s.RequiredU0));
+    o.insert(QStringLiteral("maintenance_factor"), Optional(s.MaintenanceFactor));
+    o.insert(QStringLiteral("unit"), SurveyUnitName(s.Unit));
+    o.insert(QStringLiteral("subtract_daylight"), s.SubtractDaylight);
+    o.insert(QStringLiteral("pass"), survey.Pass() == tSurveyPass::Dark ? QStringLiteral("dark")
+                                                                        : QStringLiteral("lit"));
+    if (survey.Current() < 0) {
+        o.insert(QStringLiteral("current"), QJsonValue(QJsonValue::Null));
+    } else {
+        o.insert(QStringLiteral("current"),
+                 QJsonObject{{QStringLiteral("row"), survey.RowOf(survey.Current()) + 1},
+                             {QStringLiteral("column"), survey.ColumnOf(survey.Current()) + 1}});
+    }
+    QJsonArray cells;
+    for (int i = 0; i < survey.CellCount(); ++i) {
+        const tSurveyCell c = Savable(survey.Cell(i));
+        if (Holds(c)) cells.append(CellObject(survey, i, c));
+    }
+    o.insert(QStringLiteral("cells"), cells);
+    return o;
+}
+
+QJsonObject RecordObject(const tSurveyRecord& r)
+{
+    return QJsonObject{
+        {QStringLiteral("site"), r.Site},
+        {QStringLiteral("room"), r.Room},
+        {QStringLiteral("client"), r.Client},
+        {QStringLiteral("surveyor"), r.Surveyor},
+        {QStringLiteral("meter"),
+         QJsonObject{{QStringLiteral("model"), r.MeterModel},
+                     {QStringLiteral("version"), r.MeterVersion},
+                     {QStringLiteral("serial"), r.MeterSerial},
+                     {QStringLiteral("calibrated"),
+                      r.CalibrationDate.isValid()
+                          ? QJsonValue(r.CalibrationDate.toString(Qt::ISODate))
+                          : QJsonValue(QJsonValue::Null)}}},
+        {QStringLiteral("height_m"), Optional(r.HeightM)},
+        {QStringLiteral("temperature_c"), Optional(r.TemperatureC)},
+        {QStringLiteral("mains_v"), Optional(r.MainsVoltageV)},
+        {QStringLiteral("burn_in_h"), Optional(r.BurnInHours)},
+        {QStringLiteral("warm_up_min"), Optional(r.WarmUpMinutes)},
+        {QStringLiteral("daylight_excluded"), r.DaylightExcluded},
+        {QStringLiteral("north_deg"), Optional(r.NorthDeg)},
+        {QStringLiteral("notes"), r.Notes}};
 }
 
 } // namespace
@@ -291,45 +561,16 @@ std::optional<uint8_t> SurveyUnitCode(const QString& name)
     return std::nullopt;
 }
 
-QByteArray SurveyFileBytes(const tSurvey& survey)
+QByteArray SurveyFileBytes(const tSurveyDoc& survey)
 {
-    const tSurveySetup& s = survey.Setup();
     QJsonObject root;
     root.insert(QStringLiteral("format"), kFormat);
     root.insert(QStringLiteral("version"), kSurveyFileVersion);
-    root.insert(QStringLiteral("name"), s.Name);
-    root.insert(QStringLiteral("rows"), s.Rows);
-    root.insert(QStringLiteral("columns"), s.Columns);
-    root.insert(QStringLiteral("spacing_x_m"), s.SpacingX);
-    root.insert(QStringLiteral("spacing_y_m"), s.SpacingY);
-    root.insert(QStringLiteral("required_average"), Optional(s.RequiredMean));
-    root.insert(QStringLiteral("required_u0"), Optional(s.RequiredU0));
-    root.insert(QStringLiteral("unit"), SurveyUnitName(s.Unit));
-    root.insert(QStringLiteral("meter"),
-                QJsonObject{{QStringLiteral("model"), survey.MeterModel},
-                            {QStringLiteral("version"), survey.MeterVersion}});
-    if (survey.Current() < 0) {
-        root.insert(QStringLiteral("current"), QJsonValue(QJsonValue::Null));
-    } else {
-        root.insert(QStringLiteral("current"),
-                    QJsonObject{{QStringLiteral("row"), survey.RowOf(survey.Current()) + 1},
-                                {QStringLiteral("column"), survey.ColumnOf(survey.Current()) + 1}});
-    }
-    QJsonArray cells;
-    for (int i = 0; i < survey.CellCount(); ++i) {
-        const tSurveyCell c = Savable(survey.Cell(i));
-        if (c.State == tSurveyCell::tState::Empty) continue;
-        cells.append(QJsonObject{
-            {QStringLiteral("row"), survey.RowOf(i) + 1},
-            {QStringLiteral("column"), survey.ColumnOf(i) + 1},
-            {QStringLiteral("state"), c.HasValue() ? kMeasured : kOverload},
-            {QStringLiteral("value"),
-             c.HasValue() ? QJsonValue(ShortestDouble(c.Value)) : QJsonValue(QJsonValue::Null)},
-            {QStringLiteral("unit"), SurveyUnitName(c.Unit)},
-            {QStringLiteral("factor"), ShortestDouble(c.Factor)},
-            {QStringLiteral("time"), TimeText(c.StampMs)}});
-    }
-    root.insert(QStringLiteral("cells"), cells);
+    root.insert(QStringLiteral("record"), RecordObject(survey.Record));
+    QJsonArray areas;
+    for (const tSurvey& area : survey.Areas()) areas.append(AreaObject(area));
+    root.insert(QStringLiteral("areas"), areas);
+    root.insert(QStringLiteral("active_area"), survey.Active() + 1);
     return QJsonDocument(root).toJson(QJsonDocument::Indented);
 }
 
@@ -347,7 +588,7 @@ tSurveyFileResult ReadSurveyFile(const QByteArray& bytes)
         return result;
     }
     tReader reader(result);
-    if (!reader.Read(doc.object())) result.Survey = tSurvey();
+    if (!reader.Read(doc.object())) result.Survey = tSurveyDoc();
     return result;
 }
 
@@ -364,23 +605,100 @@ double CellCentreM(int index, double spacing)
     return std::isfinite(rounded) ? rounded : centre;
 }
 
-QByteArray SurveyCsvBytes(const tSurvey& survey)
+namespace {
+
+// A comment line: "# key: value", on one line whatever the value holds.
+void Comment(QString& text, const QString& key, const QString& value)
+{
+    text += QStringLiteral("# ") + key + QStringLiteral(": ") + value.simplified() + u'\n';
+}
+
+QString OptionalText(const std::optional<double>& value)
+{
+    return value ? ShortestNumber(*value) : QString();
+}
+
+QString Verdict(const std::optional<bool>& met)
+{
+    return !met ? QStringLiteral("none") : *met ? QStringLiteral("met") : QStringLiteral("not met");
+}
+
+} // namespace
+
+QByteArray SurveyCsvBytes(const tSurveyDoc& survey)
 {
     QString text;
-    QString name = survey.Setup().Name.simplified(); // a comment is one line
-    if (!name.isEmpty()) text += QStringLiteral("# ") + name + u'\n';
-    text += QStringLiteral("row;col;x_m;y_m;value;unit;date_time\n");
-    const tSurveySetup& s = survey.Setup();
-    for (int i = 0; i < survey.CellCount(); ++i) {
-        const tSurveyCell c = Savable(survey.Cell(i)); // the cells the file holds
-        if (!c.HasValue()) continue;
-        const int row = survey.RowOf(i);
-        const int column = survey.ColumnOf(i);
-        text += QString::number(row + 1) + u';' + QString::number(column + 1) + u';' +
-                ShortestNumber(CellCentreM(column, s.SpacingX)) + u';' +
-                ShortestNumber(CellCentreM(row, s.SpacingY)) +
-                u';' + ShortestNumber(c.Value) + u';' + CsvField(SurveyUnitName(c.Unit)) + u';' +
-                CsvField(IsoLocalDateTime(c.StampMs)) + u'\n';
+    const tSurveyRecord& r = survey.Record;
+    Comment(text, QStringLiteral("site"), r.Site);
+    Comment(text, QStringLiteral("room"), r.Room);
+    Comment(text, QStringLiteral("client"), r.Client);
+    Comment(text, QStringLiteral("surveyor"), r.Surveyor);
+    Comment(text, QStringLiteral("meter"), r.MeterModel);
+    Comment(text, QStringLiteral("meter_version"), r.MeterVersion);
+    Comment(text, QStringLiteral("meter_serial"), r.MeterSerial);
+    Comment(text, QStringLiteral("calibrated"),
+            r.CalibrationDate.isValid() ? r.CalibrationDate.toString(Qt::ISODate) : QString());
+    Comment(text, QStringLiteral("height_m"), OptionalText(r.HeightM));
+    Comment(text, QStringLiteral("temperature_c"), OptionalText(r.TemperatureC));
+    Comment(text, QStringLiteral("mains_v"), OptionalText(r.MainsVoltageV));
+    Comment(text, QStringLiteral("burn_in_h"), OptionalText(r.BurnInHours));
+    Comment(text, QStringLiteral("warm_up_min"), OptionalText(r.WarmUpMinutes));
+    Comment(text, QStringLiteral("daylight_excluded"),
+            r.DaylightExcluded ? QStringLiteral("yes") : QStringLiteral("no"));
+    Comment(text, QStringLiteral("first_point"),
+            survey.FirstStampMs() ? IsoLocalDateTime(*survey.FirstStampMs()) : QString());
+    Comment(text, QStringLiteral("last_point"),
+            survey.LastStampMs() ? IsoLocalDateTime(*survey.LastStampMs()) : QString());
+    Comment(text, QStringLiteral("notes"), r.Notes);
+    for (int a = 0; a < survey.AreaCount(); ++a) {
+        const tSurvey& area = survey.Area(a);
+        const tSurveySetup& s = area.Setup();
+        const tSurveyFigures f = SurveyFigures(area);
+        const QString n = QString::number(a + 1);
+        Comment(text, QStringLiteral("area ") + n,
+                s.Name + QStringLiteral("; role ") + QLatin1String(kRoleNames[int(s.Role)]) +
+                    QStringLiteral("; grid %1 x %2").arg(s.Columns).arg(s.Rows) +
+                    QStringLiteral("; daylight ") +
+                    (s.SubtractDaylight ? QStringLiteral("subtracted") : QStringLiteral("no")));
+        Comment(text, QStringLiteral("area ") + n + QStringLiteral(" required"),
+                QStringLiteral("average ") + OptionalText(s.RequiredMean) +
+                    QStringLiteral("; u0 ") + OptionalText(s.RequiredU0) +
+                    QStringLiteral("; maintenance factor ") +
+                    (s.MaintenanceFactor ? ShortestNumber(*s.MaintenanceFactor)
+                                         : QStringLiteral("none (maintained)")) +
+                    QStringLiteral("; judged against ") + OptionalText(f.TargetMean));
+        Comment(text, QStringLiteral("area ") + n + QStringLiteral(" figures"),
+                QStringLiteral("measured %1 of %2").arg(f.Measured).arg(f.Total) +
+                    (f.Measured > 0
+                         ? QStringLiteral("; average ") + ShortestNumber(f.Mean) +
+                               QStringLiteral("; min ") + ShortestNumber(f.Min) +
+                               QStringLiteral("; max ") + ShortestNumber(f.Max) +
+                               QStringLiteral("; u0 ") + OptionalText(f.U0) +
+                               QStringLiteral("; ud ") + OptionalText(f.Ud)
+                         : QString()));
+        Comment(text, QStringLiteral("area ") + n + QStringLiteral(" verdict"),
+                QStringLiteral("average ") + Verdict(f.MeanMet) + QStringLiteral("; u0 ") +
+                    Verdict(f.U0Met));
+    }
+    text += QStringLiteral("row;col;x_m;y_m;value;unit;date_time;area;lit;dark\n");
+    for (int a = 0; a < survey.AreaCount(); ++a) {
+        const tSurvey& area = survey.Area(a);
+        const tSurveySetup& s = area.Setup();
+        for (int i = 0; i < area.CellCount(); ++i) {
+            const tSurveyCell c = Savable(area.Cell(i)); // the cells the file holds
+            const std::optional<double> value = area.Effective(i);
+            if (!c.HasValue() || !value) continue;
+            const int row = area.RowOf(i);
+            const int column = area.ColumnOf(i);
+            text += QString::number(row + 1) + u';' + QString::number(column + 1) + u';' +
+                    ShortestNumber(s.Band + CellCentreM(column, s.SpacingX)) + u';' +
+                    ShortestNumber(s.Band + CellCentreM(row, s.SpacingY)) + u';' +
+                    (s.SubtractDaylight ? ShortestNumber(float(*value)) : ShortestNumber(c.Value)) +
+                    u';' + CsvField(SurveyUnitName(c.Unit)) + u';' +
+                    CsvField(IsoLocalDateTime(c.StampMs)) + u';' + QString::number(a + 1) + u';' +
+                    ShortestNumber(c.Value) + u';' +
+                    (c.HasDark() ? ShortestNumber(c.DarkValue) : QString()) + u'\n';
+        }
     }
     return text.toUtf8();
 }
