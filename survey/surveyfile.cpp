@@ -618,6 +618,17 @@ QString OptionalText(const std::optional<double>& value)
     return value ? ShortestNumber(*value) : QString();
 }
 
+// A figure to the precision of the readings it comes from (floats), not the double's noise.
+QString Figure(double value)
+{
+    return ShortestNumber(float(value));
+}
+
+QString OptionalFigure(const std::optional<double>& value)
+{
+    return value ? Figure(*value) : QString();
+}
+
 QString Verdict(const std::optional<bool>& met)
 {
     return !met ? QStringLiteral("none") : *met ? QStringLiteral("met") : QStringLiteral("not met");
@@ -670,11 +681,11 @@ QByteArray SurveyCsvBytes(const tSurveyDoc& survey)
         Comment(text, QStringLiteral("area ") + n + QStringLiteral(" figures"),
                 QStringLiteral("measured %1 of %2").arg(f.Measured).arg(f.Total) +
                     (f.Measured > 0
-                         ? QStringLiteral("; average ") + ShortestNumber(f.Mean) +
-                               QStringLiteral("; min ") + ShortestNumber(f.Min) +
-                               QStringLiteral("; max ") + ShortestNumber(f.Max) +
-                               QStringLiteral("; u0 ") + OptionalText(f.U0) +
-                               QStringLiteral("; ud ") + OptionalText(f.Ud)
+                         ? QStringLiteral("; average ") + Figure(f.Mean) +
+                               QStringLiteral("; min ") + Figure(f.Min) +
+                               QStringLiteral("; max ") + Figure(f.Max) +
+                               QStringLiteral("; u0 ") + OptionalFigure(f.U0) +
+                               QStringLiteral("; ud ") + OptionalFigure(f.Ud)
                          : QString()));
         Comment(text, QStringLiteral("area ") + n + QStringLiteral(" verdict"),
                 QStringLiteral("average ") + Verdict(f.MeanMet) + QStringLiteral("; u0 ") +

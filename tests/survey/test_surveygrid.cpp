@@ -57,9 +57,10 @@ private slots:
         QTest::newRow("no requirements, no verdicts")
             << "100 300" << kNone << kNone << 2 << 200.0 << 100.0 << 300.0 << D(0.5)
             << D(1.0 / 3) << kNoVerdict << kNoVerdict;
+        // Figures of what was measured, but no verdict while cells are missing.
         QTest::newRow("overload and empty cells are not measured")
-            << "300 OVL | - 900" << kNone << D(0.6) << 2 << 600.0 << 300.0 << 900.0 << D(0.5)
-            << D(1.0 / 3) << kNoVerdict << B(false);
+            << "300 OVL | - 900" << D(100) << D(0.6) << 2 << 600.0 << 300.0 << 900.0 << D(0.5)
+            << D(1.0 / 3) << kNoVerdict << kNoVerdict;
         QTest::newRow("darkness: uniformity has no meaning")
             << "0 0 | 0 0" << D(10) << D(0.4) << 4 << 0.0 << 0.0 << 0.0 << kNone << kNone
             << B(false) << kNoVerdict;
@@ -87,6 +88,81 @@ private slots:
         QVERIFY(Near(f.Ud, ud));
         QTEST(f.MeanMet, "meanMet");
         QTEST(f.U0Met, "u0Met");
+    }
+
+    // The daylight pass: a cell counts with lit minus dark once it has both readings (never
+    // below 0); a new installation is judged against its design value Ēm / maintenance factor.
+    void daylightAndDesignValue_data()
+    {
+        QTest::addColumn<QString>("lit");
+        QTest::addColumn<QString>("dark");
+        QTest::addColumn<std::optional<double>>("maintenanceFactor");
+        QTest::addColumn<int>("measured");
+        QTest::addColumn<double>("mean");
+        QTest::addColumn<double>("target");
+        QTest::addColumn<std::optional<bool>>("meanMet");
+        using D = std::optional<double>;
+        using B = std::optional<bool>;
+        QTest::newRow("no daylight pass, maintained")
+            << "600 500" << "" << kNone << 2 << 550.0 << 500.0 << B(true);
+        QTest::newRow("new installation: 550 is below 500 / 0.8")
+            << "600 500" << "" << D(0.8) << 2 << 550.0 << 625.0 << B(false);
+        QTest::newRow("daylight subtracted")
+            << "900 800" << "300 250" << kNone << 2 << 575.0 << 500.0 << B(true);
+        QTest::newRow("daylight subtracted, now too little")
+            << "700 650" << "250 200" << kNone << 2 << 450.0 << 500.0 << B(false);
+        QTest::newRow("dark reading missing: no value, no verdict")
+            << "900 800" << "300 -" << kNone << 1 << 600.0 << 500.0 << kNoVerdict;
+        QTest::newRow("dark overload: measured again")
+            << "900 800" << "300 OVL" << kNone << 1 << 600.0 << 500.0 << kNoVerdict;
+        QTest::newRow("daylight rose between the two: 0, not negative")
+            << "400 800" << "450 300" << kNone << 2 << 250.0 << 500.0 << B(false);
+    }
+    void daylightAndDesignValue()
+    {
+        QFETCH(QString, lit);
+        QFETCH(QString, dark);
+        QFETCH(std::optional<double>, maintenanceFactor);
+        tSurvey survey = SurveyOf(lit);
+        tSurveySetup setup = survey.Setup();
+        setup.RequiredMean = 500;
+        setup.MaintenanceFactor = maintenanceFactor;
+        survey.SetDetails(setup);
+        if (!dark.isEmpty()) {
+            survey.SetPass(tSurveyPass::Dark);
+            QVERIFY(survey.Setup().SubtractDaylight);
+            QCOMPARE(survey.Current(), 0);
+            for (const QString& reading : dark.split(u' ')) {
+                if (reading == QLatin1String("-")) survey.Skip();
+                else if (reading == QLatin1String("OVL")) survey.PlaceOverload(0, 0), survey.Skip();
+                else survey.Place(reading.toFloat(), 0, 1.0f, 0);
+            }
+            // The lit readings stay as they were.
+            QCOMPARE(SpecOf(survey), lit);
+        }
+        const tSurveyFigures f = SurveyFigures(survey);
+        QTEST(f.Measured, "measured");
+        QTEST(f.Mean, "mean");
+        QCOMPARE(*f.TargetMean, [&] { QFETCH(double, target); return target; }());
+        QTEST(f.MeanMet, "meanMet");
+    }
+
+    // The dark pass walks the cells without a dark reading, whatever their lit state, and the
+    // lit pass comes back to the cells without a lit one.
+    void passesWalkTheirOwnCells()
+    {
+        tSurvey survey = SurveyOf("100 - | 300 400");
+        survey.SetPass(tSurveyPass::Dark);
+        survey.Place(10, 0, 1.0f, 0);
+        survey.Place(20, 0, 1.0f, 0);
+        QCOMPARE(CellText(survey, survey.Current()), QStringLiteral("1,1"));
+        survey.SetPass(tSurveyPass::Lit);
+        QCOMPARE(CellText(survey, survey.Current()), QStringLiteral("0,1"));
+        survey.Place(200, 0, 1.0f, 0);
+        QCOMPARE(survey.Current(), -1);
+        QCOMPARE(survey.Cell(0, 1).DarkValue, 20.0f);
+        QCOMPARE(survey.MeasuredCount(), 2); // both readings in two cells
+        QVERIFY(!survey.Complete());
     }
 
     void serpentineWalk_data()
