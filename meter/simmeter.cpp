@@ -128,7 +128,8 @@ tSimMeter::tRecord tSimMeter::NextReading()
 {
     FDrift += (Random() * 2 - 1) * DriftStep;
     FDrift = std::clamp(FDrift, -MaxDrift, MaxDrift);
-    return Reading(Level(FUnit) * (1 + FDrift), FUnit, FRange);
+    const double light = FLampsOn ? 1.0 : DaylightShare;
+    return Reading(Level(FUnit) * light * (1 + FDrift), FUnit, FRange);
 }
 
 QByteArray tSimMeter::UnitToken(uint8_t unit)

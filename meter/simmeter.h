@@ -50,8 +50,13 @@ public:
     // The next reading in the present unit and range, as the meter would send it.
     // Advances the drift.
     tRecord NextReading();
-    // The plausible level of this model in a unit, before drift.
+    // The plausible level of this model in a unit, before drift, with the room's lamps on.
     double Level(uint8_t unit) const;
+    // The simulated room's lamps: switched off, only its daylight is left, a share of the
+    // level, so that a survey's daylight pass (lights off) has something to subtract.
+    void SetLampsOn(bool on) { FLampsOn = on; }
+    bool LampsOn() const { return FLampsOn; }
+    static constexpr double DaylightShare = 0.25;
 
     // The text of a reading: "1234 E-1 LX", or "OVL LX" for an overload.
     static QByteArray ReadingText(const tRecord& r);
@@ -85,6 +90,7 @@ private:
     int FModel;
     uint64_t FRandom;
     double FDrift = 0; // relative deviation from the model's level
+    bool FLampsOn = true;
     uint8_t FUnit = 0;
     int FRange = 0;
     bool FKeyMode = false;

@@ -8,6 +8,9 @@
 //
 // --babble: a faulty meter that answers every command with bytes that never end their line.
 //
+// A line "lamps off" on standard input switches the simulated room's lamps off (only its
+// daylight is left, a quarter of the level), "lamps on" on again: a survey's daylight pass.
+//
 // Runs until it is killed or its standard input is closed.
 #include "meter/simmeter.h"
 
@@ -148,6 +151,7 @@ int main(int argc, char** argv)
 
     const bool watchStdin = WatchStdin();
     QByteArray line;
+    QByteArray console; // what came on standard input, up to its next line end
     int64_t lineFree = 0; // when the last reply has left the wire
     int64_t received = 0; // when the last character written to us has come in
     char buf[4096];
@@ -160,6 +164,13 @@ int main(int argc, char** argv)
         if (watchStdin && (fds[1].revents & (POLLIN | POLLHUP | POLLERR))) {
             const ssize_t n = read(STDIN_FILENO, buf, sizeof buf);
             if (n <= 0) return 0;
+            console.append(buf, n);
+            for (qsizetype end; (end = console.indexOf('\n')) >= 0; console.remove(0, end + 1)) {
+                const QByteArray command = console.left(end).trimmed();
+                if (command == "lamps off") meter.SetLampsOn(false);
+                if (command == "lamps on") meter.SetLampsOn(true);
+            }
+            if (console.size() > 4096) console.clear();
         }
         if (!(fds[0].revents & POLLIN)) continue;
         const ssize_t n = read(master, buf, sizeof buf);

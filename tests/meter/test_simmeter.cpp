@@ -198,6 +198,18 @@ private slots:
             QVERIFY(NearLevel(a.NextReading().Value(), a.Level(UnitLux)));
     }
 
+    // With the room's lamps off only the daylight share is left, and it comes back with them.
+    void lampsOff()
+    {
+        tSimMeter meter(502, 3);
+        meter.SetLampsOn(false);
+        for (int i = 0; i < 100; ++i)
+            QVERIFY(NearLevel(meter.NextReading().Value(),
+                              meter.Level(UnitLux) * tSimMeter::DaylightShare));
+        meter.SetLampsOn(true);
+        QVERIFY(NearLevel(meter.NextReading().Value(), meter.Level(UnitLux)));
+    }
+
     void overloadAboveTheRange()
     {
         tSimRig rig(502);

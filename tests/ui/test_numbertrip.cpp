@@ -100,27 +100,29 @@ private slots:
     void surveyFile()
     {
         QFETCH_GLOBAL(float, value);
-        tSurvey survey;
-        survey.SetCell(0, {tSurveyCell::tState::Measured, value, 0, 1.0f, kStamp});
-        survey.SetCell(1, {tSurveyCell::tState::Measured, 1.0f, 0, value, kStamp});
+        tSurveyDoc survey;
+        survey.EditArea(0).SetCell(0, {tSurveyCell::tState::Measured, value, 0, 1.0f, kStamp});
+        survey.EditArea(0).SetCell(1, {tSurveyCell::tState::Measured, 1.0f, 0, value, kStamp});
         const QByteArray bytes = SurveyFileBytes(survey);
         const tSurveyFileResult read = ReadSurveyFile(bytes);
         QVERIFY2(read.Ok(), qPrintable(read.Field + "\n" + QString::fromUtf8(bytes)));
         QCOMPARE(SurveyFileBytes(read.Survey), bytes);
 
         const bool valueKept = value >= 0 && value <= FLT_MAX;
-        const tSurveyCell& cell = read.Survey.Cell(0);
+        const tSurveyCell& cell = read.Survey.Area(0).Cell(0);
         QCOMPARE(cell.HasValue(), valueKept);
         if (valueKept) QCOMPARE_FLOAT(cell.Value, value == 0 ? 0.0f : value);
         const bool factorKept = value > 0 && value <= FLT_MAX;
-        const tSurveyCell& weighted = read.Survey.Cell(1);
+        const tSurveyCell& weighted = read.Survey.Area(0).Cell(1);
         QCOMPARE(weighted.HasValue(), factorKept);
         if (factorKept) QCOMPARE_FLOAT(weighted.Factor, value);
         if (!valueKept) QCOMPARE(cell.State, tSurveyCell::tState::Overload);
 
-        // row;col;x_m;y_m;value;unit;date_time: the first cell's line, if it holds a value.
+        // row;col;x_m;y_m;value;...: the first cell's line, if it holds a value.
         const QList<QByteArray> lines = SurveyCsvBytes(survey).split('\n');
-        const QByteArray first = lines.value(1);
+        qsizetype header = 0;
+        while (header < lines.size() && !lines[header].startsWith("row;")) ++header;
+        const QByteArray first = lines.value(header + 1);
         QCOMPARE(first.startsWith("1;1;"), valueKept);
         if (valueKept) {
             const std::optional<float> back = ReadBack(first.split(';').value(4));
