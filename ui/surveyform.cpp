@@ -13,10 +13,13 @@
 #include "measuring/session.h"
 #include "meter/readingrule.h"
 #include "survey/surveyfile.h"
+#include "survey/surveyjournal.h"
+#include "measuring/journal.h"
 #include "ui/editorhook.h"
 #include "measuring/memread.h"
 #include "ui/meterstatus.h"
 #include "ui/savelist.h"
+#include "ui/surveydialogs.h"
 #include "ui/surveyreport.h"
 #include "ui/surveyview.h"
 #include "ui/widgets.h"
@@ -24,6 +27,8 @@
 #include <QAbstractSpinBox>
 #include <QBoxLayout>
 #include <QCloseEvent>
+#include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -33,6 +38,7 @@
 #include <QRegularExpression>
 #include <QSignalBlocker>
 #include <QSpinBox>
+#include <QStackedWidget>
 #include <QTimer>
 #include <optional>
 #include <utility>
@@ -49,31 +55,14 @@ bool CountText(const QString& text)
     return ok && ValidCount(n);
 }
 
-// A number as typed, with "." or "," as the decimal separator.
-std::optional<double> FieldNumber(const QLineEdit* field)
-{
-    QString text = field->text().trimmed();
-    text.replace(u',', u'.');
-    bool ok = false;
-    const double value = text.toDouble(&ok); // the C locale, whatever the user's
-    return ok ? std::optional<double>(value) : std::nullopt;
-}
-
 QString FieldText(double value)
 {
-    QString text = QString::number(value, 'g', 10);
-    return text.replace(u'.', ShownDecimalPoint());
+    return SurveyFieldText(value);
 }
 
-// As the settings dialog marks a refused entry: red text and the "bad" property.
 void Mark(QWidget* field, bool bad)
 {
-    if (field->property("bad").toBool() == bad && field->property("bad").isValid()) return;
-    QPalette palette = field->palette();
-    palette.setColor(QPalette::Text,
-                     bad ? QColor(Qt::red) : field->parentWidget()->palette().color(QPalette::Text));
-    field->setPalette(palette);
-    field->setProperty("bad", bad);
+    MarkSurveyField(field, bad);
 }
 
 // Rows and columns: the arrows stay within 1 to 50, but a number typed outside stays in the
@@ -183,6 +172,7 @@ TSurveyForm::TSurveyForm(tMeasuringSession& session, QWidget* parent)
     CreateControls();
     TranslateForm(1, FormsLanguageFile(), this);
     WatchFormEditorKey(this);
+    ReadPresets();
     FollowHostUnit();
     ShowSetup();
     Changed();
@@ -216,10 +206,28 @@ void TSurveyForm::CreateControls()
     setAutoFillBackground(true);
 
     auto* page = new QVBoxLayout(this);
+    auto* areas = new QHBoxLayout;
     auto* setup = new QHBoxLayout;
     auto* limits = new QHBoxLayout;
+    page->addLayout(areas);
     page->addLayout(setup);
     page->addLayout(limits);
+
+    // Lists the program fills in the chosen language carry no name: the forms file would
+    // otherwise hold their items as well and put back stale ones.
+    AreaCombo = new QComboBox(this);
+    AreaCombo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    AreaCombo->setMinimumContentsLength(24);
+    areas->addWidget(AttachedLabel(this, "AreaComboLabel", QStringLiteral("Bereich"), AreaCombo));
+    areas->addWidget(AreaCombo, 1);
+    AddAreaBtn = Named(new TRoundButton(QString::fromUtf8("Bereich hinzufügen …"), this), "AddAreaBtn");
+    AddAreaBtn->setToolTip(QString::fromUtf8("Einen weiteren Bereich des Raums mit eigenem Raster anlegen"));
+    areas->addWidget(AddAreaBtn);
+    RemoveAreaBtn = Named(new TRoundButton(QStringLiteral("Bereich entfernen"), this), "RemoveAreaBtn");
+    areas->addWidget(RemoveAreaBtn);
+    RoleCombo = new QComboBox(this);
+    areas->addWidget(AttachedLabel(this, "RoleComboLabel", QStringLiteral("Art"), RoleCombo));
+    areas->addWidget(RoleCombo);
 
     NameEdit = Named(new QLineEdit(this), "NameEdit");
     NameEdit->setMaxLength(200);
@@ -242,15 +250,29 @@ void TSurveyForm::CreateControls()
         AttachedLabel(this, "SpacingYEditLabel", QStringLiteral("Abstand y / m"), SpacingYEdit));
     setup->addWidget(SpacingYEdit);
 
+    PresetCombo = new QComboBox(this);
+    PresetCombo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    PresetCombo->setMinimumContentsLength(18);
+    limits->addWidget(AttachedLabel(this, "PresetComboLabel", QStringLiteral("Sehaufgabe"), PresetCombo));
+    limits->addWidget(PresetCombo, 1);
+    // Ēm is the maintained value the standard requires, not the average measured.
     MeanEdit = Named(new QLineEdit(this), "MeanEdit");
     MeanEdit->setMaximumWidth(90);
-    limits->addWidget(
-        AttachedLabel(this, "MeanEditLabel", QStringLiteral("Soll-Mittelwert Em"), MeanEdit));
+    limits->addWidget(AttachedLabel(this, "MeanEditLabel", QString::fromUtf8("Ēm (Wartungswert)"),
+                                    MeanEdit));
     limits->addWidget(MeanEdit);
     U0Edit = Named(new QLineEdit(this), "U0Edit");
     U0Edit->setMaximumWidth(70);
     limits->addWidget(AttachedLabel(this, "U0EditLabel", QStringLiteral("Soll-U0"), U0Edit));
     limits->addWidget(U0Edit);
+    FactorEdit = Named(new QLineEdit(this), "FactorEdit");
+    FactorEdit->setMaximumWidth(60);
+    FactorEdit->setToolTip(QString::fromUtf8(
+        "Leer: die Anlage wird mit Wartungswerten bewertet. Mit Faktor: neue Anlage, bewertet "
+        "gegen Ēm / Wartungsfaktor"));
+    limits->addWidget(AttachedLabel(this, "FactorEditLabel", QStringLiteral("Wartungsfaktor"),
+                                    FactorEdit));
+    limits->addWidget(FactorEdit);
     UnitLabel = Named(new QLabel(this), "UnitLabel");
     UnitLabel->setProperty("tag", kRunTimeTextTag);
     limits->addSpacing(16);
@@ -283,6 +305,29 @@ void TSurveyForm::CreateControls()
     MemoryBtn = button("MemoryBtn", QString::fromUtf8("Aus Speicher übernehmen"),
                        QString::fromUtf8("Messwerte aus dem Speicher des Messgeräts in die leeren "
                                          "Zellen übernehmen"));
+    // One place for both passes' buttons: a switch moves nothing.
+    PassStack = new QStackedWidget(this);
+    DarkPassBtn = Named(new TRoundButton(QStringLiteral("Tageslichtdurchgang (Licht aus)"), PassStack),
+                        "DarkPassBtn");
+    DarkPassBtn->setToolTip(QString::fromUtf8(
+        "Jeden Punkt bei ausgeschalteter Beleuchtung noch einmal messen: gewertet wird der "
+        "Unterschied"));
+    LitPassBtn = Named(new TRoundButton(QStringLiteral("Beleuchtungsdurchgang"), PassStack),
+                       "LitPassBtn");
+    LitPassBtn->setToolTip(QStringLiteral("Wieder mit eingeschalteter Beleuchtung messen"));
+    for (TRoundButton* b : {DarkPassBtn, LitPassBtn}) {
+        b->setMinimumSize(190, 30);
+        PassStack->addWidget(b);
+    }
+    side->addWidget(PassStack);
+    side->addSpacing(8);
+    PlanBtn = button("PlanBtn", QString::fromUtf8("Raster planen …"),
+                     QString::fromUtf8("Das Raster aus Länge und Breite des Bereichs nach EN 12464-1 "
+                                       "vorschlagen lassen"));
+    RecordBtn = button("RecordBtn", QString::fromUtf8("Messprotokoll …"),
+                       QString::fromUtf8("Objekt, Auftraggeber, Messgerät und Messbedingungen"));
+    PresetsBtn = button("PresetsBtn", QString::fromUtf8("Vorgaben bearbeiten …"),
+                        QString::fromUtf8("Eigene Sehaufgaben mit Ēm und U0"));
     auto* resultsTitle = Named(new QLabel(QStringLiteral("Ergebnisse"), this), "ResultsTitle");
     resultsTitle->setFont(ArialFont(13, true));
     left->addWidget(resultsTitle);
@@ -321,11 +366,21 @@ void TSurveyForm::CreateControls()
     connect(PdfBtn, &QPushButton::clicked, this, &TSurveyForm::PdfBtnclick);
     connect(CloseBtn, &QPushButton::clicked, this, &QWidget::close);
     connect(Grid, &TSurveyGrid::CellClicked, this, &TSurveyForm::GridCellClick);
+    connect(AreaCombo, &QComboBox::activated, this, &TSurveyForm::AreaComboChange);
+    connect(AddAreaBtn, &QPushButton::clicked, this, &TSurveyForm::AddAreaBtnclick);
+    connect(RemoveAreaBtn, &QPushButton::clicked, this, &TSurveyForm::RemoveAreaBtnclick);
+    connect(RoleCombo, &QComboBox::activated, this, &TSurveyForm::RoleComboChange);
+    connect(PresetCombo, &QComboBox::activated, this, &TSurveyForm::PresetComboChange);
+    connect(PlanBtn, &QPushButton::clicked, this, &TSurveyForm::PlanBtnclick);
+    connect(RecordBtn, &QPushButton::clicked, this, &TSurveyForm::RecordBtnclick);
+    connect(PresetsBtn, &QPushButton::clicked, this, &TSurveyForm::PresetsBtnclick);
+    connect(DarkPassBtn, &QPushButton::clicked, this, &TSurveyForm::DarkPassBtnclick);
+    connect(LitPassBtn, &QPushButton::clicked, this, &TSurveyForm::LitPassBtnclick);
     for (QSpinBox* box : {RowsBox, ColumnsBox})
         connect(box, &QSpinBox::valueChanged, this, &TSurveyForm::CountBoxChange);
     // An entry is marked while it is typed and taken when it ends (Return, or the focus
     // leaves), so that "1" on the way to "1,5" never becomes the requirement.
-    for (QLineEdit* field : {NameEdit, SpacingXEdit, SpacingYEdit, MeanEdit, U0Edit}) {
+    for (QLineEdit* field : {NameEdit, SpacingXEdit, SpacingYEdit, MeanEdit, U0Edit, FactorEdit}) {
         connect(field, &QLineEdit::textEdited, this, &TSurveyForm::MarkSetupFields);
         connect(field, &QLineEdit::editingFinished, this, &TSurveyForm::SetupFieldEdit);
     }
@@ -336,14 +391,20 @@ void TSurveyForm::CreateControls()
 
 void TSurveyForm::Changed()
 {
-    FView = SurveyView(FSurvey);
-    Grid->Show(&FSurvey, &FView);
+    FView = SurveyView(FDoc.ActiveArea());
+    Grid->Show(&FDoc.ActiveArea(), &FView);
     ShowResults();
+    Follow();
+}
+
+void TSurveyForm::Follow()
+{
+    if (FJournal) FJournal->Follow(FDoc);
 }
 
 void TSurveyForm::ShowSetup()
 {
-    const tSurveySetup& s = FSurvey.Setup();
+    const tSurveySetup& s = FDoc.ActiveArea().Setup();
     const QSignalBlocker b1(RowsBox), b2(ColumnsBox);
     RowsBox->setValue(s.Rows);
     ColumnsBox->setValue(s.Columns);
@@ -352,24 +413,81 @@ void TSurveyForm::ShowSetup()
     SpacingYEdit->setText(FieldText(s.SpacingY));
     MeanEdit->setText(s.RequiredMean ? FieldText(*s.RequiredMean) : QString());
     U0Edit->setText(s.RequiredU0 ? FieldText(*s.RequiredU0) : QString());
+    FactorEdit->setText(s.MaintenanceFactor ? FieldText(*s.MaintenanceFactor) : QString());
     for (QWidget* field : {static_cast<QWidget*>(RowsBox), static_cast<QWidget*>(ColumnsBox),
                            static_cast<QWidget*>(SpacingXEdit), static_cast<QWidget*>(SpacingYEdit),
-                           static_cast<QWidget*>(MeanEdit), static_cast<QWidget*>(U0Edit)})
+                           static_cast<QWidget*>(MeanEdit), static_cast<QWidget*>(U0Edit),
+                           static_cast<QWidget*>(FactorEdit)})
         Mark(field, false);
+    // The surrounding's and the background's requirements follow from the task area's.
+    const bool derived = (s.Role == tAreaRole::Surrounding || s.Role == tAreaRole::Background) &&
+                         FDoc.TaskArea() >= 0;
+    for (QLineEdit* field : {MeanEdit, U0Edit, FactorEdit}) field->setReadOnly(derived);
+    ShowAreas();
+    ShowPresets();
+    ShowPass();
     ShowUnit();
+}
+
+// The areas in the list, the active one chosen, its role.
+void TSurveyForm::ShowAreas()
+{
+    const QSignalBlocker b1(AreaCombo), b2(RoleCombo);
+    AreaCombo->clear();
+    for (int i = 0; i < FDoc.AreaCount(); ++i) {
+        const tSurveySetup& s = FDoc.Area(i).Setup();
+        const QString role = SurveyRoleName(s.Role);
+        AreaCombo->addItem(s.Name.trimmed().isEmpty()
+                               ? QStringLiteral("%1: %2").arg(i + 1).arg(role)
+                               : QStringLiteral("%1: %2 (%3)").arg(i + 1).arg(s.Name.trimmed(), role));
+    }
+    AreaCombo->setCurrentIndex(FDoc.Active());
+    AreaCombo->setAccessibleName(Msg("surveyAreaListMsg", QStringLiteral("Bereich")));
+    RemoveAreaBtn->setEnabled(FDoc.AreaCount() > 1);
+    AddAreaBtn->setEnabled(FDoc.AreaCount() < kMaxSurveyAreas);
+    RoleCombo->clear();
+    for (tAreaRole role : kSurveyRoles) RoleCombo->addItem(SurveyRoleName(role));
+    RoleCombo->setCurrentIndex(SurveyRoleItem(FDoc.ActiveArea().Setup().Role));
+    RoleCombo->setAccessibleName(Msg("surveyRoleListMsg", QStringLiteral("Art des Bereichs")));
+}
+
+// The presets for the active area: item 0 the requirements as typed. They are in lx, so a
+// luminance survey, and an area whose requirements are derived, choose none.
+void TSurveyForm::ShowPresets()
+{
+    const QSignalBlocker b(PresetCombo);
+    const tSurveySetup& s = FDoc.ActiveArea().Setup();
+    PresetCombo->clear();
+    PresetCombo->addItem(Msg("surveyPresetTypedMsg", QStringLiteral("eigene Werte")));
+    int chosen = 0;
+    for (const tTaskPreset& p : FPresets) {
+        PresetCombo->addItem(QStringLiteral("%1 (%2 lx, U0 %3)")
+                                 .arg(TaskPresetName(p), FieldText(p.Mean), FieldText(p.U0)));
+        if (!s.Preset.isEmpty() && p.Name == s.Preset) chosen = PresetCombo->count() - 1;
+    }
+    PresetCombo->setCurrentIndex(chosen);
+    PresetCombo->setEnabled(s.Unit == UnitLux && !MeanEdit->isReadOnly());
+    PresetCombo->setAccessibleName(Msg("surveyPresetListMsg", QStringLiteral("Sehaufgabe")));
+}
+
+void TSurveyForm::ShowPass()
+{
+    PassStack->setCurrentWidget(FDoc.ActiveArea().Pass() == tSurveyPass::Dark ? LitPassBtn
+                                                                              : DarkPassBtn);
 }
 
 void TSurveyForm::ShowUnit()
 {
     UnitLabel->setText(Msg("surveyUnitMsg", QStringLiteral("Einheit: %1"))
-                           .arg(UnitSuffix(FSurvey.Setup().Unit).trimmed()));
+                           .arg(UnitSuffix(FDoc.ActiveArea().Setup().Unit).trimmed()));
 }
 
 void TSurveyForm::ShowResults()
 {
     QString html = QStringLiteral("<table cellspacing=\"2\">");
+    // While cells are missing the requirements' rows say how many, and judge nothing.
     const QList<tSurveyResultRow> rows =
-        SurveyResultRows(FSurvey, FView.Figures, ShownDecimalPoint());
+        SurveyResultRows(FDoc.ActiveArea(), FView.Figures, ShownDecimalPoint());
     for (const tSurveyResultRow& row : rows) {
         const QString colour = !row.Met ? QStringLiteral("black")
                                : *row.Met ? QStringLiteral("#007000")
@@ -391,11 +509,18 @@ void TSurveyForm::ShowResults()
 // An empty survey follows the main window's quantity; one with values keeps its unit.
 void TSurveyForm::FollowHostUnit()
 {
-    if (FSurvey.AnyValue()) return;
-    tSurveySetup s = FSurvey.Setup();
-    if (s.Unit == FSession.UnitCode()) return;
-    s.Unit = FSession.UnitCode();
-    FSurvey.SetDetails(s);
+    if (FDoc.AnyValue()) return;
+    const uint8_t unit = FSession.UnitCode();
+    bool changed = false;
+    for (int i = 0; i < FDoc.AreaCount(); ++i) {
+        tSurveySetup s = FDoc.Area(i).Setup();
+        if (s.Unit == unit) continue;
+        s.Unit = unit;
+        FDoc.EditArea(i).SetDetails(s);
+        changed = true;
+    }
+    if (!changed) return;
+    ShowPresets();
     ShowUnit();
     Changed();
 }
@@ -426,6 +551,8 @@ void TSurveyForm::Retranslate()
 {
     FRetranslating = false;
     TranslateForm(1, FormsLanguageFile(), this);
+    ShowAreas();
+    ShowPresets();
     KeepDesignSize();
     ShowUnit();
     ShowNumbers();
@@ -438,7 +565,7 @@ void TSurveyForm::Retranslate()
 // The set-up's numbers in the chosen language's format, except an entry being typed or refused.
 void TSurveyForm::ShowNumbers()
 {
-    const tSurveySetup& s = FSurvey.Setup();
+    const tSurveySetup& s = FDoc.ActiveArea().Setup();
     const auto show = [](QLineEdit* field, std::optional<double> value) {
         if (field->property("bad").toBool() || (field->hasFocus() && field->isModified())) return;
         field->setText(value ? FieldText(*value) : QString());
@@ -447,6 +574,7 @@ void TSurveyForm::ShowNumbers()
     show(SpacingYEdit, s.SpacingY);
     show(MeanEdit, s.RequiredMean);
     show(U0Edit, s.RequiredU0);
+    show(FactorEdit, s.MaintenanceFactor);
 }
 
 // The window never gets smaller than designed, nor than its captions need in this language.
@@ -454,6 +582,23 @@ void TSurveyForm::KeepDesignSize()
 {
     layout()->activate();
     setMinimumSize(QSize(900, 620).expandedTo(layout()->totalMinimumSize()));
+}
+
+// ---------------------------------------------------------------------------------------
+// The journal.
+
+void TSurveyForm::SetJournal(tSurveyJournal* journal)
+{
+    FJournal = journal;
+    Follow();
+}
+
+void TSurveyForm::Restore(const tSurveyDoc& doc)
+{
+    FDoc = doc;
+    FUnsaved = true;
+    ShowSetup();
+    Changed();
 }
 
 // ---------------------------------------------------------------------------------------
@@ -472,39 +617,54 @@ bool TSurveyForm::MeterRefused()
     return false;
 }
 
+namespace {
+
+QString NoCurrentText()
+{
+    return Msg("surveyNoCurrentMsg",
+               QStringLiteral("Alle Punkte gemessen – zum Wiederholen eine Zelle anklicken."));
+}
+
+} // namespace
+
 void TSurveyForm::MeasureBtnclick()
 {
-    const int cell = FSurvey.Current();
+    const int cell = FDoc.ActiveArea().Current();
     if (cell < 0) {
-        SetStatus([] {
-            return Msg("surveyNoCurrentMsg",
-                       QStringLiteral("Alle Punkte gemessen – zum Wiederholen eine Zelle anklicken."));
-        });
+        SetStatus(NoCurrentText);
         return;
     }
     if (MeterRefused()) return;
     FollowHostUnit();
-    // A window closed while the meter answered gets nothing.
-    if (!FSession.MeasureFor(this, [this, cell](float result, uint8_t unit) {
-            if (isVisible()) TakeResult(cell, result, unit);
+    // A window closed while the meter answered gets nothing; the reading goes to the area
+    // that was active.
+    if (!FSession.MeasureFor(this, [this, area = FDoc.Active(), cell](float result, uint8_t unit) {
+            if (isVisible()) TakeResult(area, cell, result, unit);
         }))
         MeterRefused();
 }
 
 // The reading rule of a single reading decides; the reading goes to the cell that was current
 // when "Punkt messen" was pressed, whatever was clicked while the meter answered.
-void TSurveyForm::TakeResult(int cell, float result, uint8_t unit)
+void TSurveyForm::TakeResult(int areaIndex, int cell, float result, uint8_t unit)
 {
+    if (areaIndex >= FDoc.AreaCount()) return;
+    tSurvey& area = FDoc.EditArea(areaIndex);
     const float factor = FSession.Factor();
     const tReadingOutcome reading =
         ApplyReadingRule(result, unit, factor, FSession.Device(), tReadingMode::Single);
-    // The cell's name in the language shown when the status is shown again.
-    const tSurvey* survey = &FSurvey;
-    const auto name = [survey, cell] { return SurveyCellName(*survey, cell); };
-    FSurvey.SetCurrent(cell);
+    // The cell's name in the language shown when the status is shown again; in the daylight
+    // pass the status says so.
+    const bool dark = area.Pass() == tSurveyPass::Dark;
+    const auto name = [this, areaIndex, cell, dark] {
+        const QString at = areaIndex < FDoc.AreaCount() ? SurveyCellName(FDoc.Area(areaIndex), cell)
+                                                        : QString();
+        return dark ? Msg("surveyDarkCellMsg", QStringLiteral("Tageslicht, %1")).arg(at) : at;
+    };
+    area.SetCurrent(cell);
     if (!reading.Listed) {
         if (reading.State == tReadingState::Overload) {
-            FSurvey.PlaceOverload(unit, NowMs());
+            area.PlaceOverload(unit, NowMs());
             SetStatus([name] {
                 return Msg("surveyOverloadMsg",
                            QString::fromUtf8("%1: Überlauf (OVL) – Messbereich ändern und den "
@@ -522,8 +682,8 @@ void TSurveyForm::TakeResult(int cell, float result, uint8_t unit)
         }
         return;
     }
-    if (!FSurvey.Accepts(reading.Unit)) {
-        const uint8_t own = FSurvey.Setup().Unit;
+    if (!area.Accepts(reading.Unit)) {
+        const uint8_t own = area.Setup().Unit;
         SetStatus([got = reading.Unit, own] {
             return Msg("surveyUnitMismatchMsg",
                        QString::fromUtf8("Messwert in %1 passt nicht zum Messraster in %2 – "
@@ -533,7 +693,7 @@ void TSurveyForm::TakeResult(int cell, float result, uint8_t unit)
         return;
     }
     RememberMeter();
-    FSurvey.Place(reading.Value, reading.Unit, factor, NowMs());
+    area.Place(reading.Value, reading.Unit, factor, NowMs());
     FUnsaved = true;
     ShowUnit();
     Changed();
@@ -548,19 +708,19 @@ void TSurveyForm::TakeResult(int cell, float result, uint8_t unit)
 void TSurveyForm::RememberMeter()
 {
     const tModelTraits* model = ModelTraits(FSession.Device());
-    FSurvey.MeterModel = model ? QString::fromLatin1(model->Name) : QString();
-    FSurvey.MeterVersion = FSession.VersionText().simplified();
+    FDoc.Record.MeterModel = model ? QString::fromLatin1(model->Name) : QString();
+    FDoc.Record.MeterVersion = FSession.VersionText().simplified();
 }
 
 void TSurveyForm::SkipBtnclick()
 {
-    FSurvey.Skip();
+    FDoc.EditActive().Skip();
     Changed();
 }
 
 void TSurveyForm::GridCellClick(int index)
 {
-    FSurvey.SetCurrent(index);
+    FDoc.EditActive().SetCurrent(index);
     Changed();
 }
 
@@ -568,9 +728,10 @@ void TSurveyForm::keyPressEvent(QKeyEvent* event)
 {
     const bool measureKey = event->key() == Qt::Key_Space || event->key() == Qt::Key_Return ||
                             event->key() == Qt::Key_Enter;
-    // In a field, Return ends the entry and Space is a character.
+    // In a field or a list, Return ends the entry and Space is a character or opens the list.
     QWidget* focus = focusWidget();
-    const bool inField = qobject_cast<QLineEdit*>(focus) || qobject_cast<QAbstractSpinBox*>(focus);
+    const bool inField = qobject_cast<QLineEdit*>(focus) ||
+                         qobject_cast<QAbstractSpinBox*>(focus) || qobject_cast<QComboBox*>(focus);
     if (measureKey && !inField && event->modifiers() == Qt::NoModifier) {
         MeasureBtnclick();
         event->accept();
@@ -581,11 +742,8 @@ void TSurveyForm::keyPressEvent(QKeyEvent* event)
 
 void TSurveyForm::MemoryBtnclick()
 {
-    if (FSurvey.Current() < 0) {
-        SetStatus([] {
-            return Msg("surveyNoCurrentMsg",
-                       QStringLiteral("Alle Punkte gemessen – zum Wiederholen eine Zelle anklicken."));
-        });
+    if (FDoc.ActiveArea().Current() < 0) {
+        SetStatus(NoCurrentText);
         return;
     }
     if (MeterRefused()) return;
@@ -599,7 +757,7 @@ void TSurveyForm::MemoryBtnclick()
 
 void TSurveyForm::MemoryRead(const std::vector<tStoredReading>& stored, bool failed)
 {
-    const uint8_t unit = FSurvey.Setup().Unit;
+    const uint8_t unit = FDoc.ActiveArea().Setup().Unit;
     std::vector<float> values;
     for (const tStoredReading& r : stored)
         if (r.Unit == unit && r.Value >= 0) values.push_back(r.Value);
@@ -612,12 +770,11 @@ void TSurveyForm::MemoryRead(const std::vector<tStoredReading>& stored, bool fai
         });
         return;
     }
-    const int placeable = FSurvey.PlaceableFromCurrent(int(values.size()));
+    const int placeable = FDoc.ActiveArea().PlaceableFromCurrent(int(values.size()));
+    const QString from = SurveyCellName(FDoc.ActiveArea(), FDoc.ActiveArea().Current());
     if (placeable == 0) {
-        const tSurvey* survey = &FSurvey;
-        SetStatus([survey, cell = FSurvey.Current()] {
-            return Msg("surveyNoRoomMsg", QStringLiteral("Keine leere Zelle ab %1."))
-                .arg(SurveyCellName(*survey, cell));
+        SetStatus([from] {
+            return Msg("surveyNoRoomMsg", QStringLiteral("Keine leere Zelle ab %1.")).arg(from);
         });
         return;
     }
@@ -626,10 +783,10 @@ void TSurveyForm::MemoryRead(const std::vector<tStoredReading>& stored, bool fai
                                              "Zellen ab %3 übernehmen?"))
                            .arg(placeable)
                            .arg(stored.size())
-                           .arg(SurveyCellName(FSurvey, FSurvey.Current()))) != mrYes)
+                           .arg(from)) != mrYes)
         return;
     RememberMeter();
-    const int placed = FSurvey.PlaceStored(values, unit, NowMs());
+    const int placed = FDoc.EditActive().PlaceStored(values, unit, NowMs());
     FUnsaved = true;
     Changed();
     SetStatus([placed] {
@@ -641,69 +798,276 @@ void TSurveyForm::MemoryRead(const std::vector<tStoredReading>& stored, bool fai
 // ---------------------------------------------------------------------------------------
 // Set-up.
 
+bool TSurveyForm::MayRelay()
+{
+    const tSurvey& area = FDoc.ActiveArea();
+    return !FSession.Busy() &&
+           (!area.AnyValue() ||
+            YesNoCancelBox(Msg("surveyRelayAskMsg",
+                               QString::fromUtf8("Das Raster neu anlegen? Die %1 gemessenen Punkte "
+                                                 "werden verworfen."))
+                               .arg(area.MeasuredCount())) == mrYes);
+}
+
 void TSurveyForm::CountBoxChange()
 {
     const int rows = RowsBox->value();
     const int columns = ColumnsBox->value();
-    if (rows == FSurvey.Rows() && columns == FSurvey.Columns()) return;
-    const bool refused =
-        FSession.Busy() ||
-        (FSurvey.AnyValue() &&
-         YesNoCancelBox(Msg("surveyRelayAskMsg",
-                            QString::fromUtf8("Das Raster neu anlegen? Die %1 gemessenen Punkte "
-                                              "werden verworfen."))
-                            .arg(FSurvey.MeasuredCount())) != mrYes);
-    if (refused) {
+    if (rows == Survey().Rows() && columns == Survey().Columns()) return;
+    if (!MayRelay()) {
         ShowSetup();
         return;
     }
-    FSurvey.Lay(rows, columns);
-    FUnsaved = false; // nothing measured is left to lose
+    FDoc.EditActive().Lay(rows, columns);
+    FUnsaved = FUnsaved && FDoc.AnyValue(); // nothing measured is left to lose
     FollowHostUnit();
     ShowSetup();
     Changed();
 }
 
+void TSurveyForm::MarkSetupFields()
+{
+    Mark(SpacingXEdit, !SurveyEntry(SpacingXEdit, false, ValidSpacing).Ok);
+    Mark(SpacingYEdit, !SurveyEntry(SpacingYEdit, false, ValidSpacing).Ok);
+    Mark(MeanEdit, !SurveyEntry(MeanEdit, true, ValidRequiredMean).Ok);
+    Mark(U0Edit, !SurveyEntry(U0Edit, true, ValidRequiredU0).Ok);
+    Mark(FactorEdit, !SurveyEntry(FactorEdit, true, ValidMaintenanceFactor).Ok);
+}
+
+void TSurveyForm::ApplySetup(const tSurveySetup& s)
+{
+    if (s == Survey().Setup()) return;
+    FDoc.EditActive().SetDetails(s);
+    FDoc.ApplyDerivedTargets();
+    if (FDoc.AnyValue()) FUnsaved = true;
+    Changed();
+}
+
+// The fields whose entries the survey can use are taken; the others keep the survey's value
+// and stay marked. Requirements typed by hand are no longer the preset's.
+void TSurveyForm::SetupFieldEdit()
+{
+    MarkSetupFields();
+    tSurveySetup s = Survey().Setup();
+    s.Name = NameEdit->text();
+    if (const tSurveyEntry e = SurveyEntry(SpacingXEdit, false, ValidSpacing); e.Ok) s.SpacingX = *e.Value;
+    if (const tSurveyEntry e = SurveyEntry(SpacingYEdit, false, ValidSpacing); e.Ok) s.SpacingY = *e.Value;
+    if (!MeanEdit->isReadOnly()) {
+        if (const tSurveyEntry e = SurveyEntry(MeanEdit, true, ValidRequiredMean); e.Ok)
+            s.RequiredMean = e.Value;
+        if (const tSurveyEntry e = SurveyEntry(U0Edit, true, ValidRequiredU0); e.Ok)
+            s.RequiredU0 = e.Value;
+        if (const tSurveyEntry e = SurveyEntry(FactorEdit, true, ValidMaintenanceFactor); e.Ok)
+            s.MaintenanceFactor = e.Value;
+    }
+    const tSurveySetup& was = Survey().Setup();
+    if (s.RequiredMean != was.RequiredMean || s.RequiredU0 != was.RequiredU0) s.Preset.clear();
+    const bool named = s.Name != was.Name;
+    ApplySetup(s);
+    if (named || s.Preset != was.Preset) {
+        ShowAreas();
+        ShowPresets();
+    }
+}
+
+void TSurveyForm::AreaComboChange(int index)
+{
+    if (index == FDoc.Active()) return;
+    FDoc.SetActive(index);
+    ShowSetup();
+    Changed();
+    SetStatus([this, index] {
+        return index < FDoc.AreaCount() ? AreaCombo->itemText(index) : QString();
+    });
+}
+
+void TSurveyForm::AddAreaBtnclick()
+{
+    if (FDoc.AreaCount() >= kMaxSurveyAreas) return;
+    // The next area is most often the one round the last.
+    tSurveyPlanChoice start;
+    start.Role = FDoc.TaskArea() < 0 ? tAreaRole::Task : tAreaRole::Surrounding;
+    const std::optional<tSurveyPlanChoice> plan = AskSurveyPlan(start, this);
+    if (!plan) return;
+    tSurveySetup s;
+    s.Role = plan->Role;
+    s.Rows = plan->Plan.Rows;
+    s.Columns = plan->Plan.Columns;
+    s.SpacingX = plan->Plan.SpacingX;
+    s.SpacingY = plan->Plan.SpacingY;
+    s.Length = plan->Length;
+    s.Width = plan->Width;
+    s.Band = plan->Band;
+    const int added = FDoc.AddArea(s);
+    if (added < 0) return;
+    FDoc.SetActive(added);
+    if (FDoc.AnyValue()) FUnsaved = true;
+    ShowSetup();
+    Changed();
+}
+
+void TSurveyForm::RemoveAreaBtnclick()
+{
+    if (FDoc.AreaCount() <= 1) return;
+    const tSurvey& area = FDoc.ActiveArea();
+    if (area.AnyValue() &&
+        YesNoCancelBox(Msg("surveyRemoveAskMsg",
+                           QString::fromUtf8("Den Bereich „%1“ mit %2 gemessenen Punkten entfernen?"))
+                           .arg(AreaCombo->currentText())
+                           .arg(area.MeasuredCount())) != mrYes)
+        return;
+    FDoc.RemoveArea(FDoc.Active());
+    if (FDoc.AnyValue()) FUnsaved = true;
+    ShowSetup();
+    Changed();
+}
+
+void TSurveyForm::RoleComboChange(int item)
+{
+    if (item < 0 || item >= int(std::size(kSurveyRoles))) return;
+    tSurveySetup s = Survey().Setup();
+    s.Role = kSurveyRoles[item];
+    ApplySetup(s);
+    ShowSetup();
+}
+
+void TSurveyForm::PresetComboChange(int item)
+{
+    tSurveySetup s = Survey().Setup();
+    if (item <= 0 || item > int(FPresets.size())) {
+        s.Preset.clear(); // the values stay, now as typed
+    } else {
+        const tTaskPreset& p = FPresets[size_t(item - 1)];
+        s.Preset = p.Name;
+        s.RequiredMean = p.Mean;
+        s.RequiredU0 = p.U0;
+    }
+    ApplySetup(s);
+    ShowSetup();
+}
+
+void TSurveyForm::PlanBtnclick()
+{
+    const tSurveySetup& now = Survey().Setup();
+    tSurveyPlanChoice start;
+    start.Length = now.Length;
+    start.Width = now.Width;
+    start.Band = now.Length > 0 ? now.Band : kWallBandM;
+    start.Role = now.Role;
+    const std::optional<tSurveyPlanChoice> plan = AskSurveyPlan(start, this);
+    if (!plan || !MayRelay()) return;
+    tSurveySetup s = Survey().Setup();
+    s.Role = plan->Role;
+    s.SpacingX = plan->Plan.SpacingX;
+    s.SpacingY = plan->Plan.SpacingY;
+    s.Length = plan->Length;
+    s.Width = plan->Width;
+    s.Band = plan->Band;
+    FDoc.EditActive().SetDetails(s);
+    FDoc.EditActive().Lay(plan->Plan.Rows, plan->Plan.Columns);
+    FDoc.ApplyDerivedTargets();
+    FUnsaved = FUnsaved && FDoc.AnyValue();
+    ShowSetup();
+    Changed();
+    SetStatus([rows = plan->Plan.Rows, columns = plan->Plan.Columns] {
+        return Msg("surveyPlannedMsg", QString::fromUtf8("Raster mit %1 × %2 Punkten angelegt."))
+            .arg(columns)
+            .arg(rows);
+    });
+}
+
+void TSurveyForm::DarkPassBtnclick()
+{
+    FDoc.EditActive().SetPass(tSurveyPass::Dark);
+    ShowPass();
+    Changed();
+    SetStatus([] {
+        return Msg("surveyDarkPassMsg",
+                   QString::fromUtf8("Tageslichtdurchgang: Beleuchtung aus, jeden Punkt noch "
+                                     "einmal messen."));
+    });
+}
+
+void TSurveyForm::LitPassBtnclick()
+{
+    FDoc.EditActive().SetPass(tSurveyPass::Lit);
+    ShowPass();
+    Changed();
+    SetStatus([] {
+        return Msg("surveyLitPassMsg",
+                   QString::fromUtf8("Beleuchtungsdurchgang: Beleuchtung an."));
+    });
+}
+
+void TSurveyForm::RecordBtnclick()
+{
+    const std::optional<tSurveyRecord> record = EditSurveyRecord(FDoc.Record, this);
+    if (!record || *record == FDoc.Record) return;
+    FDoc.Record = *record;
+    if (FDoc.AnyValue()) FUnsaved = true;
+    Follow();
+}
+
+// ---------------------------------------------------------------------------------------
+// The user's presets.
+
 namespace {
 
-// A field's entry when the survey can use it: none for an empty optional field.
-struct tEntry {
-    bool Ok = false;
-    std::optional<double> Value;
-};
-
-tEntry EntryOf(const QLineEdit* field, bool optional, bool (*valid)(double))
+QString& PresetsFileForTesting()
 {
-    if (optional && field->text().trimmed().isEmpty()) return {true, std::nullopt};
-    const std::optional<double> v = FieldNumber(field);
-    return v && valid(*v) ? tEntry{true, v} : tEntry{};
+    static QString path;
+    return path;
 }
 
 } // namespace
 
-void TSurveyForm::MarkSetupFields()
+QString SurveyPresetsFile()
 {
-    Mark(SpacingXEdit, !EntryOf(SpacingXEdit, false, ValidSpacing).Ok);
-    Mark(SpacingYEdit, !EntryOf(SpacingYEdit, false, ValidSpacing).Ok);
-    Mark(MeanEdit, !EntryOf(MeanEdit, true, ValidRequiredMean).Ok);
-    Mark(U0Edit, !EntryOf(U0Edit, true, ValidRequiredU0).Ok);
+    const QString& testing = PresetsFileForTesting();
+    return testing.isEmpty() ? QDir(DefaultJournalFolder()).filePath(QStringLiteral("survey-presets.txt"))
+                             : testing;
 }
 
-// The fields whose entries the survey can use are taken; the others keep the survey's value
-// and stay marked.
-void TSurveyForm::SetupFieldEdit()
+void SetSurveyPresetsFileForTesting(const QString& path)
 {
-    MarkSetupFields();
-    tSurveySetup s = FSurvey.Setup();
-    s.Name = NameEdit->text();
-    if (const tEntry e = EntryOf(SpacingXEdit, false, ValidSpacing); e.Ok) s.SpacingX = *e.Value;
-    if (const tEntry e = EntryOf(SpacingYEdit, false, ValidSpacing); e.Ok) s.SpacingY = *e.Value;
-    if (const tEntry e = EntryOf(MeanEdit, true, ValidRequiredMean); e.Ok) s.RequiredMean = e.Value;
-    if (const tEntry e = EntryOf(U0Edit, true, ValidRequiredU0); e.Ok) s.RequiredU0 = e.Value;
-    if (s == FSurvey.Setup()) return;
-    FSurvey.SetDetails(s);
-    if (FSurvey.AnyValue()) FUnsaved = true;
-    Changed();
+    PresetsFileForTesting() = path;
+}
+
+// A line of the file that cannot be read is named in the status line, never dropped unsaid.
+void TSurveyForm::ReadPresets()
+{
+    FUserPresets.clear();
+    QFile file(SurveyPresetsFile());
+    if (file.exists() && file.open(QIODevice::ReadOnly)) {
+        const tPresetFileResult read = ReadTaskPresets(file.read(1024 * 1024));
+        FUserPresets = read.Presets;
+        if (!read.BadLines.empty()) {
+            QStringList lines;
+            for (int line : read.BadLines) lines << QString::number(line);
+            SetStatus([path = file.fileName(), lines = lines.join(QStringLiteral(", "))] {
+                return Msg("surveyPresetBadMsg",
+                           QString::fromUtf8("Vorgabendatei %1: Zeile %2 nicht lesbar und "
+                                             "übergangen."))
+                    .arg(path, lines);
+            });
+        }
+    }
+    FPresets = MergedTaskPresets(FUserPresets);
+}
+
+void TSurveyForm::PresetsBtnclick()
+{
+    const std::optional<std::vector<tTaskPreset>> edited = EditTaskPresets(FUserPresets, this);
+    if (!edited) return;
+    const QString path = SurveyPresetsFile();
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    if (!SaveFileOrReport(path, TaskPresetBytes(*edited), [] {
+            return Msg("surveyPresetSaveErrMsg",
+                       QStringLiteral("Die Vorgaben konnten nicht gespeichert werden"));
+        }))
+        return;
+    ReadPresets();
+    ShowPresets();
 }
 
 // ---------------------------------------------------------------------------------------
@@ -724,20 +1088,25 @@ void TSurveyForm::SaveBtnclick()
 {
     const QString path = FChoose(this, tSurveyFileKind::Survey, true);
     if (path.isEmpty()) return;
-    if (SaveBytes(path, SurveyFileBytes(FSurvey))) FUnsaved = false;
+    if (!SaveBytes(path, SurveyFileBytes(FDoc))) return;
+    FUnsaved = false;
+    if (FJournal) {
+        FJournal->Follow(FDoc);
+        FJournal->MarkSaved();
+    }
 }
 
 void TSurveyForm::CsvBtnclick()
 {
     const QString path = FChoose(this, tSurveyFileKind::Csv, true);
-    if (!path.isEmpty()) SaveBytes(path, SurveyCsvBytes(FSurvey));
+    if (!path.isEmpty()) SaveBytes(path, SurveyCsvBytes(FDoc));
 }
 
 void TSurveyForm::PdfBtnclick()
 {
     const QString path = FChoose(this, tSurveyFileKind::Pdf, true);
     if (path.isEmpty()) return;
-    SaveBytes(path, SurveyReportPdf(FSurvey, FView, NowMs(), ShownDecimalPoint()));
+    SaveBytes(path, SurveyReportPdf(FDoc, NowMs(), ShownDecimalPoint()));
 }
 
 void TSurveyForm::OpenBtnclick()
@@ -767,10 +1136,11 @@ void TSurveyForm::OpenBtnclick()
         InfoBox(failed + u'\n' + FileError(read));
         return;
     }
-    FSurvey = read.Survey;
+    FDoc = read.Survey;
     FUnsaved = false;
     ShowSetup();
     Changed();
+    if (FJournal) FJournal->MarkSaved(); // what the journal holds now is in a file
     SetStatus([name = QFileInfo(path).fileName()] { return name; });
 }
 
@@ -783,11 +1153,15 @@ void TSurveyForm::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
+    // Saved, or not wanted: the journal has nothing left to keep. Ended with the program
+    // unasked, it keeps the survey for the next start.
+    if (FJournal && !FDiscarding) FJournal->Discard();
     event->accept();
 }
 
 void TSurveyForm::Discard()
 {
     FUnsaved = false;
+    FDiscarding = true;
     close();
 }

@@ -1,27 +1,34 @@
-// TSurveyForm: "Messraster", the survey window. A grid laid over a room is measured cell by
-// cell with the main window's meter and weighting factor, or filled from the meter's memory;
-// the window shows the cells coloured by value with isolux lines, the figures Ē, Emin, Emax,
-// U0 and Ud with the requirements met or not, and saves the survey, a CSV file and a PDF
-// report. Not modal, one at a time; it measures through the measuring session, and takes the
-// factor, the quantity's unit and the device from it at the moment it needs them.
+// TSurveyForm: "Messraster", the survey window. A survey holds one or more areas (the task
+// area, its surrounding, the background, or a whole room), each a grid measured cell by cell
+// with the main window's meter and weighting factor, or filled from the meter's memory; with
+// daylight in the room a second walk with the lights off takes it out. The window shows the
+// active area's cells coloured by value with isolux lines, the figures Ē, Emin, Emax, U0 and
+// Ud with the requirements met or not (no verdict while points are missing), keeps the
+// measurement record, and saves the survey, a CSV file and a PDF report. Not modal, one at a
+// time; it measures through the measuring session, and takes the factor, the quantity's unit
+// and the device from it at the moment it needs them.
 #pragma once
 
-#include "survey/surveygrid.h"
+#include "survey/areatargets.h"
+#include "survey/surveydoc.h"
 #include "survey/surveypicture.h"
 
 #include <QWidget>
 #include <functional>
 #include <vector>
 
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QSpinBox;
+class QStackedWidget;
 class TRoundButton;
 class TSteadyHolder;
 class TSurveyGrid;
 class tClock;
 class tMeasuringSession;
 struct tStoredReading;
+class tSurveyJournal;
 
 enum class tSurveyFileKind { Survey, Csv, Pdf };
 // The file dialog: the chosen path, or empty when cancelled. Tests put their own in place.
@@ -29,20 +36,34 @@ using tSurveyFileChooser =
     std::function<QString(QWidget* parent, tSurveyFileKind kind, bool save)>;
 QString ChooseSurveyFile(QWidget* parent, tSurveyFileKind kind, bool save);
 
+// The user's own task presets: a file in the user's data folder. Tests put theirs elsewhere
+// (an empty path restores the user's).
+QString SurveyPresetsFile();
+void SetSurveyPresetsFileForTesting(const QString& path);
+
 class TSurveyForm : public QWidget {
     Q_OBJECT
 public:
     explicit TSurveyForm(tMeasuringSession& session, QWidget* parent = nullptr);
     ~TSurveyForm() override;
 
-    const tSurvey& Survey() const { return FSurvey; }
+    const tSurveyDoc& Doc() const { return FDoc; }
+    // The active area: the one shown, that readings go into.
+    const tSurvey& Survey() const { return FDoc.ActiveArea(); }
     const tSurveyView& View() const { return FView; }
     // Measurements that no survey file holds yet.
     bool Unsaved() const { return FUnsaved; }
     QString StatusText() const;
-    // Closes without asking about unsaved values (the program is being ended).
+    // Closes without asking about unsaved values (the program is being ended); the journal
+    // keeps the survey, since the user decided nothing.
     void Discard();
     void SetFileChooser(tSurveyFileChooser choose) { FChoose = std::move(choose); }
+    // The journal that follows the survey (none: no journal); not owned.
+    void SetJournal(tSurveyJournal* journal);
+    // Shows a survey left by a previous run, unsaved, as if measured in this window.
+    void Restore(const tSurveyDoc& doc);
+    // The task presets offered: the shipped ones with the user's.
+    const std::vector<tTaskPreset>& Presets() const { return FPresets; }
 
     // Handlers of the controls.
     void MeasureBtnclick();
@@ -56,8 +77,22 @@ public:
     void CountBoxChange();
     void SetupFieldEdit();
     void MarkSetupFields();
+    void AreaComboChange(int index);
+    void AddAreaBtnclick();
+    void RemoveAreaBtnclick();
+    void RoleComboChange(int item);
+    void PresetComboChange(int item);
+    void PlanBtnclick();
+    void RecordBtnclick();
+    void PresetsBtnclick();
+    void DarkPassBtnclick();
+    void LitPassBtnclick();
 
     // The controls, named as in the forms file.
+    QComboBox* AreaCombo = nullptr;
+    TRoundButton* AddAreaBtn = nullptr;
+    TRoundButton* RemoveAreaBtn = nullptr;
+    QComboBox* RoleCombo = nullptr;
     QLineEdit* NameEdit = nullptr;
     QSpinBox* RowsBox = nullptr;
     QSpinBox* ColumnsBox = nullptr;
@@ -65,11 +100,19 @@ public:
     QLineEdit* SpacingYEdit = nullptr;
     QLineEdit* MeanEdit = nullptr;
     QLineEdit* U0Edit = nullptr;
+    QComboBox* PresetCombo = nullptr; // item 0: the requirements as typed
+    QLineEdit* FactorEdit = nullptr;  // maintenance factor; empty: maintained values
     QLabel* UnitLabel = nullptr;
     TSurveyGrid* Grid = nullptr;
     TRoundButton* MeasureBtn = nullptr;
     TRoundButton* SkipBtn = nullptr;
     TRoundButton* MemoryBtn = nullptr;
+    QStackedWidget* PassStack = nullptr; // the button for the other pass
+    TRoundButton* DarkPassBtn = nullptr;
+    TRoundButton* LitPassBtn = nullptr;
+    TRoundButton* PlanBtn = nullptr;
+    TRoundButton* RecordBtn = nullptr;
+    TRoundButton* PresetsBtn = nullptr;
     TRoundButton* OpenBtn = nullptr;
     TRoundButton* SaveBtn = nullptr;
     TRoundButton* CsvBtn = nullptr;
@@ -92,6 +135,14 @@ private:
     void ShowSetup();
     void ShowUnit();
     void ShowResults();
+    void ShowAreas();
+    void ShowPresets();
+    void ShowPass();
+    void ReadPresets();
+    // A change of the set-up of the active area; the derived requirements follow.
+    void ApplySetup(const tSurveySetup& s);
+    // Asks before a grid with values is laid anew; true when it may be.
+    bool MayRelay();
     void FollowHostUnit();
     // The status is kept as how to say it, so that a language switch says it anew.
     void SetStatus(std::function<QString()> text);
@@ -100,18 +151,23 @@ private:
     void KeepDesignSize();
     // Refuses (and says so) while the meter is busy or gone; true when refused.
     bool MeterRefused();
-    void TakeResult(int cell, float result, uint8_t unit);
+    void TakeResult(int area, int cell, float result, uint8_t unit);
     void MemoryRead(const std::vector<tStoredReading>& stored, bool failed);
     void RememberMeter();
+    void Follow();
     bool SaveBytes(const QString& path, const QByteArray& bytes);
     int64_t NowMs() const;
     tClock& Clock() const;
 
     tMeasuringSession& FSession;
     tSurveyFileChooser FChoose = ChooseSurveyFile;
-    tSurvey FSurvey;
+    tSurveyDoc FDoc;
     tSurveyView FView;
     bool FUnsaved = false;
+    bool FDiscarding = false;
+    tSurveyJournal* FJournal = nullptr;
+    std::vector<tTaskPreset> FPresets;
+    std::vector<tTaskPreset> FUserPresets;
     std::function<QString()> FStatus;
     bool FRetranslating = false;
 };
