@@ -31,3 +31,22 @@ QColor SurveyTextColour(double t)
     const double luma = 0.2126 * c.redF() + 0.7152 * c.greenF() + 0.0722 * c.blueF();
     return luma < 0.45 ? QColor(Qt::white) : QColor(Qt::black);
 }
+
+double tColourScale::At(double value) const
+{
+    if (!(High > Low) || !std::isfinite(value)) return 0.5;
+    return std::clamp((value - Low) / (High - Low), 0.0, 1.0);
+}
+
+tColourScale SurveyColourScale(double min, double max, double mean)
+{
+    if (!std::isfinite(min) || !std::isfinite(max) || !std::isfinite(mean) || max < min)
+        return {};
+    const double span = std::max(max - min, kLeastScaleShare * std::fabs(mean));
+    // Nothing to spread (every value 0): one colour, the map's middle.
+    if (!(span > 0)) return {min - 1, min + 1};
+    // Centred on the mean, then moved just far enough to hold both extremes.
+    double low = std::clamp(mean - span / 2, max - span, min);
+    if (low < 0 && min >= 0) low = 0;
+    return {low, low + span};
+}

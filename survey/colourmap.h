@@ -8,3 +8,19 @@
 QColor SurveyColour(double t);
 // Text on that colour: white on the dark end, black on the light end.
 QColor SurveyTextColour(double t);
+
+// The values the map's two ends stand for.
+//
+// The rule: the scale spans the measured range, but never less than half the mean (±25 % of
+// it); it sits centred on the mean as far as the range allows and never reaches below 0.
+// Stretching a small spread over the whole map would paint an even room (a 2 % spread) from
+// violet to yellow and make it look patchy; with the rule such cells keep colours close
+// together, and a room is only as colourful as it is uneven.
+constexpr double kLeastScaleShare = 0.5; // of the mean: ±25 %
+struct tColourScale {
+    double Low = 0;
+    double High = 1;
+    // Where a value lies on the map, 0 to 1 (clamped).
+    double At(double value) const;
+};
+tColourScale SurveyColourScale(double min, double max, double mean);

@@ -3,6 +3,7 @@
 #include "survey/surveygrid.h"
 
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -46,8 +47,10 @@ bool HasMeasuredSquare(const tSurvey& survey)
 {
     for (int r = 0; r + 1 < survey.Rows(); ++r)
         for (int c = 0; c + 1 < survey.Columns(); ++c)
-            if (survey.Cell(r, c).HasValue() && survey.Cell(r, c + 1).HasValue() &&
-                survey.Cell(r + 1, c).HasValue() && survey.Cell(r + 1, c + 1).HasValue())
+            if (survey.Effective(survey.IndexOf(r, c)) &&
+                survey.Effective(survey.IndexOf(r, c + 1)) &&
+                survey.Effective(survey.IndexOf(r + 1, c)) &&
+                survey.Effective(survey.IndexOf(r + 1, c + 1)))
                 return true;
     return false;
 }
@@ -55,19 +58,23 @@ bool HasMeasuredSquare(const tSurvey& survey)
 std::vector<tIsoSegment> IsoSegments(const tSurvey& survey, const std::vector<double>& levels)
 {
     std::vector<tIsoSegment> segments;
+    // What each cell counts with, looked up once rather than once per level and square.
+    std::vector<std::optional<double>> values(size_t(survey.CellCount()));
+    for (int i = 0; i < survey.CellCount(); ++i) values[size_t(i)] = survey.Effective(i);
+    const auto value = [&](int r, int c) { return values[size_t(survey.IndexOf(r, c))]; };
     for (const double level : levels) {
         for (int r = 0; r + 1 < survey.Rows(); ++r) {
             for (int c = 0; c + 1 < survey.Columns(); ++c) {
-                const tSurveyCell& a = survey.Cell(r, c);
-                const tSurveyCell& b = survey.Cell(r, c + 1);
-                const tSurveyCell& cc = survey.Cell(r + 1, c + 1);
-                const tSurveyCell& d = survey.Cell(r + 1, c);
-                if (!a.HasValue() || !b.HasValue() || !cc.HasValue() || !d.HasValue()) continue;
+                const std::optional<double> a = value(r, c);
+                const std::optional<double> b = value(r, c + 1);
+                const std::optional<double> cc = value(r + 1, c + 1);
+                const std::optional<double> d = value(r + 1, c);
+                if (!a || !b || !cc || !d) continue;
                 // a top left, b top right, c bottom right, d bottom left.
-                const tCorner corners[4] = {{double(c), double(r), a.Value},
-                                            {double(c + 1), double(r), b.Value},
-                                            {double(c + 1), double(r + 1), cc.Value},
-                                            {double(c), double(r + 1), d.Value}};
+                const tCorner corners[4] = {{double(c), double(r), *a},
+                                            {double(c + 1), double(r), *b},
+                                            {double(c + 1), double(r + 1), *cc},
+                                            {double(c), double(r + 1), *d}};
                 const int state = (corners[0].V >= level ? 8 : 0) |
                                   (corners[1].V >= level ? 4 : 0) |
                                   (corners[2].V >= level ? 2 : 0) | (corners[3].V >= level ? 1 : 0);

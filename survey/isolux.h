@@ -1,6 +1,7 @@
 // Isolux lines: contours of equal value over the grid, found by marching squares on the
-// bilinear surface between the cell centres. A square whose four corner cells do not all
-// hold a value is left out, so lines never run through guessed values.
+// bilinear surface between the cell centres, over what each cell counts with
+// (tSurvey::Effective: lit minus dark with the daylight pass). A square whose four corner
+// cells do not all hold such a value is left out, so lines never run through guessed values.
 #pragma once
 
 #include <vector>

@@ -29,17 +29,25 @@ constexpr double kLeftMargin = 2.2;
 constexpr double kTopMargin = 1.6;
 constexpr double kLegendWidth = 7.5;
 
-double Scaled(const tSurveyView& view, double value)
+QRectF LegendBar(const QRectF& grid, double px)
 {
-    const tSurveyFigures& f = view.Figures;
-    if (f.Measured == 0 || !(f.Max > f.Min)) return 0.5;
-    return (value - f.Min) / (f.Max - f.Min);
+    return QRectF(grid.right() + px * 1.2, grid.top(), px * 1.3, grid.height());
 }
 
-QColor CellColour(const tSurveyCell& cell, const tSurveyView& view)
+const QColor kPendingText(90, 90, 90);
+
+double Scaled(const tSurveyView& view, double value)
 {
-    if (cell.HasValue()) return SurveyColour(Scaled(view, cell.Value));
-    return cell.State == tSurveyCell::tState::Overload ? kOverloadCell : kEmptyCell;
+    return view.Scale.At(value);
+}
+
+// A cell's colour by what it counts with; a cell whose daylight reading is still missing
+// counts with nothing yet and stays grey.
+QColor CellColour(const tSurvey& survey, int index, const tSurveyView& view)
+{
+    if (const std::optional<double> value = survey.Effective(index))
+        return SurveyColour(Scaled(view, *value));
+    return survey.Cell(index).State == tSurveyCell::tState::Overload ? kOverloadCell : kEmptyCell;
 }
 
 QFont TextFont(double px, bool bold = false)
@@ -62,7 +70,8 @@ double CellTextPx(const QRectF& grid, const tSurvey& survey, const tPictureStyle
 {
     const double w = grid.width() / survey.Columns();
     const double h = grid.height() / survey.Rows();
-    const double px = std::min(style.TextPx, h * 0.42);
+    // With the points marked the value sits below the dot, in the lower half of the cell.
+    const double px = std::min(style.TextPx, h * (style.MarkPoints ? 0.3 : 0.42));
     const bool fits =
         QFontMetricsF(TextFont(px)).horizontalAdvance(QStringLiteral("8888.8")) < w - 2 && px >= 4;
     return fits ? px : 0;
@@ -81,7 +90,7 @@ void DrawCells(QPainter& painter, const QRectF& grid, const tSurvey& survey,
         for (int i = 0; i < survey.CellCount(); ++i)
             painter.fillRect(QRectF(grid.left() + survey.ColumnOf(i) * w,
                                     grid.top() + survey.RowOf(i) * h, w, h),
-                             CellColour(survey.Cell(i), view));
+                             CellColour(survey, i, view));
     }
     QPen line(kGridLine);
     line.setWidthF(SurveyGridLineWidth(style.TextPx));
@@ -95,6 +104,42 @@ void DrawCells(QPainter& painter, const QRectF& grid, const tSurvey& survey,
     painter.drawLines(lines.data(), int(lines.size()));
 }
 
+// A cell's text: what it counts with; the lit reading while its daylight reading is missing;
+// "OVL" for an overload; nothing for an empty cell.
+QString CellText(const tSurvey& survey, int index, QChar decimalPoint)
+{
+    const tSurveyCell& cell = survey.Cell(index);
+    if (const std::optional<double> value = survey.Effective(index))
+        return SurveyValueText(*value, decimalPoint);
+    if (cell.HasValue()) return SurveyValueText(cell.Value, decimalPoint);
+    return cell.State == tSurveyCell::tState::Overload ? QStringLiteral("OVL") : QString();
+}
+
+QPointF CellCentre(const QRectF& grid, const tSurvey& survey, int index)
+{
+    const double w = grid.width() / survey.Columns();
+    const double h = grid.height() / survey.Rows();
+    return {grid.left() + (survey.ColumnOf(index) + 0.5) * w,
+            grid.top() + (survey.RowOf(index) + 0.5) * h};
+}
+
+// A point's dot: small in a small cell, never larger than a quarter of the text height.
+double DotRadius(const QRectF& grid, const tSurvey& survey, const tPictureStyle& style)
+{
+    return std::min(std::min(grid.width() / survey.Columns(), grid.height() / survey.Rows()) * 0.05,
+                    style.TextPx / 4);
+}
+
+// The box of a text of this size at a cell: centred, or just below the point's dot.
+QRectF TextBox(const QRectF& grid, const tSurvey& survey, int index, const tPictureStyle& style,
+               QSizeF size)
+{
+    const QPointF centre = CellCentre(grid, survey, index);
+    const double top = style.MarkPoints ? centre.y() + DotRadius(grid, survey, style) * 1.5
+                                        : centre.y() - size.height() / 2;
+    return QRectF(centre.x() - size.width() / 2, top, size.width(), size.height());
+}
+
 // The values over the isolux lines, each on a patch of its cell's colour: a line through a
 // cell centre (a value right on a level) must not strike the value out.
 void DrawCellTexts(QPainter& painter, const QRectF& grid, const tSurvey& survey,
@@ -102,25 +147,33 @@ void DrawCellTexts(QPainter& painter, const QRectF& grid, const tSurvey& survey,
 {
     const double px = CellTextPx(grid, survey, style);
     if (px <= 0) return;
-    const double w = grid.width() / survey.Columns();
-    const double h = grid.height() / survey.Rows();
     const QFont font = TextFont(px);
     const QFontMetricsF metrics(font);
     painter.setFont(font);
     for (int i = 0; i < survey.CellCount(); ++i) {
-        const tSurveyCell& cell = survey.Cell(i);
-        if (cell.State == tSurveyCell::tState::Empty) continue;
-        const QString text = cell.HasValue() ? SurveyValueText(cell.Value, style.DecimalPoint)
-                                             : QStringLiteral("OVL");
-        const QPointF centre(grid.left() + (survey.ColumnOf(i) + 0.5) * w,
-                             grid.top() + (survey.RowOf(i) + 0.5) * h);
+        const QString text = CellText(survey, i, style.DecimalPoint);
+        if (text.isEmpty()) continue;
         const QSizeF size(metrics.horizontalAdvance(text) + px * 0.4, metrics.height());
-        const QRectF box(centre - QPointF(size.width() / 2, size.height() / 2), size);
-        painter.fillRect(box, CellColour(cell, view));
-        painter.setPen(cell.HasValue() ? SurveyTextColour(Scaled(view, cell.Value))
-                                       : QColor(Qt::white));
+        const QRectF box = TextBox(grid, survey, i, style, size);
+        painter.fillRect(box, CellColour(survey, i, view));
+        const std::optional<double> value = survey.Effective(i);
+        painter.setPen(value ? SurveyTextColour(Scaled(view, *value))
+                             : survey.Cell(i).HasValue() ? kPendingText : QColor(Qt::white));
         painter.drawText(box, Qt::AlignCenter, text);
     }
+}
+
+void DrawPoints(QPainter& painter, const QRectF& grid, const tSurvey& survey,
+                const tSurveyView& view, const tPictureStyle& style)
+{
+    const double r = DotRadius(grid, survey, style);
+    painter.setPen(Qt::NoPen);
+    for (int i = 0; i < survey.CellCount(); ++i) {
+        const std::optional<double> value = survey.Effective(i);
+        painter.setBrush(value ? SurveyTextColour(Scaled(view, *value)) : QColor(Qt::black));
+        painter.drawEllipse(CellCentre(grid, survey, i), r, r);
+    }
+    painter.setBrush(Qt::NoBrush);
 }
 
 void DrawNumbers(QPainter& painter, const QRectF& grid, const tSurvey& survey,
@@ -272,78 +325,21 @@ void DrawIsoLines(QPainter& painter, const std::vector<tIsoLine>& lines, double 
 
 namespace {
 
-// Each level labelled once, half-way along the middle piece of its longest line: between
-// cell centres, where no value stands.
-void DrawLevelLabels(QPainter& painter, const std::vector<tIsoLine>& lines,
-                     const tPictureStyle& style)
+void DrawLevelLabels(QPainter& painter, const QRectF& grid, const tSurvey& survey,
+                     const std::vector<tIsoLine>& lines, const tPictureStyle& style)
 {
     const QFont font = TextFont(style.TextPx * 0.85, true);
     painter.setFont(font);
-    const QFontMetricsF metrics(font);
-    for (size_t i = 0; i < lines.size();) {
-        size_t longest = i, j = i;
-        for (; j < lines.size() && lines[j].Level == lines[i].Level; ++j)
-            if (lines[j].Points.size() > lines[longest].Points.size()) longest = j;
-        const QPolygonF& points = lines[longest].Points;
-        const qsizetype k = (points.size() - 1) / 2;
-        const QPointF middle = (points[k] + points[k + 1]) / 2;
-        const QString text = SurveyValueText(lines[i].Level, style.DecimalPoint);
-        const double tw = metrics.horizontalAdvance(text) + style.TextPx * 0.4;
-        const double th = metrics.height();
-        const QRectF box(middle - QPointF(tw / 2, th / 2), QSizeF(tw, th));
+    for (const tLevelLabel& label : LevelLabels(grid, survey, style, lines)) {
+        const double th = label.Box.height();
         painter.setPen(Qt::NoPen);
         painter.setBrush(QColor(255, 255, 255, 215));
-        painter.drawRoundedRect(box, th / 4, th / 4);
+        painter.drawRoundedRect(label.Box, th / 4, th / 4);
         painter.setPen(Qt::black);
-        painter.drawText(box, Qt::AlignCenter, text);
-        i = j;
+        painter.drawText(label.Box, Qt::AlignCenter,
+                         SurveyValueText(label.Level, style.DecimalPoint));
     }
     painter.setBrush(Qt::NoBrush);
-}
-
-void DrawLegend(QPainter& painter, const QRectF& grid, const tSurvey& survey,
-                const tSurveyView& view, const tPictureStyle& style)
-{
-    const double px = style.TextPx;
-    const QRectF bar(grid.right() + px * 1.2, grid.top(), px * 1.3, grid.height());
-    if (view.Figures.Measured > 0) {
-        // The map's own stops, so the gradient is the map itself.
-        QLinearGradient gradient(bar.bottomLeft(), bar.topLeft());
-        for (int i = 0; i <= 8; ++i) gradient.setColorAt(i / 8.0, SurveyColour(i / 8.0));
-        painter.fillRect(bar, gradient);
-    } else {
-        painter.fillRect(bar, kEmptyCell);
-    }
-    QPen frame(kGridLine);
-    frame.setWidthF(std::max(1.0, px / 16));
-    painter.setPen(frame);
-    painter.drawRect(bar);
-
-    painter.setFont(TextFont(px * 0.85));
-    painter.setPen(Qt::black);
-    const QString unit = UnitSuffix(survey.Setup().Unit).trimmed();
-    painter.drawText(QRectF(bar.left() - px, grid.top() - px * kTopMargin, px * 6, px * kTopMargin),
-                     Qt::AlignLeft | Qt::AlignVCenter, unit);
-    if (view.Figures.Measured == 0) return;
-    const tSurveyFigures& f = view.Figures;
-    const auto mark = [&](double value, bool bold) {
-        const double y = bar.bottom() - Scaled(view, value) * bar.height();
-        painter.drawLine(QPointF(bar.right(), y), QPointF(bar.right() + px * 0.4, y));
-        QFont font = TextFont(px * 0.85, bold);
-        painter.setFont(font);
-        painter.drawText(QRectF(bar.right() + px * 0.5, y - px, px * 5, px * 2),
-                         Qt::AlignLeft | Qt::AlignVCenter,
-                         SurveyValueText(value, style.DecimalPoint));
-    };
-    mark(f.Max, true);
-    if (f.Max > f.Min) {
-        mark(f.Min, true);
-        // Levels too close to the ends would overwrite their numbers.
-        for (const double level : view.Levels) {
-            const double y = Scaled(view, level) * bar.height();
-            if (y > px * 1.1 && y < bar.height() - px * 1.1) mark(level, false);
-        }
-    }
 }
 
 } // namespace
@@ -352,7 +348,7 @@ QImage SurveyCellColours(const tSurvey& survey, const tSurveyView& view)
 {
     QImage cells(survey.Columns(), survey.Rows(), QImage::Format_RGB32);
     for (int i = 0; i < survey.CellCount(); ++i)
-        cells.setPixel(survey.ColumnOf(i), survey.RowOf(i), CellColour(survey.Cell(i), view).rgb());
+        cells.setPixel(survey.ColumnOf(i), survey.RowOf(i), CellColour(survey, i, view).rgb());
     return cells;
 }
 
@@ -375,6 +371,8 @@ tSurveyView SurveyView(const tSurvey& survey)
 {
     tSurveyView view;
     view.Figures = SurveyFigures(survey);
+    if (view.Figures.Measured > 0)
+        view.Scale = SurveyColourScale(view.Figures.Min, view.Figures.Max, view.Figures.Mean);
     if (HasMeasuredSquare(survey)) {
         view.Levels = IsoLevels(view.Figures.Min, view.Figures.Max);
         view.Segments = IsoSegments(survey, view.Levels);
@@ -417,6 +415,154 @@ int SurveyCellAt(const QRectF& area, const tSurvey& survey, double textPx, QPoin
     return survey.IndexOf(row, column);
 }
 
+std::vector<QRectF> SurveyValueBoxes(const QRectF& grid, const tSurvey& survey,
+                                     const tPictureStyle& style)
+{
+    const double px = CellTextPx(grid, survey, style);
+    std::vector<QRectF> boxes;
+    if (px <= 0 && !style.MarkPoints) return boxes;
+    boxes.resize(size_t(survey.CellCount()));
+    const QFontMetricsF metrics(TextFont(std::max(px, 1.0)));
+    const double r = DotRadius(grid, survey, style);
+    for (int i = 0; i < survey.CellCount(); ++i) {
+        QRectF box;
+        const QString text = px > 0 ? CellText(survey, i, style.DecimalPoint) : QString();
+        if (!text.isEmpty())
+            box = TextBox(grid, survey, i, style,
+                          QSizeF(metrics.horizontalAdvance(text) + px * 0.4, metrics.height()));
+        if (style.MarkPoints) {
+            const QPointF c = CellCentre(grid, survey, i);
+            box |= QRectF(c.x() - r, c.y() - r, 2 * r, 2 * r);
+        }
+        boxes[size_t(i)] = box;
+    }
+    return boxes;
+}
+
+std::vector<tLevelLabel> LevelLabels(const QRectF& grid, const tSurvey& survey,
+                                     const tPictureStyle& style, const std::vector<tIsoLine>& lines)
+{
+    std::vector<tLevelLabel> labels;
+    if (lines.empty() || grid.isEmpty()) return labels;
+    const QFontMetricsF metrics(TextFont(style.TextPx * 0.85, true));
+    const std::vector<QRectF> values = SurveyValueBoxes(grid, survey, style);
+    const double w = grid.width() / survey.Columns();
+    const double h = grid.height() / survey.Rows();
+    // A value's box lies within its cell, so only the cells under a label and their
+    // neighbours can hold one it meets.
+    const auto free = [&](const QRectF& box) {
+        if (!grid.contains(box)) return false;
+        for (const tLevelLabel& other : labels)
+            if (other.Box.intersects(box)) return false;
+        if (values.empty()) return true;
+        const int c0 = std::max(0, int(std::floor((box.left() - grid.left()) / w)) - 1);
+        const int c1 = std::min(survey.Columns() - 1, int((box.right() - grid.left()) / w) + 1);
+        const int r0 = std::max(0, int(std::floor((box.top() - grid.top()) / h)) - 1);
+        const int r1 = std::min(survey.Rows() - 1, int((box.bottom() - grid.top()) / h) + 1);
+        for (int r = r0; r <= r1; ++r)
+            for (int c = c0; c <= c1; ++c)
+                if (values[size_t(survey.IndexOf(r, c))].intersects(box)) return false;
+        return true;
+    };
+    for (size_t i = 0; i < lines.size();) {
+        const double level = lines[i].Level;
+        size_t end = i;
+        while (end < lines.size() && lines[end].Level == level) ++end;
+        // The longest lines first, on each the places nearest its middle first: the points
+        // where it crosses between two cells and the middles of its pieces.
+        std::vector<size_t> order;
+        for (size_t j = i; j < end; ++j) order.push_back(j);
+        std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+            return lines[a].Points.size() > lines[b].Points.size();
+        });
+        const QString text = SurveyValueText(level, style.DecimalPoint);
+        const QSizeF size(metrics.horizontalAdvance(text) + style.TextPx * 0.4, metrics.height());
+        bool placed = false;
+        for (size_t j = 0; j < order.size() && !placed; ++j) {
+            const QPolygonF& p = lines[order[j]].Points;
+            const qsizetype places = 2 * p.size() - 1; // even: a point, odd: a piece's middle
+            const qsizetype middle = places / 2;
+            for (qsizetype step = 0; step <= places && !placed; ++step) {
+                const qsizetype at = middle + (step % 2 ? (step + 1) / 2 : -step / 2);
+                if (at < 0 || at >= places) continue;
+                const QPointF point = at % 2 ? (p[at / 2] + p[at / 2 + 1]) / 2 : p[at / 2];
+                const QRectF box(point - QPointF(size.width() / 2, size.height() / 2), size);
+                if (!free(box)) continue;
+                labels.push_back({level, box});
+                placed = true;
+            }
+        }
+        i = end;
+    }
+    return labels;
+}
+
+void DrawSurveyCells(QPainter& painter, const QRectF& grid, const tSurvey& survey,
+                     const tSurveyView& view, const tPictureStyle& style)
+{
+    if (grid.isEmpty()) return;
+    painter.save();
+    const std::vector<tIsoLine> lines = IsoLines(grid, survey, view);
+    DrawSurveyBase(painter, grid, survey, view, style, lines);
+    if (style.MarkPoints) DrawPoints(painter, grid, survey, view, style);
+    DrawCellTexts(painter, grid, survey, view, style);
+    DrawLevelLabels(painter, grid, survey, lines, style);
+    painter.restore();
+}
+
+void DrawSurveyLegend(QPainter& painter, const QRectF& bar, const tSurvey& survey,
+                      const tSurveyView& view, const tPictureStyle& style)
+{
+    const double px = style.TextPx;
+    painter.save();
+    if (view.Figures.Measured > 0) {
+        // The map's own stops, so the gradient is the map itself.
+        QLinearGradient gradient(bar.bottomLeft(), bar.topLeft());
+        for (int i = 0; i <= 8; ++i) gradient.setColorAt(i / 8.0, SurveyColour(i / 8.0));
+        painter.fillRect(bar, gradient);
+    } else {
+        painter.fillRect(bar, kEmptyCell);
+    }
+    QPen frame(kGridLine);
+    frame.setWidthF(std::max(1.0, px / 16));
+    painter.setPen(frame);
+    painter.drawRect(bar);
+
+    painter.setFont(TextFont(px * 0.85));
+    painter.setPen(Qt::black);
+    const QString unit = UnitSuffix(survey.Setup().Unit).trimmed();
+    painter.drawText(QRectF(bar.left() - px, bar.top() - px * kTopMargin, px * 6, px * kTopMargin),
+                     Qt::AlignLeft | Qt::AlignVCenter, unit);
+    if (view.Figures.Measured == 0) {
+        painter.restore();
+        return;
+    }
+    const tSurveyFigures& f = view.Figures;
+    // The extremes first, then the scale's ends, then the levels; a mark too close to one
+    // written before would overwrite its number and is left out.
+    std::vector<double> taken;
+    const auto mark = [&](double value, bool bold, const QColor& colour) {
+        const double y = bar.bottom() - Scaled(view, value) * bar.height();
+        for (const double other : taken)
+            if (std::fabs(other - y) < px * 1.1) return;
+        taken.push_back(y);
+        painter.setPen(colour);
+        painter.drawLine(QPointF(bar.right(), y), QPointF(bar.right() + px * 0.4, y));
+        painter.setFont(TextFont(px * 0.85, bold));
+        painter.drawText(QRectF(bar.right() + px * 0.5, y - px, px * 5, px * 2),
+                         Qt::AlignLeft | Qt::AlignVCenter,
+                         SurveyValueText(value, style.DecimalPoint));
+    };
+    mark(f.Max, true, Qt::black);
+    mark(f.Min, true, Qt::black);
+    if (view.Scale.High > view.Scale.Low) {
+        mark(view.Scale.High, false, kPendingText);
+        mark(view.Scale.Low, false, kPendingText);
+    }
+    for (const double level : view.Levels) mark(level, false, Qt::black);
+    painter.restore();
+}
+
 void DrawSurvey(QPainter& painter, const QRectF& area, const tSurvey& survey,
                 const tSurveyView& view, const tPictureStyle& style, const tSurveyLayer* layer)
 {
@@ -431,10 +577,11 @@ void DrawSurvey(QPainter& painter, const QRectF& area, const tSurvey& survey,
         own = IsoLines(grid, survey, view);
         DrawSurveyBase(painter, grid, survey, view, style, own);
     }
+    if (style.MarkPoints) DrawPoints(painter, grid, survey, view, style);
     DrawCellTexts(painter, grid, survey, view, style);
-    DrawLevelLabels(painter, layer ? layer->Lines : own, style);
+    DrawLevelLabels(painter, grid, survey, layer ? layer->Lines : own, style);
     DrawNumbers(painter, grid, survey, style);
-    DrawLegend(painter, grid, survey, view, style);
+    DrawSurveyLegend(painter, LegendBar(grid, style.TextPx), survey, view, style);
     if (style.ShowCurrent && survey.Current() >= 0) {
         const double w = grid.width() / survey.Columns();
         const double h = grid.height() / survey.Rows();

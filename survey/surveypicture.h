@@ -3,6 +3,7 @@
 // the current cell framed, and the colour legend beside the grid.
 #pragma once
 
+#include "survey/colourmap.h"
 #include "survey/isolux.h"
 #include "survey/surveyfigures.h"
 
@@ -20,7 +21,8 @@ class tSurvey;
 // What the picture shows beside the cells, worked out once per change of the survey, so that
 // a repaint only draws.
 struct tSurveyView {
-    tSurveyFigures Figures;
+    tSurveyFigures Figures;    // of what the cells count with (tSurvey::Effective)
+    tColourScale Scale;        // SurveyColourScale of the figures: what the colours span
     std::vector<double> Levels;        // none unless a 2 × 2 square of cells holds values
     std::vector<tIsoSegment> Segments;
 };
@@ -33,6 +35,9 @@ struct tPictureStyle {
     // On screen the cells' colours go as one picture of a pixel per cell, stretched: one
     // drawing call instead of 2500. A report keeps them as shapes, sharp at any zoom.
     bool CellsAsImage = false;
+    // A dot at each cell's centre, where it was measured, its value just below: the report's
+    // plan, which shows the points themselves.
+    bool MarkPoints = false;
 };
 
 // A value in a cell or on a line: about four digits.
@@ -66,6 +71,29 @@ void DrawSurveyBase(QPainter& painter, const QRectF& grid, const tSurvey& survey
 // The cells' colours, a pixel a cell, as the picture shows them.
 QImage SurveyCellColours(const tSurvey& survey, const tSurveyView& view);
 double SurveyGridLineWidth(double textPx);
+
+// Where the cells' values are written: one box per cell (empty where the cell shows no text,
+// or where the cells are too small for any), in the painter's units. Level labels keep off them.
+std::vector<QRectF> SurveyValueBoxes(const QRectF& grid, const tSurvey& survey,
+                                     const tPictureStyle& style);
+// The isolux levels' labels: each level once, on one of its lines, where the label covers no
+// value's box and no other label and stays within the grid; a level without such a place
+// goes without a label (the legend names every level).
+struct tLevelLabel {
+    double Level = 0;
+    QRectF Box;
+};
+std::vector<tLevelLabel> LevelLabels(const QRectF& grid, const tSurvey& survey,
+                                     const tPictureStyle& style, const std::vector<tIsoLine>& lines);
+
+// The cells with their values, grid, isolux lines and labels over a given rectangle (the
+// report's plan places them in the room), without numbers or legend.
+void DrawSurveyCells(QPainter& painter, const QRectF& grid, const tSurvey& survey,
+                     const tSurveyView& view, const tPictureStyle& style);
+// The colour scale as a bar over `bar`, with the unit above it and the extremes and levels
+// marked to its right.
+void DrawSurveyLegend(QPainter& painter, const QRectF& bar, const tSurvey& survey,
+                      const tSurveyView& view, const tPictureStyle& style);
 
 // DrawSurveyBase's picture drawn before, kept by a window between repaints: stroking the isolux
 // lines with their round joins is by far the largest part of the picture.

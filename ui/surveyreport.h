@@ -1,6 +1,8 @@
 // The survey's results as the window shows them and the report prints them, and the PDF
-// report itself (A4: title, date, meter, factor, the grid picture with values and isolux
-// lines, the results and whether the requirements are met). Texts from the messages file.
+// report itself: A4, a first page with the measurement record and a summary of every area
+// with its verdict, then a page per area with its plan to scale (outline, band, points,
+// colours, values, isolux lines), its figures, requirements and verdicts; page numbers in
+// every footer. Texts from the messages file, numbers and dates in the current language.
 #pragma once
 
 #include <QByteArray>
@@ -11,8 +13,8 @@
 #include <optional>
 
 class tSurvey;
+class tSurveyDoc;
 struct tSurveyFigures;
-struct tSurveyView;
 
 struct tSurveyResultRow {
     QString Caption;
@@ -20,10 +22,14 @@ struct tSurveyResultRow {
     std::optional<bool> Met; // a requirement's row: met or not; none for a plain figure
 };
 
-// Measured points, the five figures and the two requirements: the longest list of results.
-constexpr int kMostSurveyResultRows = 8;
+// Measured points, the five figures, the maintained requirement, the design value for a new
+// installation and the uniformity's requirement: the longest list of results.
+constexpr int kMostSurveyResultRows = 9;
 
-// Measured points of total, Ē, Emin, Emax, U0, Ud, then one row per requirement given.
+// Measured points of total, mean, min, max (E for illuminance, L for luminance), U0, Ud, then
+// the requirements given: the maintained Ēm (with a maintenance factor also the design value
+// Ēm / MF that a new installation is judged against) and U0. While cells are missing a
+// requirement's row reads "n von N gemessen" and gives no verdict.
 QList<tSurveyResultRow> SurveyResultRows(const tSurvey& survey, const tSurveyFigures& figures,
                                          QChar decimalPoint);
 
@@ -34,6 +40,10 @@ QString SurveyCellName(const tSurvey& survey, int index);
 // they differ; "–" without values.
 QString SurveyFactorText(const tSurvey& survey, QChar decimalPoint);
 
-// The report as PDF bytes; nowMs is the report's date.
-QByteArray SurveyReportPdf(const tSurvey& survey, const tSurveyView& view, int64_t nowMs,
-                           QChar decimalPoint);
+// An area's verdict in a word: "erfüllt", "nicht erfüllt", "n von N gemessen" while cells are
+// missing, "keine Anforderung" without one.
+QString SurveyVerdictText(const tSurvey& area, const tSurveyFigures& figures);
+
+// The report as PDF bytes; nowMs is when it is made (the measurements' own times come from
+// their cells).
+QByteArray SurveyReportPdf(const tSurveyDoc& survey, int64_t nowMs, QChar decimalPoint);
