@@ -12,6 +12,7 @@
 #include "measuring/journal.h"
 #include "measuring/readings.h"
 #include "meter/model.h"
+#include "survey/surveyjournal.h"
 #include "ui/devicepicture.h"
 #include "ui/graphscrollbox.h"
 #include "ui/meterstatus.h"
@@ -139,6 +140,13 @@ TForm1::TForm1(tMeasuringSession& session, QWidget* parent) : QWidget(parent), F
     connect(&FSession, &tMeasuringSession::UndoChanged, this, &TForm1::ShowUndo);
     connect(&FSession, &tMeasuringSession::OutageChanged, this, &TForm1::ShowOutage);
     connect(&FSession, &tMeasuringSession::PaceChanged, this, &TForm1::ShowPace);
+    // The survey's journal lies beside the readings' one, in the slot this instance holds.
+    const tJournal* journal = FSession.Journal();
+    FSurveyJournal = std::make_unique<tSurveyJournal>(
+        journal && !journal->FilePath().isEmpty() ? journal->FilePath() + QStringLiteral(".survey")
+                                                  : QString());
+    connect(FSurveyJournal.get(), &tSurveyJournal::Failed, this, &TForm1::ShowJournalState);
+    connect(FSurveyJournal.get(), &tSurveyJournal::Resumed, this, &TForm1::ShowJournalState);
     ShowJournalState();
     connect(&FSession, &tMeasuringSession::Started, this, &TForm1::StartEnded);
     // The meter's start may have told its condition before the window was made.
@@ -205,6 +213,13 @@ void TForm1::ShowJournalState()
                    .arg(folder);
         break;
     }
+    if (FSurveyJournal && FSurveyJournal->State() == tSurveyJournalState::Failing) {
+        if (!text.isEmpty()) text += u' ';
+        text += Msg("surveyJournalRetryMsg",
+                    QString::fromUtf8("Das Messraster wird zur Zeit nicht gesichert (%1). Das "
+                                      "Programm versucht es weiter."))
+                    .arg(FSurveyJournal->FailReason());
+    }
     // The whole text for the tooltip and for assistive technology; the row shows what fits.
     JournalWarning->setText(text);
     JournalWarning->setToolTip(text);
@@ -212,7 +227,11 @@ void TForm1::ShowJournalState()
     JournalWarning->setVisible(!text.isEmpty());
 }
 
-TForm1::~TForm1() = default;
+TForm1::~TForm1()
+{
+    // The survey window (a child) goes after the journal it was given.
+    if (FSurvey) FSurvey->SetJournal(nullptr);
+}
 
 void TForm1::SetSplashCloser(std::function<void()> closeSplash)
 {
@@ -824,8 +843,21 @@ void TForm1::SurveyBtnclick()
         FSurvey->activateWindow();
         return;
     }
+    // A survey a crash left is offered before a new survey could take its file.
+    if (!FSurveyOffered) {
+        OfferSurveyRecovery();
+        if (FSurvey) return;
+    }
+    MakeSurveyWindow(nullptr);
+}
+
+void TForm1::MakeSurveyWindow(const tSurveyDoc* restored)
+{
     FSurvey = new TSurveyForm(FSession, this);
     FSurvey->setAttribute(Qt::WA_DeleteOnClose);
+    // Restored before the journal follows, so that its first survey is the one left.
+    if (restored) FSurvey->Restore(*restored);
+    FSurvey->SetJournal(FSurveyJournal.get());
     FSurvey->show();
 }
 

@@ -31,6 +31,8 @@ class TStatsPanel;
 class TSurveyForm;
 class TValTableView;
 class tJournal;
+class tSurveyDoc;
+class tSurveyJournal;
 class tMeasList;
 class tReadings;
 class tValTableModel;
@@ -56,6 +58,8 @@ public:
     void SetDocumentOpener(tOpenDocument open) { FOpenDocument = std::move(open); }
 
     TSurveyForm* SurveyWindow() const;
+    // The journal the survey window's survey goes into; none without a reading journal.
+    tSurveyJournal* SurveyJournal() const { return FSurveyJournal.get(); }
 
     // A termination signal (logout, kill, Ctrl+C): measuring stops, the journal is synced
     // and kept for the next start, and the window closes without a question.
@@ -93,6 +97,12 @@ private:
     void SurveyBtnclick();
     // The question about a previous session's readings; once after the first showing.
     void OfferRecovery();
+    // The question about a survey a previous run left unsaved; once, after the readings' or
+    // before the survey window first opens.
+    void OfferSurveyRecovery();
+    // The survey window, with a survey left by a previous run when given, followed by the
+    // survey journal.
+    void MakeSurveyWindow(const tSurveyDoc* restored);
 
     // What the session reports.
     void Identified(tModel model);
@@ -169,6 +179,8 @@ private:
     tChooseFile FChooseSaveFile = SDlg;
     tOpenDocument FOpenDocument;
     QPointer<TSurveyForm> FSurvey;
+    std::unique_ptr<tSurveyJournal> FSurveyJournal;
+    bool FSurveyOffered = false; // the survey journal's question was settled
 
     // Window state; the measuring state lives in the session.
     int32_t IntervalChoice = 2;

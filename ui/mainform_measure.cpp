@@ -10,6 +10,7 @@
 #include "measuring/journal.h"
 #include "measuring/readings.h"
 #include "meter/readingrule.h"
+#include "survey/surveyjournal.h"
 #include "ui/mdlg.h"
 #include "ui/meterstatus.h"
 #include "ui/readingchart.h"
@@ -237,7 +238,10 @@ void TForm1::setupBtnclick()
 
 void TForm1::OfferRecovery()
 {
-    if (FSession.RecoveryOffered()) return; // asked once
+    if (FSession.RecoveryOffered()) { // asked once
+        OfferSurveyRecovery();
+        return;
+    }
     if (!FSession.NewerJournalLeft().isEmpty())
         InfoBox(Msg("journalNewerMsg",
                     QString::fromUtf8("Eine Sicherungsdatei einer neueren Programmversion "
@@ -272,6 +276,52 @@ void TForm1::OfferRecovery()
                                       "%2"))
                     .arg(left.Unreadable)
                     .arg(QDir::toNativeSeparators(FSession.SetAsideJournal())));
+    OfferSurveyRecovery();
+}
+
+void TForm1::OfferSurveyRecovery()
+{
+    if (FSurveyOffered || !FSurveyJournal) return;
+    FSurveyOffered = true;
+    const tSurveyJournalLeft& left = FSurveyJournal->Left();
+    if (left.Newer)
+        InfoBox(Msg("surveyJournalNewerMsg",
+                    QString::fromUtf8("Eine Messraster-Sicherungsdatei einer neueren "
+                                      "Programmversion bleibt unverändert: %1"))
+                    .arg(QDir::toNativeSeparators(FSurveyJournal->Path())));
+    bool restore = false;
+    if (left.Offer()) {
+        int points = 0;
+        for (const tSurvey& area : left.Survey->Areas()) {
+            for (int i = 0; i < area.CellCount(); ++i)
+                points += int(area.Cell(i).HasValue()) + int(area.Cell(i).HasDark());
+        }
+        QString question =
+            Msg("surveyRecoverMsg",
+                QString::fromUtf8("Das Messraster der letzten Sitzung wurde nicht gespeichert "
+                                  "(%1 Meßwerte). Wiederherstellen?"))
+                .arg(points);
+        if (left.Damaged())
+            question +=
+                u'\n' +
+                Msg("recoverBadMsg", QString::fromUtf8("%1 Zeilen unlesbar")).arg(left.Unreadable);
+        // As with the readings: only a plain "Nein" lets the survey go.
+        restore = YesNoCancelBox(question) != mrNo;
+    }
+    if (restore && FSurvey) {
+        FSurvey->Restore(*left.Survey);
+    } else if (restore) {
+        MakeSurveyWindow(&*left.Survey);
+    } else {
+        FSurveyJournal->Discard(); // a damaged file is set aside instead
+    }
+    if (!FSurveyJournal->AsidePath().isEmpty())
+        InfoBox(Msg("surveyJournalKeptMsg",
+                    QString::fromUtf8("Die Messraster-Sicherungsdatei der letzten Sitzung war "
+                                      "beschädigt (%1 Zeilen unlesbar). Sie bleibt unverändert "
+                                      "erhalten als %2"))
+                    .arg(left.Unreadable)
+                    .arg(QDir::toNativeSeparators(FSurveyJournal->AsidePath())));
 }
 
 // ---------------------------------------------------------------------------------------

@@ -4,14 +4,20 @@
 #include "measurerig.h"
 #include "measuring/journal.h"
 #include "measuring/readings.h"
+#include "survey/surveyjournal.h"
+#include "ui/surveyform.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QtTest>
 #include <csignal>
 #include <sys/resource.h>
 
 namespace {
+
+const QString kSurveyRecover = QString::fromUtf8(
+    "Das Messraster der letzten Sitzung wurde nicht gespeichert (%1 Meßwerte). Wiederherstellen?");
 
 const QString kRecover =
     QString::fromUtf8("Meßwerte der letzten Sitzung wurden nicht gespeichert. %1 Meßwerte "
@@ -291,6 +297,69 @@ private slots:
         tFormRig::Pick(rig.LangGrp(), 1);
         QCOMPARE(warning->accessibleName(),
                  QStringLiteral("No folder ") + QDir::toNativeSeparators(rig.JournalFolder));
+    }
+
+    // A survey measured in the survey window, then an end; the next start asks after the
+    // readings' question and opens the survey window with the survey as it was.
+    void surveyAtNextStart_data()
+    {
+        QTest::addColumn<QString>("end");
+        QTest::addColumn<QString>("answer"); // "" none asked
+        QTest::newRow("crash, Ja") << "crash" << "&Ja";
+        QTest::newRow("crash, Nein") << "crash" << "&Nein";
+        QTest::newRow("crash, box closed keeps it") << "crash" << "Abbrechen";
+        QTest::newRow("saved, then crash") << "saved" << "";
+        QTest::newRow("damaged, Ja") << "damaged" << "&Ja";
+        QTest::newRow("damaged, Nein") << "damaged" << "&Nein";
+    }
+    void surveyAtNextStart()
+    {
+        QFETCH(QString, end);
+        QFETCH(QString, answer);
+        tMeasureRig rig("502", 0, true);
+        SetSurveyPresetsFileForTesting(rig.Folder.filePath(QStringLiteral("survey-presets.txt")));
+        const auto presetsBack = qScopeGuard([] { SetSurveyPresetsFileForTesting(QString()); });
+        rig.Measure({"1 E0 LX"}); // the readings' question comes first
+        rig.Press("SurveyBtn");
+        QVERIFY(rig.Form->SurveyWindow());
+        tSurveyDoc doc;
+        for (int i = 0; i < 3; ++i)
+            doc.EditActive().Place(510.5f + float(i), 0, 1.0f, 1780000000000 + i);
+        doc.EditActive().SetPass(tSurveyPass::Dark);
+        doc.EditActive().Place(12.25f, 0, 1.0f, 1780000009000);
+        rig.Form->SurveyWindow()->Restore(doc); // as if measured there
+        const QString path = rig.Form->SurveyJournal()->Path();
+        QCOMPARE(path, rig.Session->Journal()->FilePath() + QStringLiteral(".survey"));
+        if (end == QLatin1String("saved")) rig.Form->SurveyJournal()->MarkSaved();
+        rig.Form.reset(); // a crash
+        if (end == QLatin1String("damaged")) WriteAll(path, ReadAll(path) + "cell;1;0;7;1;5");
+        const QByteArray left = ReadAll(path);
+
+        rig.Answers.Texts.clear();
+        rig.Answers.Box(QStringLiteral("&Nein")); // the readings
+        if (!answer.isEmpty()) rig.Answers.Box(answer);
+        if (end == QLatin1String("damaged")) rig.Answers.Box(QStringLiteral("OK"));
+        rig.Restart();
+        QVERIFY(rig.Answers.AllUsed());
+        QStringList asked{kRecover.arg(1)};
+        if (!answer.isEmpty()) asked << kSurveyRecover.arg(4);
+        if (end == QLatin1String("damaged")) {
+            asked.last() += QStringLiteral("\n1 Zeilen unlesbar");
+            const QString aside = rig.Form->SurveyJournal()->AsidePath();
+            asked << QString::fromUtf8("Die Messraster-Sicherungsdatei der letzten Sitzung war "
+                                       "beschädigt (1 Zeilen unlesbar). Sie bleibt unverändert "
+                                       "erhalten als %1")
+                         .arg(aside);
+            QCOMPARE(ReadAll(aside), left);
+        }
+        QCOMPARE(rig.Answers.Texts, asked);
+        const bool restored = !answer.isEmpty() && answer != QStringLiteral("&Nein");
+        QCOMPARE(rig.Form->SurveyWindow() != nullptr, restored);
+        QCOMPARE(QFile::exists(path), restored);
+        if (!restored) return;
+        QVERIFY(rig.Form->SurveyWindow()->Doc() == doc);
+        // Still journalled: a crash now offers it again.
+        QVERIFY(*ReadSurveyJournal(ReadAll(path)).Survey == doc);
     }
 };
 
