@@ -15,6 +15,7 @@
 #include <cstring>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 #include <unistd.h>
 
@@ -410,9 +411,10 @@ void tSurveyJournal::Follow(const tSurveyDoc& doc)
         if (!Rewrite(doc)) FWanted = doc;
         return;
     }
-    if (*FWritten == doc) return;
-    const tSurveyDoc& was = *FWritten;
+    // A reading changes a cell or two: only they are compared and copied, never the survey.
+    tSurveyDoc& was = *FWritten;
     QByteArray bytes;
+    std::vector<std::pair<int, int>> cells; // area, index
     bool whole = OtherThanCells(was, doc);
     for (int a = 0; a < doc.AreaCount() && !whole; ++a) {
         const tSurvey& before = was.Area(a);
@@ -427,28 +429,32 @@ void tSurveyJournal::Follow(const tSurveyDoc& doc)
                 break;
             }
             bytes += CellLine(FGeneration, a, i, now.Cell(i), now.Current());
+            cells.emplace_back(a, i);
         }
         if (!whole && bytes.size() == start && now.Current() != before.Current())
             bytes += WalkLine(FGeneration, a, now.Current());
     }
-    if (whole) {
-        // A file that grew well beyond the survey is written anew instead.
-        if (FSize > 2 * FDocSize + kGrowthAllowance) {
-            if (!Rewrite(doc)) FWanted = doc;
-            return;
-        }
-        bytes = DocLine(doc, ++FGeneration);
-        FDocSize = bytes.size();
-    } else if (FSize > 4 * FDocSize + kGrowthAllowance) {
+    if (!whole && bytes.isEmpty()) return; // nothing changed
+    // A file that grew well beyond the survey is written anew instead.
+    if (FSize > (whole ? 2 : 4) * FDocSize + kGrowthAllowance) {
         if (!Rewrite(doc)) FWanted = doc;
         return;
     }
+    if (whole) bytes = DocLine(doc, FGeneration + 1);
     if (!Append(bytes)) {
         FWanted = doc;
         return;
     }
-    FWritten = doc;
     FSaved = false;
+    if (whole) {
+        ++FGeneration;
+        FDocSize = bytes.size();
+        FWritten = doc;
+        return;
+    }
+    for (const auto& [area, index] : cells)
+        was.EditArea(area).SetCell(index, doc.Area(area).Cell(index));
+    for (int a = 0; a < doc.AreaCount(); ++a) was.EditArea(a).SetCurrent(doc.Area(a).Current());
 }
 
 void tSurveyJournal::MarkSaved()

@@ -308,6 +308,9 @@ private slots:
         QVERIFY2(QFileInfo(path).size() - before < 100,
                  qPrintable(QString::number(QFileInfo(path).size() - before)));
         QVERIFY(QFileInfo(path).size() - before > 40);
+        const qint64 afterReading = QFileInfo(path).size();
+        journal.Follow(doc); // nothing changed: nothing written
+        QCOMPARE(QFileInfo(path).size(), afterReading);
         const qint64 docLine = before - whole;
         for (int i = 0; i < 40; ++i) Walk(doc, journal, QStringLiteral("N"));
         QVERIFY2(QFileInfo(path).size() <= 3 * docLine + 1024 * 1024 + 100 * 2600,
