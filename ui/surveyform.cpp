@@ -38,7 +38,6 @@
 #include <QRegularExpression>
 #include <QSignalBlocker>
 #include <QSpinBox>
-#include <QStackedWidget>
 #include <QTimer>
 #include <optional>
 #include <utility>
@@ -83,6 +82,28 @@ public:
         return state == QValidator::Invalid && digits.match(text).hasMatch()
                    ? QValidator::Intermediate
                    : state;
+    }
+};
+
+// Holds the two passes' buttons in one place, one shown at a time: without a layout of its
+// own, so that a switch moves nothing and lays nothing out anew.
+class tPassHolder : public QWidget {
+public:
+    using QWidget::QWidget;
+    QSize sizeHint() const override
+    {
+        QSize size(190, 30);
+        for (const QWidget* b : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            size = size.expandedTo(b->sizeHint());
+        return size;
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QWidget::resizeEvent(event);
+        for (QWidget* b : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) b->setGeometry(rect());
     }
 };
 
@@ -306,20 +327,18 @@ void TSurveyForm::CreateControls()
                        QString::fromUtf8("Messwerte aus dem Speicher des Messgeräts in die leeren "
                                          "Zellen übernehmen"));
     // One place for both passes' buttons: a switch moves nothing.
-    PassStack = new QStackedWidget(this);
-    DarkPassBtn = Named(new TRoundButton(QStringLiteral("Tageslichtdurchgang (Licht aus)"), PassStack),
+    PassHolder = new tPassHolder(this);
+    PassHolder->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    DarkPassBtn = Named(new TRoundButton(QStringLiteral("Tageslichtdurchgang (Licht aus)"), PassHolder),
                         "DarkPassBtn");
     DarkPassBtn->setToolTip(QString::fromUtf8(
         "Jeden Punkt bei ausgeschalteter Beleuchtung noch einmal messen: gewertet wird der "
         "Unterschied"));
-    LitPassBtn = Named(new TRoundButton(QStringLiteral("Beleuchtungsdurchgang"), PassStack),
+    LitPassBtn = Named(new TRoundButton(QStringLiteral("Beleuchtungsdurchgang"), PassHolder),
                        "LitPassBtn");
     LitPassBtn->setToolTip(QStringLiteral("Wieder mit eingeschalteter Beleuchtung messen"));
-    for (TRoundButton* b : {DarkPassBtn, LitPassBtn}) {
-        b->setMinimumSize(190, 30);
-        PassStack->addWidget(b);
-    }
-    side->addWidget(PassStack);
+    LitPassBtn->hide();
+    side->addWidget(PassHolder);
     side->addSpacing(8);
     PlanBtn = button("PlanBtn", QString::fromUtf8("Raster planen …"),
                      QString::fromUtf8("Das Raster aus Länge und Breite des Bereichs nach EN 12464-1 "
@@ -472,8 +491,9 @@ void TSurveyForm::ShowPresets()
 
 void TSurveyForm::ShowPass()
 {
-    PassStack->setCurrentWidget(FDoc.ActiveArea().Pass() == tSurveyPass::Dark ? LitPassBtn
-                                                                              : DarkPassBtn);
+    const bool dark = FDoc.ActiveArea().Pass() == tSurveyPass::Dark;
+    DarkPassBtn->setVisible(!dark);
+    LitPassBtn->setVisible(dark);
 }
 
 void TSurveyForm::ShowUnit()
@@ -553,6 +573,7 @@ void TSurveyForm::Retranslate()
     TranslateForm(1, FormsLanguageFile(), this);
     ShowAreas();
     ShowPresets();
+    PassHolder->updateGeometry(); // its captions' widths
     KeepDesignSize();
     ShowUnit();
     ShowNumbers();

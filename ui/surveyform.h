@@ -21,7 +21,6 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QSpinBox;
-class QStackedWidget;
 class TRoundButton;
 class TSteadyHolder;
 class TSurveyGrid;
@@ -107,7 +106,7 @@ public:
     TRoundButton* MeasureBtn = nullptr;
     TRoundButton* SkipBtn = nullptr;
     TRoundButton* MemoryBtn = nullptr;
-    QStackedWidget* PassStack = nullptr; // the button for the other pass
+    QWidget* PassHolder = nullptr; // shows the button for the other pass
     TRoundButton* DarkPassBtn = nullptr;
     TRoundButton* LitPassBtn = nullptr;
     TRoundButton* PlanBtn = nullptr;

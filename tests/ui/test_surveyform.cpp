@@ -2,10 +2,13 @@
 // session with the main window's factor, overload and failed readings, a busy meter, the
 // memory read into the empty cells, the set-up refusing bad entries, the files (the survey, a
 // bad one, the PDF report), the questions before unsaved values are lost, and a close while
-// the meter answers.
+// the meter answers; the grid planned from the room's size, areas with derived requirements
+// and presets, the daylight pass, the record, the user's presets file and the journal.
 #include "measurerig.h"
 #include "pdftext.h"
 #include "survey/surveyfile.h"
+#include "survey/surveyjournal.h"
+#include "ui/surveydialogs.h"
 #include "ui/surveyform.h"
 #include "ui/surveyview.h"
 
@@ -15,6 +18,9 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QLocale>
+#include <QCheckBox>
+#include <QPlainTextEdit>
+#include <QTableWidget>
 #include <QPointer>
 #include <QSpinBox>
 #include <QtTest>
@@ -31,12 +37,38 @@ struct tSurveyRig : tMeasureRig {
 
     explicit tSurveyRig(const QByteArray& model = "502") : tMeasureRig(model)
     {
+        SetSurveyPresetsFileForTesting(PresetsPath());
         Press("SurveyBtn");
         Survey = Form->SurveyWindow();
         QVERIFY(Survey);
         Survey->SetFileChooser([this](QWidget*, tSurveyFileKind, bool) { return ChosenPath; });
     }
 
+    ~tSurveyRig() { SetSurveyPresetsFileForTesting(QString()); }
+
+    QString PresetsPath() const { return Folder.filePath(QStringLiteral("survey-presets.txt")); }
+
+    // The planning dialog answered: sides as typed, band item (0: 0,5 m, 1: none), role item.
+    void AnswerPlan(const QString& length, const QString& width, int band, tAreaRole role,
+                    QString* proposal = nullptr)
+    {
+        Answers.Dialog([=](QDialog* dialog) {
+            auto* form = qobject_cast<TSurveyPlanForm*>(dialog);
+            QVERIFY(form);
+            form->LengthEdit->setText(length);
+            form->WidthEdit->setText(width);
+            form->BandCombo->setCurrentIndex(band);
+            form->RoleCombo->setCurrentIndex(SurveyRoleItem(role));
+            if (proposal) *proposal = form->ProposalLabel->text();
+            form->OkBtn->click();
+        });
+    }
+    // A field of the set-up typed and ended.
+    void Type(QLineEdit* field, const QString& text)
+    {
+        field->setText(text);
+        emit field->editingFinished();
+    }
     // "Punkt messen" with these replies of the meter.
     void MeasurePoints(std::initializer_list<QByteArray> readings)
     {
@@ -179,8 +211,8 @@ private slots:
         QCOMPARE(rig.Survey->StatusText(), QStringLiteral("Reihe 1, Spalte 2: 200,00 lx"));
         QCOMPARE(rig.List().Count(), 0);
         QVERIFY(rig.Survey->Unsaved());
-        QCOMPARE(rig.Survey->Survey().MeterModel, QStringLiteral("ORBITEL 7718 C / USB"));
-        QCOMPARE(rig.Survey->Survey().MeterVersion, QStringLiteral("KESTROM METER,502 VER 1.07"));
+        QCOMPARE(rig.Survey->Doc().Record.MeterModel, QStringLiteral("ORBITEL 7718 C / USB"));
+        QCOMPARE(rig.Survey->Doc().Record.MeterVersion, QStringLiteral("KESTROM METER,502 VER 1.07"));
     }
 
     void readingOutcomes_data()
@@ -507,13 +539,13 @@ private slots:
         rig.ChosenPath = rig.Folder.filePath("room.q2survey");
         rig.Survey->SaveBtn->click();
         QVERIFY(!rig.Survey->Unsaved());
-        const tSurvey saved = rig.Survey->Survey();
+        const tSurveyDoc saved = rig.Survey->Doc();
         QVERIFY(ReadSurveyFile(Read(rig.ChosenPath)).Survey == saved);
 
         rig.MeasurePoints({"3 E0 LX"});
         rig.Answers.Box(QStringLiteral("&Ja")); // give up the unsaved value
         rig.Survey->OpenBtn->click();
-        QVERIFY(rig.Survey->Survey() == saved);
+        QVERIFY(rig.Survey->Doc() == saved);
         QVERIFY(!rig.Survey->Unsaved());
 
         const QString bad = rig.Folder.filePath("bad.q2survey");
@@ -524,13 +556,13 @@ private slots:
         rig.ChosenPath = bad;
         rig.Answers.Box(QStringLiteral("&Ja")); // a new grid in place of the opened one
         rig.Lay(3, 3);
-        const tSurvey before = rig.Survey->Survey();
+        const tSurveyDoc before = rig.Survey->Doc();
         rig.Answers.Box(QStringLiteral("OK"));
         rig.Survey->OpenBtn->click();
         QCOMPARE(rig.Answers.Texts.last(),
                  QString::fromUtf8("Messraster nicht geöffnet\nDie Datei ist beschädigt: das Feld "
                                    "„rows“ hat den falschen Typ."));
-        QVERIFY(rig.Survey->Survey() == before);
+        QVERIFY(rig.Survey->Doc() == before);
         QCOMPARE(rig.Survey->RowsBox->value(), 3);
     }
 
@@ -563,8 +595,8 @@ private slots:
         QVERIFY(pdf.size() > 2000);
         const QString text = PdfText(pdf);
         for (const QString& expected :
-             {QStringLiteral("Messraster-Bericht"), QStringLiteral("ORBITEL 7718 C / USB, KESTROM METER,502 VER 1.07"),
-              QStringLiteral("Bewertungsfaktor: 1,00"),
+             {QStringLiteral("Messraster-Bericht"), QStringLiteral("ORBITEL 7718 C / USB"),
+              QStringLiteral("KESTROM METER,502 VER 1.07"), QStringLiteral("Bewertungsfaktor\n1,00"),
               QStringLiteral("4 von 4"), QStringLiteral("550,00 lx"),
               QStringLiteral("400,00 lx"), QStringLiteral("700,00 lx"),
               QStringLiteral("erfüllt (550,00 lx)"),
@@ -653,7 +685,7 @@ private slots:
         QCOMPARE(window->size(), window->minimumSize());
         const QList<QRect> buttons = ButtonPlaces(window);
         const QSize grid = window->Grid->size();
-        QCOMPARE(buttons.size(), 8);
+        QCOMPARE(buttons.size(), 15);
 
         rig.Survey->MeanEdit->setText(QStringLiteral("500"));
         rig.Survey->U0Edit->setText(QStringLiteral("0.8"));
@@ -664,7 +696,7 @@ private slots:
         rig.Answers.Box(QStringLiteral("OK"));
         rig.Survey->SaveBtn->click(); // a long path in the status line
         LaidOut(window);
-        QVERIFY(rig.Survey->ResultsLabel->text().contains(QString::fromUtf8("nicht erfüllt")));
+        QVERIFY(rig.Survey->ResultsLabel->text().contains(QStringLiteral("2 von 20 gemessen")));
         QCOMPARE(window->size(), window->minimumSize());
         QCOMPARE(ButtonPlaces(window), buttons);
         QCOMPARE(window->Grid->size(), grid);
@@ -733,12 +765,12 @@ private slots:
         QTest::addColumn<QStringList>("printed");
         QTest::newRow("German")
             << QLocale::German
-            << QStringList{QStringLiteral("Bewertungsfaktor: 2,00"),
+            << QStringList{QStringLiteral("Bewertungsfaktor\n2,00"),
                            QString::fromUtf8("Abstand 1,25 m × 1,00 m"),
                            QStringLiteral("246,80 lx"), QStringLiteral("0,81")};
         QTest::newRow("English")
             << QLocale::English
-            << QStringList{QStringLiteral("Bewertungsfaktor: 2.00"),
+            << QStringList{QStringLiteral("Bewertungsfaktor\n2.00"),
                            QString::fromUtf8("Abstand 1.25 m × 1.00 m"),
                            QStringLiteral("246.80 lx"), QStringLiteral("0.81")};
     }
@@ -764,13 +796,385 @@ private slots:
 
         rig.ChosenPath = rig.Folder.filePath(QStringLiteral("room.q2survey"));
         rig.Survey->SaveBtn->click();
-        QCOMPARE(Read(rig.ChosenPath), SurveyFileBytes(rig.Survey->Survey()));
+        QCOMPARE(Read(rig.ChosenPath), SurveyFileBytes(rig.Survey->Doc()));
         rig.ChosenPath = rig.Folder.filePath(QStringLiteral("room.csv"));
         rig.Survey->CsvBtn->click();
         const QByteArray csv = Read(rig.ChosenPath);
         QLocale::setDefault(QLocale::c());
-        QCOMPARE(csv, SurveyCsvBytes(rig.Survey->Survey()));
+        QCOMPARE(csv, SurveyCsvBytes(rig.Survey->Doc()));
         QVERIFY(csv.contains("246.8"));
+    }
+
+    // "Raster planen": the grid the standard's rule gives for the room's size, shown while it
+    // is typed and laid on OK; the hand-typed counts stay possible afterwards.
+    void planGrid_data()
+    {
+        QTest::addColumn<QString>("length");
+        QTest::addColumn<QString>("width");
+        QTest::addColumn<int>("band"); // item: 0 the 0,5 m band, 1 none
+        QTest::addColumn<QString>("proposal");
+        QTest::addColumn<QString>("setup"); // columns rows x y length width band
+        QTest::newRow("office 5 x 4 m, 0,5 m band")
+            << "5" << "4" << 0
+            << QString::fromUtf8("8 × 6 Punkte, Abstand 0,50 m × 0,50 m; erster Punkt 0,75 m "
+                                 "und 0,75 m von der Wand")
+            << "8 6 0.5 0.5 5 4 0.5";
+        // Twice as long as wide: the rule takes the shorter side.
+        QTest::newRow("desk at the wall, no band")
+            << "1,6" << "0.8" << 1
+            << QString::fromUtf8("10 × 5 Punkte, Abstand 0,16 m × 0,16 m; erster Punkt 0,08 m")
+            << "10 5 0.16 0.16 1.6 0.8 0";
+    }
+    void planGrid()
+    {
+        QFETCH(QString, length);
+        QFETCH(QString, width);
+        QFETCH(int, band);
+        QFETCH(QString, proposal);
+        tSurveyRig rig;
+        QString shown;
+        rig.AnswerPlan(length, width, band, tAreaRole::Task, &shown);
+        rig.Survey->PlanBtn->click();
+        QVERIFY2(shown.contains(proposal), qPrintable(shown));
+        const tSurveySetup& s = rig.Survey->Survey().Setup();
+        QTEST(QStringLiteral("%1 %2 %3 %4 %5 %6 %7")
+                  .arg(s.Columns)
+                  .arg(s.Rows)
+                  .arg(s.SpacingX)
+                  .arg(s.SpacingY)
+                  .arg(s.Length)
+                  .arg(s.Width)
+                  .arg(s.Band),
+              "setup");
+        QCOMPARE(rig.Survey->Survey().CellCount(), s.Rows * s.Columns);
+        QCOMPARE(rig.Survey->ColumnsBox->value(), s.Columns);
+        QCOMPARE(rig.Survey->Survey().Setup().Role, tAreaRole::Task);
+        rig.Survey->RowsBox->setValue(2);
+        QCOMPARE(rig.Survey->Survey().Rows(), 2);
+    }
+
+    // A grid too small to plan keeps OK off; planned anew over values, the window asks first.
+    void planRefusedOrAsked()
+    {
+        tSurveyRig rig;
+        rig.Answers.Dialog([](QDialog* dialog) {
+            auto* form = qobject_cast<TSurveyPlanForm*>(dialog);
+            QVERIFY(form);
+            form->LengthEdit->setText(QStringLiteral("0,8"));
+            form->WidthEdit->setText(QStringLiteral("zwei"));
+            QVERIFY(!form->OkBtn->isEnabled());
+            QVERIFY(form->WidthEdit->property("bad").toBool());
+            form->CancelBtn->click();
+        });
+        rig.Survey->PlanBtn->click();
+        QCOMPARE(rig.Survey->Survey().CellCount(), 20);
+
+        rig.MeasurePoints({"1 E0 LX"});
+        rig.AnswerPlan(QStringLiteral("5"), QStringLiteral("4"), 0, tAreaRole::General);
+        rig.Answers.Box(QStringLiteral("&Nein"));
+        rig.Survey->PlanBtn->click();
+        QCOMPARE(rig.Answers.Texts.value(0),
+                 QStringLiteral("Das Raster neu anlegen? Die 1 gemessenen Punkte werden verworfen."));
+        QCOMPARE(rig.Survey->Survey().CellCount(), 20);
+        QCOMPARE(rig.Survey->Survey().MeasuredCount(), 1);
+    }
+
+    // The task area's requirements, typed or from a preset, give the surrounding and the
+    // background theirs, shown read-only; the maintenance factor goes with them.
+    void areasWithDerivedTargets_data()
+    {
+        QTest::addColumn<tAreaRole>("role");
+        QTest::addColumn<QString>("typed");   // the task's Ēm and U0 typed, or "preset"
+        QTest::addColumn<QString>("derived"); // the new area's Ēm, U0 and factor as shown
+        QTest::newRow("surrounding of 500 lx") << tAreaRole::Surrounding << "500 0,6"
+                                               << "300 0,4 0,8";
+        QTest::newRow("background of 500 lx") << tAreaRole::Background << "500 0,6"
+                                              << "100 0,1 0,8";
+        QTest::newRow("surrounding of the drawing preset")
+            << tAreaRole::Surrounding << "preset" << "500 0,4 0,8";
+    }
+    void areasWithDerivedTargets()
+    {
+        QFETCH(tAreaRole, role);
+        QFETCH(QString, typed);
+        tSurveyRig rig;
+        TSurveyForm* w = rig.Survey;
+        tFormRig::Choose(w->RoleCombo, SurveyRoleItem(tAreaRole::Task));
+        if (typed == QStringLiteral("preset")) {
+            const auto& presets = w->Presets();
+            const auto drawing = std::find_if(presets.begin(), presets.end(), [](const tTaskPreset& p) {
+                return p.Key == QStringLiteral("taskDrawingPreset");
+            });
+            QVERIFY(drawing != presets.end());
+            tFormRig::Choose(w->PresetCombo, int(drawing - presets.begin()) + 1);
+            QCOMPARE(w->MeanEdit->text(), QStringLiteral("750"));
+        } else {
+            rig.Type(w->MeanEdit, typed.section(u' ', 0, 0));
+            rig.Type(w->U0Edit, typed.section(u' ', 1, 1));
+        }
+        rig.Type(w->FactorEdit, QStringLiteral("0,8"));
+
+        rig.AnswerPlan(QStringLiteral("3"), QStringLiteral("2"), 1, role);
+        w->AddAreaBtn->click();
+        QCOMPARE(w->Doc().AreaCount(), 2);
+        QCOMPARE(w->Doc().Active(), 1);
+        QCOMPARE(w->AreaCombo->count(), 2);
+        QCOMPARE(w->AreaCombo->currentText(), QStringLiteral("2: ") + SurveyRoleName(role));
+        const QStringList shown{w->MeanEdit->text(), w->U0Edit->text(), w->FactorEdit->text()};
+        QTEST(shown.join(u' '), "derived");
+        QVERIFY(w->MeanEdit->isReadOnly() && w->U0Edit->isReadOnly());
+        QVERIFY(!w->PresetCombo->isEnabled());
+
+        // The task changed later: the derived area follows.
+        tFormRig::Choose(w->AreaCombo, 0);
+        QCOMPARE(w->Doc().Active(), 0);
+        QVERIFY(!w->MeanEdit->isReadOnly());
+        tFormRig::Choose(w->PresetCombo, 0);
+        rig.Type(w->MeanEdit, QStringLiteral("1000"));
+        QVERIFY(w->Doc().Area(0).Setup().Preset.isEmpty());
+        QCOMPARE(w->Doc().Area(1).Setup().RequiredMean,
+                 std::optional<double>(role == tAreaRole::Surrounding ? 500.0 : 500.0 / 3));
+
+        // The last area cannot go; another one can, after a question when it holds values.
+        QVERIFY(w->RemoveAreaBtn->isEnabled());
+        w->RemoveAreaBtn->click();
+        QCOMPARE(w->Doc().AreaCount(), 1);
+        QCOMPARE(w->Doc().Area(0).Setup().Role, role);
+        QVERIFY(!w->RemoveAreaBtn->isEnabled());
+    }
+
+    // Readings go into the active area; the area that was active when "Punkt messen" was
+    // pressed gets the reading.
+    void readingsGoToTheActiveArea()
+    {
+        tSurveyRig rig;
+        TSurveyForm* w = rig.Survey;
+        rig.Lay(1, 2);
+        rig.AnswerPlan(QStringLiteral("2"), QStringLiteral("2"), 1, tAreaRole::General);
+        w->AddAreaBtn->click();
+        rig.MeasurePoints({"7 E0 LX"});
+        tFormRig::Choose(w->AreaCombo, 0);
+        rig.MeasurePoints({"3 E0 LX"});
+        QCOMPARE(w->Doc().Area(0).MeasuredCount(), 1);
+        QCOMPARE(w->Doc().Area(1).MeasuredCount(), 1);
+        QCOMPARE(w->Doc().Area(1).Cell(0).Value, 7.0f);
+        rig.Answers.Box(QStringLiteral("&Nein"));
+        w->RemoveAreaBtn->click();
+        QCOMPARE(rig.Answers.Texts.value(0),
+                 QString::fromUtf8("Den Bereich „1: Gesamter Raum“ mit 1 gemessenen Punkten entfernen?"));
+        QCOMPARE(w->Doc().AreaCount(), 2);
+    }
+
+    // The daylight pass: each cell holds both readings and the figures count with the
+    // difference; the status line and the button say which pass is measured.
+    void daylightPass()
+    {
+        tSurveyRig rig;
+        TSurveyForm* w = rig.Survey;
+        rig.Lay(1, 2);
+        rig.MeasurePoints({"500 E0 LX", "600 E0 LX"});
+        QVERIFY(w->DarkPassBtn->isVisible() && !w->LitPassBtn->isVisible());
+        w->DarkPassBtn->click();
+        QCOMPARE(w->StatusText(), QString::fromUtf8("Tageslichtdurchgang: Beleuchtung aus, jeden "
+                                                    "Punkt noch einmal messen."));
+        QVERIFY(!w->DarkPassBtn->isVisible() && w->LitPassBtn->isVisible());
+        QCOMPARE(rig.Current(), QStringLiteral("0,0"));
+        QCOMPARE(w->Survey().MeasuredCount(), 0); // a cell counts once both readings are in
+        rig.MeasurePoints({"100 E0 LX"});
+        QCOMPARE(w->StatusText(), QStringLiteral("Tageslicht, Reihe 1, Spalte 1: 100,00 lx"));
+        rig.MeasurePoints({"150 E0 LX"});
+        QCOMPARE(rig.Cells(), QStringLiteral("500 600")); // the lit readings stay
+        QCOMPARE(w->Survey().Cell(1).DarkValue, 150.0f);
+        QCOMPARE(w->View().Figures.Mean, 425.0);
+        QCOMPARE(w->View().Figures.Min, 400.0);
+        QVERIFY(w->ResultsLabel->text().contains(QStringLiteral("425,00 lx")));
+        w->LitPassBtn->click();
+        QCOMPARE(w->Survey().Pass(), tSurveyPass::Lit);
+        QCOMPARE(w->StatusText(), QStringLiteral("Beleuchtungsdurchgang: Beleuchtung an."));
+    }
+
+    // No verdict while points are missing: the requirements' rows say how many are measured.
+    void noVerdictWhileMissing()
+    {
+        tSurveyRig rig;
+        rig.Type(rig.Survey->MeanEdit, QStringLiteral("300"));
+        rig.Lay(2, 2);
+        rig.MeasurePoints({"400 E0 LX", "500 E0 LX", "600 E0 LX"});
+        QString results = rig.Survey->ResultsLabel->text();
+        QVERIFY2(results.contains(QStringLiteral("3 von 4 gemessen")) &&
+                     !results.contains(QString::fromUtf8("erfüllt")),
+                 qPrintable(results));
+        rig.MeasurePoints({"700 E0 LX"});
+        results = rig.Survey->ResultsLabel->text();
+        QVERIFY2(results.contains(QString::fromUtf8("erfüllt")) &&
+                     !results.contains(QStringLiteral("4 von 4 gemessen")),
+                 qPrintable(results));
+    }
+
+    // The record as typed goes into the survey file and comes back from it; the calibration
+    // date is remembered for the meter's serial and filled in when the serial is typed again;
+    // a refused entry keeps the dialog open.
+    void recordSavedAndRead()
+    {
+        tSurveyRig rig;
+        TSurveyForm* w = rig.Survey;
+        rig.MeasurePoints({"1 E0 LX"});
+        bool refused = false;
+        rig.Answers.Dialog([&refused](QDialog* dialog) {
+            auto* form = qobject_cast<TSurveyRecordForm*>(dialog);
+            QVERIFY(form);
+            QCOMPARE(form->MeterLabel->text(),
+                     QStringLiteral("ORBITEL 7718 C / USB, KESTROM METER,502 VER 1.07"));
+            form->SiteEdit->setText(QStringLiteral("Hauptstr. 1, Musterstadt"));
+            form->RoomEdit->setText(QStringLiteral("2.14"));
+            form->ClientEdit->setText(QStringLiteral("Muster GmbH"));
+            form->SurveyorEdit->setText(QStringLiteral("A. Prüfer"));
+            form->SerialEdit->setText(QStringLiteral("SN 4711/a"));
+            form->CalibrationEdit->setText(QStringLiteral("3.2.2026"));
+            form->HeightEdit->setText(QStringLiteral("-0,75"));
+            form->TemperatureEdit->setText(QStringLiteral("21,5"));
+            form->VoltageEdit->setText(QStringLiteral("230"));
+            form->BurnInEdit->setText(QStringLiteral("120"));
+            form->WarmUpEdit->setText(QStringLiteral("20"));
+            form->NorthEdit->setText(QStringLiteral("90"));
+            form->DaylightBox->setChecked(true);
+            form->NotesEdit->setPlainText(QStringLiteral("Jalousien geschlossen\nzweite Zeile"));
+            form->OkBtn->click();
+            refused = form->isVisible() && form->HeightEdit->property("bad").toBool();
+            form->HeightEdit->setText(QStringLiteral("0,75"));
+            form->OkBtn->click();
+        });
+        w->RecordBtn->click();
+        QVERIFY(refused);
+        const tSurveyRecord& r = w->Doc().Record;
+        QCOMPARE(r.Site, QStringLiteral("Hauptstr. 1, Musterstadt"));
+        QCOMPARE(r.CalibrationDate, QDate(2026, 2, 3));
+        QCOMPARE(r.HeightM, std::optional<double>(0.75));
+        QCOMPARE(r.TemperatureC, std::optional<double>(21.5));
+        QCOMPARE(r.NorthDeg, std::optional<double>(90));
+        QVERIFY(r.DaylightExcluded);
+        QVERIFY(w->Unsaved());
+
+        rig.ChosenPath = rig.Folder.filePath(QStringLiteral("record.q2survey"));
+        w->SaveBtn->click();
+        const tSurveyFileResult read = ReadSurveyFile(Read(rig.ChosenPath));
+        QVERIFY(read.Ok());
+        QVERIFY(read.Survey.Record == r);
+
+        // A new survey: the serial brings its calibration date back, and cancel changes nothing.
+        QCOMPARE(RememberedCalibration(QStringLiteral("SN 4711/a")), QDate(2026, 2, 3));
+        rig.Answers.Dialog([](QDialog* dialog) {
+            auto* form = qobject_cast<TSurveyRecordForm*>(dialog);
+            QVERIFY(form);
+            form->CalibrationEdit->clear();
+            form->SerialEdit->setText(QStringLiteral("SN 4711/a"));
+            emit form->SerialEdit->editingFinished();
+            QCOMPARE(form->CalibrationEdit->text(), QStringLiteral("2026-02-03"));
+            form->SerialEdit->setText(QStringLiteral("other"));
+            form->CancelBtn->click();
+        });
+        w->RecordBtn->click();
+        QVERIFY(w->Doc().Record == r);
+        QVERIFY(!w->Unsaved());
+    }
+
+    // The user's presets file: its tasks are offered beside the shipped ones, a bad line is
+    // named in the status line, and the table dialog writes the file.
+    void userPresets()
+    {
+        tSurveyRig rig;
+        {
+            QFile f(rig.PresetsPath());
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("# eigene\nLabor\t1000\t0.7\nKaputt\tviel\t0.5\n");
+        }
+        rig.Survey->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        rig.Press("SurveyBtn");
+        TSurveyForm* w = rig.Form->SurveyWindow();
+        QVERIFY(w);
+        QCOMPARE(w->StatusText(),
+                 QString::fromUtf8("Vorgabendatei %1: Zeile 3 nicht lesbar und übergangen.")
+                     .arg(rig.PresetsPath()));
+        QCOMPARE(w->Presets().back().Name, QStringLiteral("Labor"));
+        QCOMPARE(w->PresetCombo->count(), int(w->Presets().size()) + 1);
+
+        rig.Answers.Dialog([](QDialog* dialog) {
+            auto* form = qobject_cast<TSurveyPresetsForm*>(dialog);
+            QVERIFY(form);
+            QCOMPARE(form->Table->rowCount(), 1);
+            form->AddBtn->click();
+            form->Table->item(1, 0)->setText(QStringLiteral("Werkbank"));
+            form->Table->item(1, 1)->setText(QStringLiteral("0"));
+            form->Table->item(1, 2)->setText(QStringLiteral("0,6"));
+            form->OkBtn->click(); // Ēm of 0: refused, marked
+            QVERIFY(form->isVisible());
+            QCOMPARE(form->Table->item(1, 1)->foreground().color(), QColor(Qt::red));
+            form->Table->item(1, 1)->setText(QStringLiteral("750"));
+            form->OkBtn->click();
+        });
+        w->PresetsBtn->click();
+        QCOMPARE(Read(rig.PresetsPath()),
+                 TaskPresetBytes({tTaskPreset{QStringLiteral("Labor"), 1000, 0.7, QString()},
+                                  tTaskPreset{QStringLiteral("Werkbank"), 750, 0.6, QString()}}));
+        QCOMPARE(w->Presets().back().Name, QStringLiteral("Werkbank"));
+        QCOMPARE(w->PresetCombo->count(), int(w->Presets().size()) + 1);
+    }
+
+    // The journal follows every change, is marked when the survey is saved, and goes when
+    // the user closes the window having decided; the program ended unasked keeps it. A
+    // survey restored from it shows as unsaved.
+    void journal_data()
+    {
+        QTest::addColumn<bool>("save");
+        QTest::addColumn<bool>("programEnds");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("saved, closed") << true << false << false;
+        QTest::newRow("not wanted, closed") << false << false << false;
+        QTest::newRow("program ended") << false << true << true;
+    }
+    void journal()
+    {
+        QFETCH(bool, save);
+        QFETCH(bool, programEnds);
+        tSurveyRig rig;
+        const QString path = rig.Folder.filePath(QStringLiteral("survey.journal"));
+        tSurveyJournal journal(path);
+        TSurveyForm* w = rig.Survey;
+        w->SetJournal(&journal);
+        const auto left = [&] { return ReadSurveyJournal(Read(path)); };
+        rig.MeasurePoints({"5 E0 LX"});
+        QVERIFY(left().Survey == w->Doc());
+        QVERIFY(left().Unsaved);
+        rig.Type(w->NameEdit, QStringLiteral("Flur"));
+        rig.AnswerPlan(QStringLiteral("2"), QStringLiteral("2"), 1, tAreaRole::Task);
+        w->AddAreaBtn->click();
+        QVERIFY(left().Survey == w->Doc());
+        if (save) {
+            rig.ChosenPath = rig.Folder.filePath(QStringLiteral("s.q2survey"));
+            w->SaveBtn->click();
+            QVERIFY(!left().Unsaved);
+        }
+        const tSurveyDoc doc = w->Doc();
+        if (programEnds) {
+            w->Discard();
+        } else {
+            if (!save) rig.Answers.Box(QStringLiteral("&Ja"));
+            w->CloseBtn->click();
+        }
+        QVERIFY(!w->isVisible());
+        QTEST(QFile::exists(path), "kept");
+        w->SetJournal(nullptr);
+        if (!programEnds) return;
+
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        rig.Press("SurveyBtn");
+        TSurveyForm* again = rig.Form->SurveyWindow();
+        again->Restore(left().Survey.value());
+        QVERIFY(again->Doc() == doc);
+        QVERIFY(again->Unsaved());
+        QCOMPARE(again->NameEdit->text(), QString());
+        QCOMPARE(again->AreaCombo->count(), 2);
     }
 };
 
