@@ -3,6 +3,7 @@
 // unless another one is chosen.
 //
 //   bench_survey [window width, default 900] [window height, default 620: the window's own size]
+//                [report.pdf: the four areas' report written there, to look at]
 //
 // The survey is a smooth field with every cell measured; then, each to the repainted window
 // (the handler, then the event loop until every pending paint is done and flushed), median
@@ -14,7 +15,10 @@
 //   repaint   the grid alone repainted, nothing changed (a window uncovered; median of 50)
 //   relevel   the grid repainted for other levels, every isolux line drawn anew (median of 20)
 //   view      figures and isolux lines worked out, nothing drawn (median of 50)
-//   pdf       the PDF report written to memory (median of 10), and its size
+//   pdf       the PDF report of the window's survey written to memory (median of 10), and its size
+//   report    the PDF report of an office with four areas of a realistic size (task 10 × 10,
+//             surrounding 20 × 20, background 30 × 30, the whole room 50 × 50, all measured;
+//             median of 5), and its size and pages
 //   plain     baseline: a plain widget of the window's size repainted (a fill; median of 50)
 // and the reading's ratio to the plain repaint.
 #include "common/clock.h"
@@ -96,13 +100,15 @@ protected:
 };
 
 // A hall under rows of luminaires: bright bands with a slow fall towards one wall.
-tSurvey Hall(int64_t stampMs)
+tSurvey Hall(int64_t stampMs, int count = kSurveyMaxCount, double spacing = 0.5,
+             tAreaRole role = tAreaRole::General, double level = 450)
 {
     tSurveySetup setup;
-    setup.Rows = kSurveyMaxCount;
-    setup.Columns = kSurveyMaxCount;
-    setup.SpacingX = 0.5;
-    setup.SpacingY = 0.5;
+    setup.Rows = count;
+    setup.Columns = count;
+    setup.SpacingX = spacing;
+    setup.SpacingY = spacing;
+    setup.Role = role;
     setup.RequiredMean = 500;
     setup.RequiredU0 = 0.6;
     tSurvey survey(setup);
@@ -110,12 +116,59 @@ tSurvey Hall(int64_t stampMs)
         for (int c = 0; c < setup.Columns; ++c) {
             tSurveyCell cell;
             cell.State = tSurveyCell::tState::Measured;
-            cell.Value = float(450 + 180 * std::sin(c / 4.0) * std::cos(r / 6.0) - 2.5 * r);
-            cell.StampMs = stampMs;
+            cell.Value = float(level + 0.4 * level * std::sin(c / 4.0) * std::cos(r / 6.0) -
+                               level / 180 * r);
+            cell.StampMs = stampMs + (r * count + c) * 20000;
             survey.SetCell(survey.IndexOf(r, c), cell);
         }
     survey.SetCurrent(-1);
     return survey;
+}
+
+tSurveyDoc OneArea(const tSurvey& area)
+{
+    tSurveyDoc doc;
+    doc.SetAreas({area}, 0);
+    return doc;
+}
+
+// An office measured in four areas, with its record.
+tSurveyDoc Office(int64_t stampMs)
+{
+    tSurveyDoc doc;
+    tSurveyRecord& r = doc.Record;
+    r.Site = QStringLiteral("Verwaltung, 2. OG");
+    r.Room = QStringLiteral("Großraumbüro 2.01");
+    r.Client = QStringLiteral("Muster GmbH");
+    r.Surveyor = QStringLiteral("A. Lichtner");
+    r.MeterModel = QStringLiteral("ORBITEL 7718");
+    r.MeterVersion = QStringLiteral("VER 1.07");
+    r.MeterSerial = QStringLiteral("40917");
+    r.CalibrationDate = QDate(2026, 3, 31);
+    r.HeightM = 0.75;
+    r.TemperatureC = 21.5;
+    r.MainsVoltageV = 229;
+    r.BurnInHours = 120;
+    r.WarmUpMinutes = 20;
+    r.NorthDeg = 30;
+    r.Notes = QStringLiteral("Jalousien geschlossen, Tageslicht ausgeschlossen.");
+    r.DaylightExcluded = true;
+    std::vector<tSurvey> areas{Hall(stampMs, 10, 0.2, tAreaRole::Task, 650),
+                               Hall(stampMs, 20, 0.25, tAreaRole::Surrounding, 420),
+                               Hall(stampMs, 30, 0.5, tAreaRole::Background, 250),
+                               Hall(stampMs, 50, 0.4, tAreaRole::General, 450)};
+    tSurveySetup task = areas[0].Setup();
+    task.Name = QStringLiteral("Schreibtisch 4");
+    task.MaintenanceFactor = 0.8;
+    areas[0].SetDetails(task);
+    tSurveySetup band = areas[3].Setup();
+    band.Band = 0.5;
+    band.RequiredMean.reset();
+    band.RequiredU0.reset();
+    areas[3].SetDetails(band);
+    doc.SetAreas(std::move(areas), 0);
+    doc.ApplyDerivedTargets();
+    return doc;
 }
 
 } // namespace
@@ -140,7 +193,7 @@ int main(int argc, char* argv[])
     const QString path = folder.filePath(QStringLiteral("hall.q2survey"));
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly)) return 1;
-    file.write(SurveyFileBytes(Hall(clock.WallMs())));
+    file.write(SurveyFileBytes(OneArea(Hall(clock.WallMs()))));
     file.close();
     form.SetFileChooser([&path](QWidget*, tSurveyFileKind, bool) { return path; });
     form.OpenBtnclick();
@@ -181,8 +234,17 @@ int main(int argc, char* argv[])
     const tTimes view = Median(50, [&] { (void)SurveyView(form.Survey()); });
     QByteArray pdf;
     const tTimes report = Median(10, [&] {
-        pdf = SurveyReportPdf(form.Survey(), form.View(), clock.WallMs(), u'.');
+        pdf = SurveyReportPdf(form.Doc(), clock.WallMs(), u'.');
     });
+    const tSurveyDoc office = Office(clock.WallMs());
+    QByteArray officePdf;
+    const tTimes officeReport = Median(5, [&] {
+        officePdf = SurveyReportPdf(office, clock.WallMs() + 3600000, u',');
+    });
+    if (argc > 3) {
+        QFile out(QString::fromLocal8Bit(argv[3]));
+        if (out.open(QIODevice::WriteOnly)) out.write(officePdf);
+    }
 
     // Another survey whose brightest cell moves every level.
     tSurvey brighter = form.Survey();
@@ -220,6 +282,10 @@ int main(int argc, char* argv[])
     row("view", view);
     std::printf("%-10s %9.1f %9.1f   (%lld bytes)\n", "pdf", report.Wall, report.Cpu,
                 static_cast<long long>(pdf.size()));
+    std::printf("%-10s %9.1f %9.1f   (%lld bytes, %d pages: areas of 10 x 10, 20 x 20, 30 x 30, "
+                "50 x 50; target 1000 ms)\n",
+                "report", officeReport.Wall, officeReport.Cpu,
+                static_cast<long long>(officePdf.size()), int(officePdf.count("/Type /Page\n")));
     row("plain", plain);
     std::printf("reading / plain repaint: %.1f (wall), %.1f (CPU)\n", reading.Wall / plain.Wall,
                 reading.Cpu / plain.Cpu);

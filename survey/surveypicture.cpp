@@ -73,7 +73,8 @@ double CellTextPx(const QRectF& grid, const tSurvey& survey, const tPictureStyle
     // With the points marked the value sits below the dot, in the lower half of the cell.
     const double px = std::min(style.TextPx, h * (style.MarkPoints ? 0.3 : 0.42));
     const bool fits =
-        QFontMetricsF(TextFont(px)).horizontalAdvance(QStringLiteral("8888.8")) < w - 2 && px >= 4;
+        QFontMetricsF(TextFont(px)).horizontalAdvance(QStringLiteral("8888.8")) < w - 2 &&
+        px >= style.LeastCellTextPx;
     return fits ? px : 0;
 }
 
@@ -418,15 +419,17 @@ int SurveyCellAt(const QRectF& area, const tSurvey& survey, double textPx, QPoin
 std::vector<QRectF> SurveyValueBoxes(const QRectF& grid, const tSurvey& survey,
                                      const tPictureStyle& style)
 {
+    // A point's dot belongs to its value; where the cells are too small for values the dots
+    // alone would leave a label no place, and a label over a dot hides no figure.
     const double px = CellTextPx(grid, survey, style);
     std::vector<QRectF> boxes;
-    if (px <= 0 && !style.MarkPoints) return boxes;
+    if (px <= 0) return boxes;
     boxes.resize(size_t(survey.CellCount()));
-    const QFontMetricsF metrics(TextFont(std::max(px, 1.0)));
+    const QFontMetricsF metrics(TextFont(px));
     const double r = DotRadius(grid, survey, style);
     for (int i = 0; i < survey.CellCount(); ++i) {
         QRectF box;
-        const QString text = px > 0 ? CellText(survey, i, style.DecimalPoint) : QString();
+        const QString text = CellText(survey, i, style.DecimalPoint);
         if (!text.isEmpty())
             box = TextBox(grid, survey, i, style,
                           QSizeF(metrics.horizontalAdvance(text) + px * 0.4, metrics.height()));

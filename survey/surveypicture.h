@@ -38,6 +38,9 @@ struct tPictureStyle {
     // A dot at each cell's centre, where it was measured, its value just below: the report's
     // plan, which shows the points themselves.
     bool MarkPoints = false;
+    // Values smaller than this are left out of the cells (on paper a few device pixels are
+    // still no legible text).
+    double LeastCellTextPx = 4;
 };
 
 // A value in a cell or on a line: about four digits.
@@ -72,8 +75,9 @@ void DrawSurveyBase(QPainter& painter, const QRectF& grid, const tSurvey& survey
 QImage SurveyCellColours(const tSurvey& survey, const tSurveyView& view);
 double SurveyGridLineWidth(double textPx);
 
-// Where the cells' values are written: one box per cell (empty where the cell shows no text,
-// or where the cells are too small for any), in the painter's units. Level labels keep off them.
+// Where the cells' values are written, with the point's dot when the points are marked: one
+// box per cell (empty where the cell shows nothing); none at all where the cells are too small
+// for values. In the painter's units. Level labels keep off them.
 std::vector<QRectF> SurveyValueBoxes(const QRectF& grid, const tSurvey& survey,
                                      const tPictureStyle& style);
 // The isolux levels' labels: each level once, on one of its lines, where the label covers no

@@ -65,8 +65,8 @@ QFont ReportFont(double pt, bool bold = false)
 QString RoleText(tAreaRole role)
 {
     switch (role) {
-    case tAreaRole::General: return Msg("surveyRoleGeneralMsg", QStringLiteral("Raum (gesamt)"));
-    case tAreaRole::Task: return Msg("surveyRoleTaskMsg", QStringLiteral("Bereich der Sehaufgabe"));
+    case tAreaRole::General: return Msg("surveyRoleGeneralMsg", QStringLiteral("Gesamter Raum"));
+    case tAreaRole::Task: return Msg("surveyRoleTaskMsg", QStringLiteral("Aufgabenbereich"));
     case tAreaRole::Surrounding:
         return Msg("surveyRoleSurroundingMsg", QStringLiteral("Unmittelbarer Umgebungsbereich"));
     case tAreaRole::Background: return Msg("surveyRoleBackgroundMsg", QStringLiteral("Hintergrundbereich"));
@@ -354,7 +354,7 @@ void FirstPage(tReportWriter& w, const tSurveyDoc& doc, const std::vector<tSurve
                         SurveyVerdictText(area, f)});
         colours.push_back(VerdictColour(f));
     }
-    Table(w, {0.19, 0.18, 0.08, 0.12, 0.12, 0.07, 0.09, 0.15},
+    Table(w, {0.18, 0.17, 0.11, 0.12, 0.11, 0.06, 0.09, 0.16},
           {Msg("surveyColAreaMsg", QStringLiteral("Bereich")), Msg("surveyColRoleMsg", QStringLiteral("Art")),
            Msg("surveyColPointsMsg", QStringLiteral("Punkte")),
            Msg("surveyColMeanMsg", QStringLiteral("Mittelwert")),
@@ -432,6 +432,7 @@ void Plan(tReportWriter& w, const QRectF& box, const tSurveyDoc& doc, const tSur
     style.DecimalPoint = point;
     style.ShowCurrent = false;
     style.MarkPoints = true;
+    style.LeastCellTextPx = 1.6 * mm; // about 4.5 pt
     DrawSurveyCells(painter, field, area, view, style);
     QPen edge(Qt::black);
     edge.setWidthF(0.35 * mm);

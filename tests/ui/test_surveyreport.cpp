@@ -313,7 +313,7 @@ private slots:
             << QStringList{"850,00 lx"};
         QTest::newRow("nothing measured")
             << std::function<tSurveyDoc()>([] { return tSurveyDoc(); }) << 2
-            << QStringList{"0 von 20 gemessen", "Raum (gesamt)", of.arg(1).arg(2)}
+            << QStringList{"0 von 20 gemessen", "Gesamter Raum", of.arg(1).arg(2)}
             << QStringList{"erfüllt"};
     }
     void report()
