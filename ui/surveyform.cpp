@@ -288,9 +288,6 @@ void TSurveyForm::CreateControls()
     limits->addWidget(U0Edit);
     FactorEdit = Named(new QLineEdit(this), "FactorEdit");
     FactorEdit->setMaximumWidth(60);
-    FactorEdit->setToolTip(QString::fromUtf8(
-        "Leer: die Anlage wird mit Wartungswerten bewertet. Mit Faktor: neue Anlage, bewertet "
-        "gegen Ēm / Wartungsfaktor"));
     limits->addWidget(AttachedLabel(this, "FactorEditLabel", QStringLiteral("Wartungsfaktor"),
                                     FactorEdit));
     limits->addWidget(FactorEdit);
@@ -462,6 +459,12 @@ void TSurveyForm::ShowAreas()
     }
     AreaCombo->setCurrentIndex(FDoc.Active());
     AreaCombo->setAccessibleName(Msg("surveyAreaListMsg", QStringLiteral("Bereich")));
+    // A field's hint is not in the forms file: from the messages, in the chosen language.
+    FactorEdit->setToolTip(Msg("surveyFactorHintMsg",
+                               QString::fromUtf8("Leer: bewertet mit dem Wartungswert Ēm. Mit "
+                                                 "Faktor: neue Anlage, bewertet gegen Ēm / "
+                                                 "Wartungsfaktor.")));
+    FactorEdit->setAccessibleDescription(FactorEdit->toolTip());
     RemoveAreaBtn->setEnabled(FDoc.AreaCount() > 1);
     AddAreaBtn->setEnabled(FDoc.AreaCount() < kMaxSurveyAreas);
     RoleCombo->clear();
