@@ -21,7 +21,10 @@
 // the survey.
 //
 // Lines reach the system at once (a killed program keeps them); the disk is synced by a
-// thread of its own, so a reading never waits for the disk. A file with damaged lines is set
+// thread of its own, so a reading never waits for the disk. A file is written whole (by the
+// safe save, which waits for the disk) only when a survey window first follows its survey,
+// when the file has grown well beyond the survey, and when writing works again after a
+// failure. A file with damaged lines is set
 // aside under a name of its own, never written over; a file of a newer format is left alone.
 #pragma once
 
@@ -87,7 +90,7 @@ public:
     // The user decided about the survey (closed it, or refused it at the start): the file
     // goes; a damaged one left is set aside instead. The next Follow starts a new file.
     void Discard();
-    // Waits for the disk (at the end).
+    // Waits for the disk (at the end, and when the program is ended by a signal).
     void Sync();
 
 signals:

@@ -367,5 +367,6 @@ void TForm1::EndForTermination()
 {
     FTerminating = true;
     FSession.EndForTermination();
+    if (FSurveyJournal) FSurveyJournal->Sync(); // the program ends without its destructors
     close();
 }
