@@ -361,6 +361,33 @@ private slots:
         // Still journalled: a crash now offers it again.
         QVERIFY(*ReadSurveyJournal(ReadAll(path)).Survey == doc);
     }
+
+    // A survey journal that cannot write says so in the warning row until it writes again,
+    // with the survey as it is then.
+    void surveyJournalFailingShown()
+    {
+        tMeasureRig rig("502", 0, true);
+        SetSurveyPresetsFileForTesting(rig.Folder.filePath(QStringLiteral("survey-presets.txt")));
+        const auto presetsBack = qScopeGuard([] { SetSurveyPresetsFileForTesting(QString()); });
+        rig.Press("SurveyBtn");
+        TSurveyForm* survey = rig.Form->SurveyWindow();
+        QVERIFY(survey);
+        auto* warning = rig.Find<QLabel>("JournalWarning");
+        const QString path = rig.Form->SurveyJournal()->Path();
+        tSurveyDoc doc;
+        {
+            tFileSizeLimit full(QFileInfo(path).size() + 10);
+            doc.EditActive().Place(510.5f, 0, 1.0f, 1780000000000);
+            survey->Restore(doc);
+            QVERIFY(warning->isVisible());
+            QVERIFY(warning->accessibleName().startsWith(
+                QStringLiteral("Das Messraster wird zur Zeit nicht gesichert (")));
+        }
+        doc.EditActive().Place(511.5f, 0, 1.0f, 1780000001000);
+        survey->Restore(doc);
+        QVERIFY(!warning->isVisible());
+        QVERIFY(*ReadSurveyJournal(ReadAll(path)).Survey == doc);
+    }
 };
 
 QTEST_MAIN(TestRecovery)
