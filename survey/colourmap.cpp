@@ -46,7 +46,18 @@ tColourScale SurveyColourScale(double min, double max, double mean)
     // Nothing to spread (every value 0): one colour, the map's middle.
     if (!(span > 0)) return {min - 1, min + 1};
     // Centred on the mean, then moved just far enough to hold both extremes.
-    double low = std::clamp(mean - span / 2, max - span, min);
-    if (low < 0 && min >= 0) low = 0;
-    return {low, low + span};
+    const double low = std::clamp(mean - span / 2, max - span, min);
+    // The ends on round values, a tenth of the span or a little more apart: the legend reads
+    // better, and a reading that moves the mean a little leaves every other cell's colour
+    // as it was (the window then repaints around that cell only).
+    const double magnitude = std::pow(10.0, std::floor(std::log10(span / 10)));
+    double step = 10 * magnitude;
+    for (const double nice : {1.0, 2.0, 2.5, 5.0})
+        if (nice * magnitude >= span / 10) {
+            step = nice * magnitude;
+            break;
+        }
+    tColourScale scale{std::floor(low / step) * step, std::ceil((low + span) / step) * step};
+    if (scale.Low < 0 && min >= 0) scale.Low = 0;
+    return scale;
 }

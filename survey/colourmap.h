@@ -12,7 +12,8 @@ QColor SurveyTextColour(double t);
 // The values the map's two ends stand for.
 //
 // The rule: the scale spans the measured range, but never less than half the mean (±25 % of
-// it); it sits centred on the mean as far as the range allows and never reaches below 0.
+// it); it sits centred on the mean as far as the range allows, its ends are rounded outwards
+// to a round step of about a tenth of the span, and it never reaches below 0.
 // Stretching a small spread over the whole map would paint an even room (a 2 % spread) from
 // violet to yellow and make it look patchy; with the rule such cells keep colours close
 // together, and a room is only as colourful as it is uneven.

@@ -145,6 +145,8 @@ private slots:
         QTest::newRow("lopsided, moved to hold the minimum")
             << 300.0 << 520.0 << 500.0 << 300.0 << 550.0 << false;
         QTest::newRow("from 0") << 0.0 << 10.0 << 4.0 << 0.0 << 10.0 << false;
+        QTest::newRow("ends rounded out") << 103.0 << 897.0 << 480.0 << 100.0 << 900.0 << false;
+        QTest::newRow("1 % spread, mean off round") << 611.0 << 617.0 << 613.0 << 450.0 << 800.0 << true;
     }
     void colourScale()
     {
