@@ -2,6 +2,7 @@
 #include "ui/surveyform.h"
 
 #include "common/clock.h"
+#include "common/unit.h"
 #include "common/valuetext.h"
 #include "i18n/dialogtool.h"
 #include "common/filesave.h"
@@ -273,14 +274,16 @@ void TSurveyForm::CreateControls()
 
     PresetCombo = new QComboBox(this);
     PresetCombo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    PresetCombo->setMinimumContentsLength(18);
+    PresetCombo->setMinimumContentsLength(26);
     limits->addWidget(AttachedLabel(this, "PresetComboLabel", QStringLiteral("Sehaufgabe"), PresetCombo));
     limits->addWidget(PresetCombo, 1);
     // Ēm is the maintained value the standard requires, not the average measured.
     MeanEdit = Named(new QLineEdit(this), "MeanEdit");
     MeanEdit->setMaximumWidth(90);
-    limits->addWidget(AttachedLabel(this, "MeanEditLabel", QString::fromUtf8("Ēm (Wartungswert)"),
-                                    MeanEdit));
+    // Its caption follows the survey's quantity (ShowUnit).
+    MeanLabel = AttachedLabel(this, "MeanEditLabel", QString::fromUtf8("Ēm (Wartungswert)"), MeanEdit);
+    MeanLabel->setProperty("tag", kRunTimeTextTag);
+    limits->addWidget(MeanLabel);
     limits->addWidget(MeanEdit);
     U0Edit = Named(new QLineEdit(this), "U0Edit");
     U0Edit->setMaximumWidth(70);
@@ -488,6 +491,7 @@ void TSurveyForm::ShowPresets()
         if (!s.Preset.isEmpty() && p.Name == s.Preset) chosen = PresetCombo->count() - 1;
     }
     PresetCombo->setCurrentIndex(chosen);
+    PresetCombo->setToolTip(PresetCombo->currentText()); // the whole name where it is cut
     PresetCombo->setEnabled(s.Unit == UnitLux && !MeanEdit->isReadOnly());
     PresetCombo->setAccessibleName(Msg("surveyPresetListMsg", QStringLiteral("Sehaufgabe")));
 }
@@ -501,6 +505,9 @@ void TSurveyForm::ShowPass()
 
 void TSurveyForm::ShowUnit()
 {
+    MeanLabel->setText(IsLuminanceUnit(FDoc.ActiveArea().Setup().Unit)
+                           ? Msg("surveyMeanLumLabelMsg", QStringLiteral("Lm (gefordert)"))
+                           : Msg("surveyMeanLabelMsg", QString::fromUtf8("Ēm (Wartungswert)")));
     UnitLabel->setText(Msg("surveyUnitMsg", QStringLiteral("Einheit: %1"))
                            .arg(UnitSuffix(FDoc.ActiveArea().Setup().Unit).trimmed()));
 }

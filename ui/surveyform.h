@@ -97,6 +97,7 @@ public:
     QSpinBox* ColumnsBox = nullptr;
     QLineEdit* SpacingXEdit = nullptr;
     QLineEdit* SpacingYEdit = nullptr;
+    QLabel* MeanLabel = nullptr;
     QLineEdit* MeanEdit = nullptr;
     QLineEdit* U0Edit = nullptr;
     QComboBox* PresetCombo = nullptr; // item 0: the requirements as typed
