@@ -351,7 +351,7 @@ void FirstPage(tReportWriter& w, const tSurveyDoc& doc, const std::vector<tSurve
                         f.TargetMean ? WithUnit(*f.TargetMean, unit, point) : kNone,
                         StatsRatioText(f.U0, point),
                         area.Setup().RequiredU0 ? StatsRatioText(area.Setup().RequiredU0, point) : kNone,
-                        SurveyVerdictText(area, f)});
+                        SurveyVerdictText(f)});
         colours.push_back(VerdictColour(f));
     }
     Table(w, {0.18, 0.17, 0.11, 0.12, 0.11, 0.06, 0.09, 0.16},
@@ -623,13 +623,12 @@ QList<tSurveyResultRow> SurveyResultRows(const tSurvey& survey, const tSurveyFig
     return rows;
 }
 
-QString SurveyVerdictText(const tSurvey& area, const tSurveyFigures& f)
+QString SurveyVerdictText(const tSurveyFigures& f)
 {
     if (!f.Complete()) return PartText(f);
     if ((f.MeanMet && !*f.MeanMet) || (f.U0Met && !*f.U0Met))
         return Msg("surveyVerdictNotMetMsg", QStringLiteral("nicht erfüllt"));
     if (f.MeanMet || f.U0Met) return Msg("surveyVerdictMetMsg", QString::fromUtf8("erfüllt"));
-    Q_UNUSED(area);
     return Msg("surveyNoRequirementMsg", QStringLiteral("keine Anforderung"));
 }
 

@@ -42,7 +42,7 @@ QString SurveyFactorText(const tSurvey& survey, QChar decimalPoint);
 
 // An area's verdict in a word: "erfüllt", "nicht erfüllt", "n von N gemessen" while cells are
 // missing, "keine Anforderung" without one.
-QString SurveyVerdictText(const tSurvey& area, const tSurveyFigures& figures);
+QString SurveyVerdictText(const tSurveyFigures& figures);
 
 // The report as PDF bytes; nowMs is when it is made (the measurements' own times come from
 // their cells).
