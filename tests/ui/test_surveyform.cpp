@@ -18,6 +18,8 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QLocale>
+#include <QAbstractScrollArea>
+#include <QAccessible>
 #include <QCheckBox>
 #include <QPlainTextEdit>
 #include <QTableWidget>
@@ -1175,6 +1177,47 @@ private slots:
         QVERIFY(again->Unsaved());
         QCOMPARE(again->NameEdit->text(), QString());
         QCOMPARE(again->AreaCombo->count(), 2);
+    }
+
+    // A screen reader gets a name for every control that takes the focus, in the window and
+    // in each of its dialogs.
+    void namedForScreenReaders_data()
+    {
+        QTest::addColumn<QString>("button"); // empty: the window itself
+        QTest::newRow("window") << "";
+        QTest::newRow("Raster planen") << "PlanBtn";
+        QTest::newRow("Messprotokoll") << "RecordBtn";
+        QTest::newRow("Vorgaben bearbeiten") << "PresetsBtn";
+    }
+    void namedForScreenReaders()
+    {
+        QFETCH(QString, button);
+        tSurveyRig rig;
+        QStringList unnamed;
+        const auto check = [&unnamed](QWidget* window) {
+            for (QWidget* w : window->findChildren<QWidget*>()) {
+                if (!w->isVisible() || w->focusPolicy() == Qt::NoFocus || w->isWindow()) continue;
+                // Qt's own parts (a spin box's field, a view's viewport) are read with their owner.
+                if (w->objectName().startsWith(QLatin1String("qt_")) ||
+                    qobject_cast<QAbstractScrollArea*>(w->parentWidget()))
+                    continue;
+                QAccessibleInterface* face = QAccessible::queryAccessibleInterface(w);
+                if (!face || face->text(QAccessible::Name).trimmed().isEmpty())
+                    unnamed << QStringLiteral("%1 %2").arg(QString::fromLatin1(w->metaObject()->className()),
+                                                           w->objectName());
+            }
+        };
+        if (button.isEmpty()) {
+            check(rig.Survey);
+        } else {
+            rig.Answers.Dialog([&check](QDialog* dialog) {
+                check(dialog);
+                dialog->reject();
+            });
+            rig.Survey->findChild<QPushButton*>(button)->click();
+            QVERIFY(rig.Answers.AllUsed());
+        }
+        QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(u'\n')));
     }
 };
 
