@@ -398,6 +398,48 @@ void NorthMark(QPainter& painter, QPointF centre, double radius, double deg, con
     painter.restore();
 }
 
+// Where a plan goes within its box: the room's outline to scale, and the points' field in it.
+struct tPlanGeometry {
+    bool Ok = false;
+    double Scale = 1; // per metre
+    QRectF Outline, Field;
+    QPointF At(double x, double y) const
+    {
+        return {Outline.left() + x * Scale, Outline.top() + y * Scale};
+    }
+};
+
+tPlanGeometry PlanGeometry(const tReportWriter& w, const QRectF& box, const tSurvey& area)
+{
+    const double mm = w.Mm;
+    const double legendWidth = 28 * mm;
+    const double left = 10 * mm, top = 7 * mm; // the axes' numbers
+    const QRectF room(box.left() + left, box.top() + top, box.width() - left - legendWidth,
+                      box.height() - top - 1 * mm);
+    const double length = area.AreaLength();
+    const double width = area.AreaWidth();
+    tPlanGeometry g;
+    if (!(length > 0) || !(width > 0) || room.width() <= 0 || room.height() <= 0) return g;
+    g.Ok = true;
+    g.Scale = std::min(room.width() / length, room.height() / width);
+    g.Outline = QRectF(room.left(), room.top(), length * g.Scale, width * g.Scale);
+    const tSurveySetup& s = area.Setup();
+    g.Field = QRectF(g.At(s.Band, s.Band),
+                     g.At(s.Band + area.Columns() * s.SpacingX, s.Band + area.Rows() * s.SpacingY));
+    return g;
+}
+
+tPictureStyle PlanStyle(const tReportWriter& w, QChar point)
+{
+    tPictureStyle style;
+    style.TextPx = 2.6 * w.Mm;
+    style.DecimalPoint = point;
+    style.ShowCurrent = false;
+    style.MarkPoints = true;
+    style.LeastCellTextPx = 1.6 * w.Mm; // about 4.5 pt
+    return style;
+}
+
 // The area's plan to scale: the outline, the band the grid leaves out (hatched), the cells
 // round each point with colours, values and isolux lines, metre axes, the legend beside it
 // and the north mark under the legend.
@@ -407,32 +449,23 @@ void Plan(tReportWriter& w, const QRectF& box, const tSurveyDoc& doc, const tSur
     QPainter& painter = w.Painter();
     const double mm = w.Mm;
     const QFont axisFont = ReportFont(7.5);
-    const double legendWidth = 28 * mm;
-    const double left = 10 * mm, top = 7 * mm; // the axes' numbers
-    const QRectF room(box.left() + left, box.top() + top, box.width() - left - legendWidth,
-                      box.height() - top - 1 * mm);
+    const tPlanGeometry g = PlanGeometry(w, box, area);
+    if (!g.Ok) return;
     const double length = area.AreaLength();
     const double width = area.AreaWidth();
-    if (!(length > 0) || !(width > 0) || room.width() <= 0 || room.height() <= 0) return;
-    const double scale = std::min(room.width() / length, room.height() / width); // per metre
-    const QRectF outline(room.left(), room.top(), length * scale, width * scale);
-    const auto at = [&](double x, double y) { return QPointF(outline.left() + x * scale, outline.top() + y * scale); };
+    const double scale = g.Scale;
+    const QRectF& outline = g.Outline;
+    const auto at = [&](double x, double y) { return g.At(x, y); };
 
     painter.save();
     // The band: hatched between the outline and the points' field.
     const tSurveySetup& s = area.Setup();
-    const QRectF field(at(s.Band, s.Band),
-                       at(s.Band + area.Columns() * s.SpacingX, s.Band + area.Rows() * s.SpacingY));
+    const QRectF& field = g.Field;
     if (s.Band > 0) {
         painter.fillRect(outline, QBrush(kBand, Qt::BDiagPattern));
         painter.fillRect(field.intersected(outline), Qt::white);
     }
-    tPictureStyle style;
-    style.TextPx = 2.6 * mm;
-    style.DecimalPoint = point;
-    style.ShowCurrent = false;
-    style.MarkPoints = true;
-    style.LeastCellTextPx = 1.6 * mm; // about 4.5 pt
+    const tPictureStyle style = PlanStyle(w, point);
     DrawSurveyCells(painter, field, area, view, style);
     QPen edge(Qt::black);
     edge.setWidthF(0.35 * mm);
@@ -474,6 +507,59 @@ void Plan(tReportWriter& w, const QRectF& box, const tSurveyDoc& doc, const tSur
         NorthMark(painter, QPointF(bar.center().x() + 4 * mm, bar.bottom() + 12 * mm), 4 * mm,
                   *doc.Record.NorthDeg, ReportFont(8, true));
     painter.restore();
+}
+
+// An area's values as tables, as many columns as fit across the page at a time, rows and
+// columns numbered as on the plan and in the window.
+void ValueTables(tReportWriter& w, const tSurvey& area, QChar point)
+{
+    const QFont font = ReportFont(7);
+    const QFont bold = ReportFont(7, true);
+    const double rowHeight = w.LineHeight(font) * 1.4;
+    const double first = 9 * w.Mm;
+    const double cellWidth = 12 * w.Mm;
+    const int perBlock = std::max(1, int((w.Width - first) / cellWidth));
+    w.NewPage();
+    w.Paragraph(Msg("surveyValuesHeadMsg", QStringLiteral("Messwerte: %1")).arg(AreaName(area)),
+                ReportFont(12, true), 1);
+    w.Paragraph(Msg("surveyValuesNoteMsg",
+                    QString::fromUtf8("In %1; Reihen von oben, Spalten von links gezählt wie im "
+                                      "Plan; – nicht gemessen."))
+                    .arg(UnitSuffix(area.Setup().Unit).trimmed()),
+                ReportFont(8), 2);
+    const auto text = [&](int index) {
+        if (const std::optional<double> value = area.Effective(index))
+            return SurveyValueText(*value, point);
+        return area.Cell(index).State == tSurveyCell::tState::Overload ? QStringLiteral("OVL") : kNone;
+    };
+    for (int from = 0; from < area.Columns(); from += perBlock) {
+        const int to = std::min(area.Columns(), from + perBlock);
+        const auto head = [&] {
+            if (w.Drawing())
+                w.Painter().fillRect(QRectF(0, w.Y, first + (to - from) * cellWidth, rowHeight), kHeadFill);
+            for (int c = from; c < to; ++c)
+                w.Draw(QRectF(first + (c - from) * cellWidth, w.Y, cellWidth - 1 * w.Mm, rowHeight),
+                       QString::number(c + 1), bold, Qt::AlignRight | Qt::AlignVCenter);
+            w.Y += rowHeight;
+        };
+        w.Ensure(rowHeight * 4);
+        head();
+        for (int r = 0; r < area.Rows(); ++r) {
+            // A block that runs onto the next page repeats its column numbers there.
+            if (w.Y + rowHeight > w.Bottom) {
+                w.NewPage();
+                head();
+            }
+            w.Draw(QRectF(0, w.Y, first - 1 * w.Mm, rowHeight), QString::number(r + 1), bold,
+                   Qt::AlignRight | Qt::AlignVCenter);
+            for (int c = from; c < to; ++c)
+                w.Draw(QRectF(first + (c - from) * cellWidth, w.Y, cellWidth - 1 * w.Mm, rowHeight),
+                       text(area.IndexOf(r, c)), font, Qt::AlignRight | Qt::AlignVCenter);
+            w.Y += rowHeight;
+            if ((r + 1) % 5 == 0 && r + 1 < area.Rows()) w.Rule(w.Y);
+        }
+        w.Y += 3 * w.Mm;
+    }
 }
 
 void AreaPage(tReportWriter& w, const tSurveyDoc& doc, int index, const tSurveyView& view,
@@ -528,7 +614,8 @@ void AreaPage(tReportWriter& w, const tSurveyDoc& doc, int index, const tSurveyV
     const double rowHeight = w.LineHeight(ReportFont(9)) + 2 * w.Mm;
     const double results = w.LineHeight(ReportFont(11, true)) * 1.6 + rowHeight * rows.size() + 3 * w.Mm;
     const double planHeight = std::max(60 * w.Mm, w.Bottom - w.Y - results);
-    if (w.Drawing()) Plan(w, QRectF(0, w.Y, w.Width, planHeight), doc, area, view, point);
+    const QRectF planBox(0, w.Y, w.Width, planHeight);
+    if (w.Drawing()) Plan(w, planBox, doc, area, view, point);
     w.Y += planHeight + 2 * w.Mm;
 
     w.Paragraph(Msg("surveyReportResultsMsg", QStringLiteral("Ergebnisse")), ReportFont(11, true), 1);
@@ -539,6 +626,10 @@ void AreaPage(tReportWriter& w, const tSurveyDoc& doc, int index, const tSurveyV
         colours.push_back(row.Met ? (*row.Met ? kMet : kNotMet) : QColor(Qt::black));
     }
     Table(w, {0.62, 0.38}, {}, cells, colours);
+
+    // Cells too small on the plan for their values: the values follow as tables.
+    const tPlanGeometry g = PlanGeometry(w, planBox, area);
+    if (g.Ok && SurveyValueBoxes(g.Field, area, PlanStyle(w, point)).empty()) ValueTables(w, area, point);
 }
 
 void Layout(tReportWriter& w, const tSurveyDoc& doc, const std::vector<tSurveyView>& views,

@@ -291,7 +291,7 @@ private slots:
                            // the background: U0 10 / 76.67 = 0.13 ≥ 0.10, Ēm 76.67 < 300 / 3 / 0.8
                            "Bereich 3 von 3: Hintergrund", "nicht erfüllt (76,67 lx)",
                            "nicht erfüllt", "Mittelwert Em"}
-            << QStringList{"Mittelwert Lm", "Seite 5"};
+            << QStringList{"Mittelwert Lm", "Seite 5", "Messwerte:"};
         QTest::newRow("luminance")
             << std::function<tSurveyDoc()>([] {
                    tSurveySetup s = Setup("Bildschirm", tAreaRole::General, 2, 2, UnitCandela);
@@ -313,6 +313,15 @@ private slots:
             << QStringList{"abgezogen in: Fensterseite", "475,00 lx", "500,00 lx", "450,00 lx",
                            "keine Anforderung"}
             << QStringList{"850,00 lx"};
+        QTest::newRow("large area: values as tables after the plan")
+            << std::function<tSurveyDoc()>([] {
+                   std::vector<double> values;
+                   for (int i = 0; i < 30 * 40; ++i) values.push_back(100 + i);
+                   return One(Setup("Halle", tAreaRole::General, 30, 40), values);
+               })
+            << 4
+            << QStringList{"Messwerte: Halle", "1299", "Seite 4 von 4"}
+            << QStringList{};
         QTest::newRow("nothing measured")
             << std::function<tSurveyDoc()>([] { return tSurveyDoc(); }) << 2
             << QStringList{"0 von 20 gemessen", "Gesamter Raum", of.arg(1).arg(2)}
@@ -324,8 +333,7 @@ private slots:
         const tSurveyDoc doc = make();
         const QByteArray pdf = SurveyReportPdf(doc, kStart + 3 * 86400000LL, u',');
         QVERIFY(pdf.startsWith("%PDF-"));
-        QTEST(int(pdf.count("/Type /Page\n") + pdf.count("/Type /Page ") + pdf.count("/Type /Page/")),
-              "pages");
+        QTEST(int(pdf.count("/Type /Page\n")), "pages");
         // A wrapped cell's lines are text objects of their own.
         const QString text = PdfText(pdf).simplified();
         QFETCH(QStringList, shown);
