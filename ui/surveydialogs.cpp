@@ -436,7 +436,7 @@ TSurveyPresetsForm::TSurveyPresetsForm(const std::vector<tTaskPreset>& presets, 
     DialogLook(this, "SurveyPresetsForm", QStringLiteral("Eigene Vorgaben"));
     auto* page = new QVBoxLayout(this);
     auto* note = Named(new QLabel(QString::fromUtf8(
-                                      "Eigene Sehaufgaben mit Ēm (Wartungswert, lx) und U0. Eine "
+                                      "Eigene Sehaufgaben mit Em (Wartungswert, lx) und U0. Eine "
                                       "Zeile mit dem Namen einer mitgelieferten Vorgabe ersetzt "
                                       "deren Werte."),
                                   this),
@@ -446,7 +446,7 @@ TSurveyPresetsForm::TSurveyPresetsForm(const std::vector<tTaskPreset>& presets, 
     Table = Named(new QTableWidget(int(presets.size()), 3, this), "Table");
     // The header's captions in the chosen language, not from the forms file.
     Table->setHorizontalHeaderLabels({Msg("surveyPresetNameMsg", QStringLiteral("Sehaufgabe")),
-                                      Msg("surveyPresetMeanMsg", QString::fromUtf8("Ēm / lx")),
+                                      Msg("surveyPresetMeanMsg", QString::fromUtf8("Em / lx")),
                                       Msg("surveyPresetU0Msg", QStringLiteral("U0"))});
     Table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     Table->setAccessibleName(Msg("surveyPresetTableMsg", QStringLiteral("Eigene Vorgaben")));

@@ -281,7 +281,7 @@ void TSurveyForm::CreateControls()
     MeanEdit = Named(new QLineEdit(this), "MeanEdit");
     MeanEdit->setMaximumWidth(90);
     // Its caption follows the survey's quantity (ShowUnit).
-    MeanLabel = AttachedLabel(this, "MeanEditLabel", QString::fromUtf8("Ēm (Wartungswert)"), MeanEdit);
+    MeanLabel = AttachedLabel(this, "MeanEditLabel", QString::fromUtf8("Em (Wartungswert)"), MeanEdit);
     MeanLabel->setProperty("tag", kRunTimeTextTag);
     limits->addWidget(MeanLabel);
     limits->addWidget(MeanEdit);
@@ -346,7 +346,7 @@ void TSurveyForm::CreateControls()
     RecordBtn = button("RecordBtn", QString::fromUtf8("Messprotokoll …"),
                        QString::fromUtf8("Objekt, Auftraggeber, Messgerät und Messbedingungen"));
     PresetsBtn = button("PresetsBtn", QString::fromUtf8("Vorgaben bearbeiten …"),
-                        QString::fromUtf8("Eigene Sehaufgaben mit Ēm und U0"));
+                        QString::fromUtf8("Eigene Sehaufgaben mit Em und U0"));
     auto* resultsTitle = Named(new QLabel(QStringLiteral("Ergebnisse"), this), "ResultsTitle");
     resultsTitle->setFont(ArialFont(13, true));
     left->addWidget(resultsTitle);
@@ -464,8 +464,8 @@ void TSurveyForm::ShowAreas()
     AreaCombo->setAccessibleName(Msg("surveyAreaListMsg", QStringLiteral("Bereich")));
     // A field's hint is not in the forms file: from the messages, in the chosen language.
     FactorEdit->setToolTip(Msg("surveyFactorHintMsg",
-                               QString::fromUtf8("Leer: bewertet mit dem Wartungswert Ēm. Mit "
-                                                 "Faktor: neue Anlage, bewertet gegen Ēm / "
+                               QString::fromUtf8("Leer: bewertet mit dem Wartungswert Em. Mit "
+                                                 "Faktor: neue Anlage, bewertet gegen Em / "
                                                  "Wartungsfaktor.")));
     FactorEdit->setAccessibleDescription(FactorEdit->toolTip());
     RemoveAreaBtn->setEnabled(FDoc.AreaCount() > 1);
@@ -507,7 +507,7 @@ void TSurveyForm::ShowUnit()
 {
     MeanLabel->setText(IsLuminanceUnit(FDoc.ActiveArea().Setup().Unit)
                            ? Msg("surveyMeanLumLabelMsg", QStringLiteral("Lm (gefordert)"))
-                           : Msg("surveyMeanLabelMsg", QString::fromUtf8("Ēm (Wartungswert)")));
+                           : Msg("surveyMeanLabelMsg", QString::fromUtf8("Em (Wartungswert)")));
     UnitLabel->setText(Msg("surveyUnitMsg", QStringLiteral("Einheit: %1"))
                            .arg(UnitSuffix(FDoc.ActiveArea().Setup().Unit).trimmed()));
 }

@@ -368,8 +368,8 @@ void FirstPage(tReportWriter& w, const tSurveyDoc& doc, const std::vector<tSurve
     });
     if (anyNew)
         w.Paragraph(Msg("surveySummaryNoteMsg",
-                    QString::fromUtf8("Gefordert: der Wartungswert Ēm; bei einer Neuanlage der "
-                                      "Planungswert Ēm / MF (Wartungsfaktor).")),
+                    QString::fromUtf8("Gefordert: der Wartungswert Em; bei einer Neuanlage der "
+                                      "Planungswert Em / MF (Wartungsfaktor).")),
                 ReportFont(8), 1);
 }
 

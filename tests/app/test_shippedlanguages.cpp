@@ -14,6 +14,7 @@
 #include "ui/meterstatus.h"
 #include "ui/savelist.h"
 #include "ui/settings.h"
+#include "ui/surveydialogs.h"
 #include "ui/surveyform.h"
 #include "ui/valtable.h"
 
@@ -252,10 +253,17 @@ private slots:
             WriteFormTexts(written, &question);
             TSurveyForm survey(*rig.Session);
             WriteFormTexts(written, &survey);
+            TSurveyPlanForm plan(tSurveyPlanChoice{});
+            WriteFormTexts(written, &plan);
+            TSurveyRecordForm record(tSurveyRecord{});
+            WriteFormTexts(written, &record);
+            TSurveyPresetsForm presets(ShippedTaskPresets());
+            WriteFormTexts(written, &presets);
         }
         const tEntries entries = EntriesOf(written);
         QCOMPARE(entries.keys(),
-                 (QStringList{"TForm1", "TSettingsForm", "TSurveyForm", "TmdlgForm"}));
+                 (QStringList{"TForm1", "TSettingsForm", "TSurveyForm", "TSurveyPlanForm",
+                              "TSurveyPresetsForm", "TSurveyRecordForm", "TmdlgForm"}));
         QCOMPARE(entries[QStringLiteral("TForm1")][QStringLiteral("CAPTION")], kTitle);
         CheckCovered(entries, false);
         if (QTest::currentTestFailed()) return;

@@ -20,6 +20,8 @@ const QString kSurveyAsk =
 const QString kRecover =
     QString::fromUtf8("Meßwerte der letzten Sitzung wurden nicht gespeichert. %1 Meßwerte "
                       "wiederherstellen?");
+const QString kRecoverSurvey = QString::fromUtf8(
+    "Das Messraster der letzten Sitzung wurde nicht gespeichert (%1 Meßwerte). Wiederherstellen?");
 
 int JournalFiles(const tMeasureRig& rig)
 {
@@ -128,13 +130,22 @@ private slots:
         QVERIFY(!survey || !survey->isVisible());
         QCOMPARE(JournalFiles(rig), 1);
 
-        // The next start offers the reading back.
+        // The next start offers the reading back, and the survey's point.
         rig.Answers.Texts.clear();
         rig.Answers.Box(QStringLiteral("&Ja"));
+        if (situation == "survey") rig.Answers.Box(QStringLiteral("&Ja"));
         rig.Restart();
-        QCOMPARE(rig.Answers.Texts, QStringList{kRecover.arg(1)});
+        const QStringList offered = situation == "survey"
+                                        ? QStringList{kRecover.arg(1), kRecoverSurvey.arg(1)}
+                                        : QStringList{kRecover.arg(1)};
+        QCOMPARE(rig.Answers.Texts, offered);
         QCOMPARE(rig.List().Count(), 1);
         QCOMPARE(rig.List().ValueAt(0), 1.0f);
+        if (situation == "survey") {
+            QVERIFY(rig.Form->SurveyWindow());
+            QCOMPARE(rig.Form->SurveyWindow()->Survey().Cell(0).Value, 2.0f);
+            QVERIFY(rig.Form->SurveyWindow()->Unsaved());
+        }
     }
 };
 
