@@ -209,8 +209,8 @@ private:
         for (const double level : view->Levels) levels << SurveyValueText(level, point) + unit;
         return Msg("surveyLegendMsg",
                    QStringLiteral("Farbskala von %1 bis %2, Linien gleicher Werte bei %3"))
-            .arg(SurveyValueText(view->Figures.Min, point) + unit,
-                 SurveyValueText(view->Figures.Max, point) + unit,
+            .arg(SurveyValueText(view->Scale.Low, point) + unit,
+                 SurveyValueText(view->Scale.High, point) + unit,
                  levels.isEmpty() ? QString::fromUtf8("–") : levels.join(QStringLiteral("; ")));
     }
 

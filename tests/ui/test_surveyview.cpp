@@ -109,7 +109,7 @@ private slots:
         QCOMPARE(name(0, 0), QStringLiteral("42,00 fc"));
         QCOMPARE(cells->selectedCellCount(), 0);
         QCOMPARE(table->text(QAccessible::Description), QString::fromUtf8(
-                     "Farbskala von 42,0 fc bis 42,0 fc, Linien gleicher Werte bei –"));
+                     "Farbskala von 30,0 fc bis 52,5 fc, Linien gleicher Werte bei –"));
     }
 
     // Before anything is shown the grid reads as an empty table.
