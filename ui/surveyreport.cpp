@@ -54,6 +54,13 @@ QString MeanSymbol(uint8_t unit)
     return IsLuminanceUnit(unit) ? QStringLiteral("Lm") : QString::fromUtf8("Ēm");
 }
 
+// The symbol of the measured average, Ē or L̄: never the required Ēm it is judged against. Put
+// in by the program, since the language files' code page has no macron.
+QString AverageSymbol(uint8_t unit)
+{
+    return IsLuminanceUnit(unit) ? QString::fromUtf8("L\u0304") : QString::fromUtf8("Ē");
+}
+
 QFont ReportFont(double pt, bool bold = false)
 {
     QFont font(QStringLiteral("Arial"));
@@ -663,8 +670,8 @@ QList<tSurveyResultRow> SurveyResultRows(const tSurvey& survey, const tSurveyFig
                                  .arg(f.Measured)
                                  .arg(f.Total),
                              {}};
-    rows << tSurveyResultRow{luminance ? Msg("surveyMeanLMsg", QStringLiteral("Mittelwert Lm"))
-                                       : Msg("surveyMeanMsg", QStringLiteral("Mittelwert Em")),
+    rows << tSurveyResultRow{Msg("surveyMeanMsg", QStringLiteral("Mittelwert %1"))
+                                 .arg(AverageSymbol(unit)),
                              any ? WithUnit(f.Mean, unit, point) : kNone, {}};
     rows << tSurveyResultRow{luminance ? Msg("surveyMinLMsg", QStringLiteral("Minimum Lmin"))
                                        : Msg("surveyMinMsg", QStringLiteral("Minimum Emin")),
@@ -673,8 +680,9 @@ QList<tSurveyResultRow> SurveyResultRows(const tSurvey& survey, const tSurveyFig
                                        : Msg("surveyMaxMsg", QStringLiteral("Maximum Emax")),
                              any ? WithUnit(f.Max, unit, point) : kNone, {}};
     rows << tSurveyResultRow{
-        luminance ? Msg("surveyU0LMsg", QString::fromUtf8("Gleichmäßigkeit U0 = Lmin / Lm"))
-                  : Msg("surveyU0Msg", QString::fromUtf8("Gleichmäßigkeit U0 = Emin / Em")),
+        (luminance ? Msg("surveyU0LMsg", QString::fromUtf8("Gleichmäßigkeit U0 = Lmin / %1"))
+                   : Msg("surveyU0Msg", QString::fromUtf8("Gleichmäßigkeit U0 = Emin / %1")))
+            .arg(AverageSymbol(unit)),
         StatsRatioText(f.U0, point), {}};
     rows << tSurveyResultRow{
         luminance ? Msg("surveyUdLMsg", QString::fromUtf8("Gleichmäßigkeit Ud = Lmin / Lmax"))

@@ -237,14 +237,14 @@ private slots:
         QTest::addColumn<QStringList>("captions");
         QTest::addColumn<QString>("requirement"); // the mean requirement's value
         QTest::newRow("lux, complete") << uint8_t(UnitLux) << true
-                                       << QStringList{"Mittelwert Em", "Minimum Emin", "Maximum Emax"}
+                                       << QStringList{"Mittelwert Ē", "Minimum Emin", "Maximum Emax"}
                                        << QStringLiteral("erfüllt (650,00 lx)");
         QTest::newRow("lux, one missing") << uint8_t(UnitLux) << false
-                                          << QStringList{"Mittelwert Em", "Minimum Emin"}
+                                          << QStringList{"Mittelwert Ē", "Minimum Emin"}
                                           << QStringLiteral("3 von 4 gemessen");
         QTest::newRow("cd/m², complete") << uint8_t(UnitCandela) << true
-                                         << QStringList{"Mittelwert Lm", "Minimum Lmin", "Maximum Lmax",
-                                                        "Gleichmäßigkeit U0 = Lmin / Lm"}
+                                         << QStringList{"Mittelwert L\u0304", "Minimum Lmin", "Maximum Lmax",
+                                                        "Gleichmäßigkeit U0 = Lmin / L\u0304"}
                                          << QString::fromUtf8("erfüllt (650,00 cd/m²)");
     }
     void resultRows()
@@ -290,8 +290,8 @@ private slots:
                            "3 von 4 gemessen", "Randstreifen 0,50 m",
                            // the background: U0 10 / 76.67 = 0.13 ≥ 0.10, Ēm 76.67 < 300 / 3 / 0.8
                            "Bereich 3 von 3: Hintergrund", "nicht erfüllt (76,67 lx)",
-                           "nicht erfüllt", "Mittelwert Em"}
-            << QStringList{"Mittelwert Lm", "Seite 5", "Messwerte:"};
+                           "nicht erfüllt", "Mittelwert Ē"}
+            << QStringList{"Mittelwert L\u0304", "Seite 5", "Messwerte:"};
         QTest::newRow("luminance")
             << std::function<tSurveyDoc()>([] {
                    tSurveySetup s = Setup("Bildschirm", tAreaRole::General, 2, 2, UnitCandela);
@@ -299,10 +299,10 @@ private slots:
                    return One(s, {120, 130, 110, 140});
                })
             << 2
-            << QStringList{"Mittelwert Lm", "Minimum Lmin", "Maximum Lmax", "125,00 cd/m²",
+            << QStringList{"Mittelwert L\u0304", "Minimum Lmin", "Maximum Lmax", "125,00 cd/m²",
                            "Anforderung Lm (Wartungswert) mindestens 100,00 cd/m²",
                            "erfüllt (125,00 cd/m²)", of.arg(2).arg(2)}
-            << QStringList{"Emin", "Emax", "Mittelwert Em", "Planungswert"};
+            << QStringList{"Emin", "Emax", "Mittelwert Ē", "Planungswert"};
         QTest::newRow("daylight subtracted")
             << std::function<tSurveyDoc()>([] {
                    tSurveySetup s = Setup("Fensterseite", tAreaRole::General, 1, 2);
@@ -334,8 +334,10 @@ private slots:
         const QByteArray pdf = SurveyReportPdf(doc, kStart + 3 * 86400000LL, u',');
         QVERIFY(pdf.startsWith("%PDF-"));
         QTEST(int(pdf.count("/Type /Page\n")), "pages");
-        // A wrapped cell's lines are text objects of their own.
-        const QString text = PdfText(pdf).simplified();
+        // A wrapped cell's lines are text objects of their own; so is a combining mark (the
+        // macron of L̄), which comes out with a blank before it.
+        static const QRegularExpression markApart(QStringLiteral(" (\\p{Mn})"));
+        const QString text = PdfText(pdf).simplified().replace(markApart, QStringLiteral("\\1"));
         QFETCH(QStringList, shown);
         QFETCH(QStringList, absent);
         for (const QString& s : shown)
