@@ -60,6 +60,13 @@ QString FieldText(double value)
     return SurveyFieldText(value);
 }
 
+// A planned spacing (3 m / 7) to six digits, which the field has room for; the field changes
+// the spacing only when its text was changed, so the exact one stays.
+QString SpacingText(double value)
+{
+    return QString::number(value, 'g', 6).replace(u'.', ShownDecimalPoint());
+}
+
 void Mark(QWidget* field, bool bad)
 {
     MarkSurveyField(field, bad);
@@ -428,8 +435,8 @@ void TSurveyForm::ShowSetup()
     RowsBox->setValue(s.Rows);
     ColumnsBox->setValue(s.Columns);
     NameEdit->setText(s.Name);
-    SpacingXEdit->setText(FieldText(s.SpacingX));
-    SpacingYEdit->setText(FieldText(s.SpacingY));
+    SpacingXEdit->setText(SpacingText(s.SpacingX));
+    SpacingYEdit->setText(SpacingText(s.SpacingY));
     MeanEdit->setText(s.RequiredMean ? FieldText(*s.RequiredMean) : QString());
     U0Edit->setText(s.RequiredU0 ? FieldText(*s.RequiredU0) : QString());
     FactorEdit->setText(s.MaintenanceFactor ? FieldText(*s.MaintenanceFactor) : QString());
@@ -881,8 +888,12 @@ void TSurveyForm::SetupFieldEdit()
     MarkSetupFields();
     tSurveySetup s = Survey().Setup();
     s.Name = NameEdit->text();
-    if (const tSurveyEntry e = SurveyEntry(SpacingXEdit, false, ValidSpacing); e.Ok) s.SpacingX = *e.Value;
-    if (const tSurveyEntry e = SurveyEntry(SpacingYEdit, false, ValidSpacing); e.Ok) s.SpacingY = *e.Value;
+    const auto spacing = [](QLineEdit* field, double& value) {
+        if (field->text() == SpacingText(value)) return;
+        if (const tSurveyEntry e = SurveyEntry(field, false, ValidSpacing); e.Ok) value = *e.Value;
+    };
+    spacing(SpacingXEdit, s.SpacingX);
+    spacing(SpacingYEdit, s.SpacingY);
     if (!MeanEdit->isReadOnly()) {
         if (const tSurveyEntry e = SurveyEntry(MeanEdit, true, ValidRequiredMean); e.Ok)
             s.RequiredMean = e.Value;

@@ -826,6 +826,11 @@ private slots:
             << "1,6" << "0.8" << 1
             << QString::fromUtf8("10 × 5 Punkte, Abstand 0,16 m × 0,16 m; erster Punkt 0,08 m")
             << "10 5 0.16 0.16 1.6 0.8 0";
+        // 3 m / 7: the field shows six digits, and leaving it keeps the exact spacing.
+        QTest::newRow("3 x 2 m, no band: a spacing of 3 / 7 m")
+            << "3" << "2" << 1
+            << QString::fromUtf8("7 × 5 Punkte, Abstand 0,43 m × 0,40 m")
+            << "7 5 0.428571 0.4 3 2 0";
     }
     void planGrid()
     {
@@ -850,6 +855,9 @@ private slots:
               "setup");
         QCOMPARE(rig.Survey->Survey().CellCount(), s.Rows * s.Columns);
         QCOMPARE(rig.Survey->ColumnsBox->value(), s.Columns);
+        const double spacing = s.SpacingX;
+        emit rig.Survey->SpacingXEdit->editingFinished();
+        QCOMPARE(rig.Survey->Survey().Setup().SpacingX, spacing);
         QCOMPARE(rig.Survey->Survey().Setup().Role, tAreaRole::Task);
         rig.Survey->RowsBox->setValue(2);
         QCOMPARE(rig.Survey->Survey().Rows(), 2);
