@@ -81,6 +81,13 @@ QString TaskPresetName(const tTaskPreset& preset)
     return preset.Key.isEmpty() ? preset.Name : Msg(preset.Key.toLatin1().constData(), preset.Name);
 }
 
+QString TaskPresetName(const QString& name)
+{
+    for (const tTaskPreset& shipped : ShippedTaskPresets())
+        if (shipped.Name == name) return TaskPresetName(shipped);
+    return name;
+}
+
 namespace {
 
 const QColor kSilver(192, 192, 192);
@@ -323,7 +330,7 @@ TSurveyRecordForm::TSurveyRecordForm(const tSurveyRecord& record, QWidget* paren
     TemperatureEdit = Field(this, right, "TemperatureEdit", QString::fromUtf8("Raumtemperatur / °C"));
     VoltageEdit = Field(this, right, "VoltageEdit", QStringLiteral("Netzspannung / V"));
     BurnInEdit = Field(this, right, "BurnInEdit", QStringLiteral("Betriebsstunden der Lampen / h"));
-    WarmUpEdit = Field(this, right, "WarmUpEdit", QStringLiteral("Einbrennzeit vor Messbeginn / min"));
+    WarmUpEdit = Field(this, right, "WarmUpEdit", QStringLiteral("Einschaltdauer vor Messbeginn / min"));
     NorthEdit = Field(this, right, "NorthEdit", QStringLiteral("Nordrichtung / °"));
     DaylightBox = Named(new QCheckBox(QStringLiteral("Ohne Tageslicht gemessen"), this), "DaylightBox");
     right->addRow(DaylightBox);

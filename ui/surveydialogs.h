@@ -41,6 +41,8 @@ constexpr tAreaRole kSurveyRoles[] = {tAreaRole::Task, tAreaRole::Surrounding,
 int SurveyRoleItem(tAreaRole role);
 // A preset's name in the chosen language (a shipped one's by its key).
 QString TaskPresetName(const tTaskPreset& preset);
+// The same for a preset saved by its name: a shipped one's in the chosen language.
+QString TaskPresetName(const QString& name);
 
 // ---------------------------------------------------------------------------------------
 // "Raster planen": the area's length, width, wall band and role; the proposed grid shown as

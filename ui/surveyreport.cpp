@@ -8,6 +8,7 @@
 #include "survey/surveyfigures.h"
 #include "survey/surveygrid.h"
 #include "survey/surveypicture.h"
+#include "ui/surveydialogs.h"
 
 #include <QBuffer>
 #include <QDateTime>
@@ -582,11 +583,11 @@ void AreaPage(tReportWriter& w, const tSurveyDoc& doc, int index, const tSurveyV
                 ReportFont(14, true), 1);
     const QFont text = ReportFont(9.5);
     QString role = RoleText(s.Role);
-    if (!s.Preset.isEmpty()) role += QStringLiteral(" – ") + s.Preset;
+    if (!s.Preset.isEmpty()) role += QStringLiteral(" – ") + TaskPresetName(s.Preset);
     w.Paragraph(role, text, 1);
     w.Paragraph(Msg("surveyReportGridMsg", QString::fromUtf8("Raster: %1 × %2 Punkte, Abstand %3 m × %4 m"))
+                    .arg(s.Columns) // along the length first, as the plan proposes it
                     .arg(s.Rows)
-                    .arg(s.Columns)
                     .arg(Metres(s.SpacingX, point), Metres(s.SpacingY, point)),
                 text, 1);
     w.Paragraph(Msg("surveyAreaSizeMsg", QString::fromUtf8("Fläche: %1 m × %2 m, Randstreifen %3 m"))
