@@ -604,12 +604,13 @@ void TSurveyForm::Retranslate()
 void TSurveyForm::ShowNumbers()
 {
     const tSurveySetup& s = FDoc.ActiveArea().Setup();
-    const auto show = [](QLineEdit* field, std::optional<double> value) {
+    const auto show = [](QLineEdit* field, std::optional<double> value,
+                         QString (*text)(double) = FieldText) {
         if (field->property("bad").toBool() || (field->hasFocus() && field->isModified())) return;
-        field->setText(value ? FieldText(*value) : QString());
+        field->setText(value ? text(*value) : QString());
     };
-    show(SpacingXEdit, s.SpacingX);
-    show(SpacingYEdit, s.SpacingY);
+    show(SpacingXEdit, s.SpacingX, SpacingText);
+    show(SpacingYEdit, s.SpacingY, SpacingText);
     show(MeanEdit, s.RequiredMean);
     show(U0Edit, s.RequiredU0);
     show(FactorEdit, s.MaintenanceFactor);
