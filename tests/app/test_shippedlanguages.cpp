@@ -289,6 +289,7 @@ private slots:
 
         rig.Start();
         rig.Press("MeaBtn");
+        rig.Press("SurveyBtn"); // the survey window names the shipped tasks
         tMeasList list;
         ValTableGetCellData(list, 0, 1);
         MemoryReadText(12);
