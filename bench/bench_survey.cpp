@@ -30,6 +30,7 @@
 #include "ui/surveyform.h"
 #include "ui/surveyreport.h"
 #include "ui/surveyview.h"
+#include "ui/widgets.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -196,7 +197,7 @@ int main(int argc, char* argv[])
     file.write(SurveyFileBytes(OneArea(Hall(clock.WallMs()))));
     file.close();
     form.SetFileChooser([&path](QWidget*, tSurveyFileKind, bool) { return path; });
-    form.OpenBtnclick();
+    form.OpenBtn->click();
     QApplication::processEvents();
     if (form.Survey().MeasuredCount() != kSurveyMaxCount * kSurveyMaxCount) return 1;
 
@@ -213,19 +214,19 @@ int main(int argc, char* argv[])
         50,
         [&] {
             const int before = counter.Paints;
-            form.MeasureBtnclick();
+            form.MeasureBtn->click();
             QApplication::processEvents();
             repainted(before, "reading");
         },
         [&] {
-            form.GridCellClick(cell);
+            emit form.Grid->CellClicked(cell);
             cell = (cell + 51) % form.Survey().CellCount();
             QApplication::processEvents();
             clock.Pauses.clear();
         });
     const tTimes click = Median(50, [&] {
         const int before = counter.Paints;
-        form.GridCellClick(cell);
+        emit form.Grid->CellClicked(cell);
         cell = (cell + 51) % form.Survey().CellCount();
         QApplication::processEvents();
         repainted(before, "click");

@@ -64,28 +64,6 @@ public:
     // The task presets offered: the shipped ones with the user's.
     const std::vector<tTaskPreset>& Presets() const { return FPresets; }
 
-    // Handlers of the controls.
-    void MeasureBtnclick();
-    void SkipBtnclick();
-    void MemoryBtnclick();
-    void OpenBtnclick();
-    void SaveBtnclick();
-    void CsvBtnclick();
-    void PdfBtnclick();
-    void GridCellClick(int index);
-    void CountBoxChange();
-    void SetupFieldEdit();
-    void MarkSetupFields();
-    void AreaComboChange(int index);
-    void AddAreaBtnclick();
-    void RemoveAreaBtnclick();
-    void RoleComboChange(int item);
-    void PresetComboChange(int item);
-    void PlanBtnclick();
-    void RecordBtnclick();
-    void PresetsBtnclick();
-    void DarkPassBtnclick();
-    void LitPassBtnclick();
 
     // The controls, named as in the forms file.
     QComboBox* AreaCombo = nullptr;
@@ -129,6 +107,28 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    // Handlers of the controls.
+    void MeasureBtnclick();
+    void SkipBtnclick();
+    void MemoryBtnclick();
+    void OpenBtnclick();
+    void SaveBtnclick();
+    void CsvBtnclick();
+    void PdfBtnclick();
+    void GridCellClick(int index);
+    void CountBoxChange();
+    void SetupFieldEdit();
+    void MarkSetupFields();
+    void AreaComboChange(int index);
+    void AddAreaBtnclick();
+    void RemoveAreaBtnclick();
+    void RoleComboChange(int item);
+    void PresetComboChange(int item);
+    void PlanBtnclick();
+    void RecordBtnclick();
+    void PresetsBtnclick();
+    void DarkPassBtnclick();
+    void LitPassBtnclick();
     void CreateControls();
     // After any change of the survey: the picture's view, the picture and the results.
     void Changed();
