@@ -3,6 +3,7 @@
 #include "common/clock.h"
 #include "common/progfolder.h"
 #include "common/filesave.h"
+#include "common/journalline.h"
 #include "measuring/readings.h"
 
 #include <QBuffer>
@@ -13,9 +14,6 @@
 #include <QTimer>
 #include <algorithm>
 #include <charconv>
-#include <condition_variable>
-#include <mutex>
-#include <thread>
 #include <vector>
 #include <unistd.h>
 
@@ -27,15 +25,6 @@ constexpr int64_t kSyncEveryMs = 1000;
 constexpr int kRetryEveryMs = 5000;
 const QByteArray kHeaderTag = "quirrel2-journal";
 const QByteArray kSavedTag = "saved";
-
-QByteArray Checked(QByteArray line)
-{
-    const quint16 check = qChecksum(QByteArrayView(line));
-    line += ';';
-    line += QByteArray::number(check, 16).rightJustified(4, '0');
-    line += '\n';
-    return line;
-}
 
 // The shortest text that reads back to the same float.
 QByteArray FloatText(float value)
@@ -77,19 +66,8 @@ constexpr int kMostFields = 6;
 // more fields than any line the journal writes.
 bool Fields(const char* begin, const char* end, tSpan (&fields)[kMostFields], int& count)
 {
-    if (end - begin < 5 || end[-5] != ';') return false;
-    uint check = 0;
-    for (const char* p = end - 4; p < end; ++p) {
-        const char c = *p;
-        const int digit = c >= '0' && c <= '9'   ? c - '0'
-                          : c >= 'a' && c <= 'f' ? c - 'a' + 10
-                          : c >= 'A' && c <= 'F' ? c - 'A' + 10
-                                                 : -1;
-        if (digit < 0) return false;
-        check = check * 16 + uint(digit);
-    }
-    const char* bodyEnd = end - 5;
-    if (check != qChecksum(QByteArrayView(begin, bodyEnd - begin))) return false;
+    const char* bodyEnd = CheckedBodyEnd(begin, end);
+    if (!bodyEnd) return false;
     count = 0;
     const char* field = begin;
     for (const char* p = begin;; ++p) {
@@ -124,68 +102,9 @@ QString SlotFile(const QString& folder, int slot, const char* extension)
 
 } // namespace
 
-// Syncing a file to the disk takes milliseconds on a slow disk; the window must not wait for
-// it. A thread of its own syncs the file when asked, on a duplicate of its handle, so that
-// the journal may close or replace its file meanwhile.
-class tJournal::tBackgroundSync {
-public:
-    tBackgroundSync() : FThread([this] { Loop(); }) {}
-    ~tBackgroundSync()
-    {
-        {
-            std::lock_guard<std::mutex> hold(FMutex);
-            FStop = true;
-        }
-        FWake.notify_one();
-        FThread.join();
-        if (FFd >= 0) ::close(FFd);
-    }
-    // The file to sync from now on; -1: none.
-    void Watch(int fd)
-    {
-        std::lock_guard<std::mutex> hold(FMutex);
-        if (FFd >= 0) ::close(FFd);
-        FFd = fd >= 0 ? ::dup(fd) : -1;
-        FPending = false;
-    }
-    void Request()
-    {
-        {
-            std::lock_guard<std::mutex> hold(FMutex);
-            FPending = true;
-        }
-        FWake.notify_one();
-    }
-
-private:
-    void Loop()
-    {
-        std::unique_lock<std::mutex> hold(FMutex);
-        for (;;) {
-            FWake.wait(hold, [this] { return FStop || FPending; });
-            if (FStop) return;
-            FPending = false;
-            const int fd = FFd >= 0 ? ::dup(FFd) : -1;
-            hold.unlock();
-            if (fd >= 0) {
-                ::fdatasync(fd);
-                ::close(fd);
-            }
-            hold.lock();
-        }
-    }
-
-    std::mutex FMutex;
-    std::condition_variable FWake;
-    int FFd = -1;
-    bool FPending = false;
-    bool FStop = false;
-    std::thread FThread;
-};
-
 QByteArray JournalHeaderLine()
 {
-    return Checked(kHeaderTag + ';' + QByteArray::number(kJournalFormat));
+    return CheckedLine(kHeaderTag + ';' + QByteArray::number(kJournalFormat));
 }
 
 QByteArray JournalReadingLine(const tMeasList& list, int index)
@@ -202,12 +121,12 @@ QByteArray JournalReadingLine(const tMeasList& list, int index)
     if (bank != kNoMemoryBank) line += char('0' + bank);
     line += ';';
     line += FloatText(list.FactorAt(index));
-    return Checked(line);
+    return CheckedLine(line);
 }
 
 QByteArray JournalSavedLine(int count)
 {
-    return Checked(kSavedTag + ';' + QByteArray::number(count));
+    return CheckedLine(kSavedTag + ';' + QByteArray::number(count));
 }
 
 tJournalContents ReadJournal(QIODevice& in)

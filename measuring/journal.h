@@ -23,6 +23,7 @@
 #include <memory>
 
 class QIODevice;
+class tBackgroundSync;
 class QTimer;
 class tClock;
 class tReadings;
@@ -128,7 +129,6 @@ private:
     void Fail(const QString& reason);
     void SyncSoon();
     void Close();
-    class tBackgroundSync;
 
     QString FFolder;
     QString FNewerLeft;

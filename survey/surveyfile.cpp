@@ -38,27 +38,7 @@ double ShortestDouble(float value)
     return ShortestNumber(value).toDouble();
 }
 
-// A cell as the file can hold it. JSON has no infinity: a value beyond the float range (a
-// reading times a large factor), or any value or factor the reader would refuse, is saved as
-// an overload, which asks for the cell to be measured again, never as a file that cannot be
-// opened again.
-tSurveyCell Savable(const tSurveyCell& c)
-{
-    tSurveyCell out = c;
-    const bool factor = c.Factor > 0 && c.Factor <= FLT_MAX;
-    if (c.State != tSurveyCell::tState::Empty &&
-        !(c.HasValue() ? c.Value >= 0 && c.Value <= FLT_MAX && factor : factor)) {
-        out.State = tSurveyCell::tState::Overload;
-        out.Value = 0;
-        out.Factor = 1.0f;
-    }
-    if (c.HasDark() && !(c.DarkValue >= 0 && c.DarkValue <= FLT_MAX)) {
-        out.DarkState = tSurveyCell::tState::Overload;
-        out.DarkValue = 0;
-    }
-    return out;
-}
-
+// A cell the file lists: it holds a lit or a dark reading (or an overload of either).
 bool Holds(const tSurveyCell& c)
 {
     return c.State != tSurveyCell::tState::Empty || c.DarkState != tSurveyCell::tState::Empty;
@@ -515,7 +495,7 @@ QJsonObject AreaObject(const tSurvey& survey)
     }
     QJsonArray cells;
     for (int i = 0; i < survey.CellCount(); ++i) {
-        const tSurveyCell c = Savable(survey.Cell(i));
+        const tSurveyCell c = SavableCell(survey.Cell(i));
         if (Holds(c)) cells.append(CellObject(survey, i, c));
     }
     o.insert(QStringLiteral("cells"), cells);
@@ -548,6 +528,26 @@ QJsonObject RecordObject(const tSurveyRecord& r)
 }
 
 } // namespace
+
+// JSON has no infinity: a value beyond the float range (a reading times a large factor), or any
+// value or factor the reader would refuse, is saved as an overload, which asks for the cell to
+// be measured again, never as a file that cannot be opened again.
+tSurveyCell SavableCell(const tSurveyCell& c)
+{
+    tSurveyCell out = c;
+    const bool factor = c.Factor > 0 && c.Factor <= FLT_MAX;
+    if (c.State != tSurveyCell::tState::Empty &&
+        !(c.HasValue() ? c.Value >= 0 && c.Value <= FLT_MAX && factor : factor)) {
+        out.State = tSurveyCell::tState::Overload;
+        out.Value = 0;
+        out.Factor = 1.0f;
+    }
+    if (c.HasDark() && !(c.DarkValue >= 0 && c.DarkValue <= FLT_MAX)) {
+        out.DarkState = tSurveyCell::tState::Overload;
+        out.DarkValue = 0;
+    }
+    return out;
+}
 
 QString SurveyUnitName(uint8_t unitCode)
 {
@@ -696,7 +696,7 @@ QByteArray SurveyCsvBytes(const tSurveyDoc& survey)
         const tSurvey& area = survey.Area(a);
         const tSurveySetup& s = area.Setup();
         for (int i = 0; i < area.CellCount(); ++i) {
-            const tSurveyCell c = Savable(area.Cell(i)); // the cells the file holds
+            const tSurveyCell c = SavableCell(area.Cell(i)); // the cells the file holds
             const std::optional<double> value = area.Effective(i);
             if (!c.HasValue() || !value) continue;
             const int row = area.RowOf(i);

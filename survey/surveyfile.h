@@ -45,6 +45,8 @@ struct tSurveyFileResult {
 // finite float. JSON has no infinity and no negative zero: a cell whose value is not finite
 // (or that the reader would refuse otherwise) is saved as an overload, and -0 as 0.
 QByteArray SurveyFileBytes(const tSurveyDoc& survey);
+// A cell as the file holds it: a reading or factor the reader would refuse becomes an overload.
+tSurveyCell SavableCell(const tSurveyCell& cell);
 tSurveyFileResult ReadSurveyFile(const QByteArray& bytes);
 
 // Unit names of the files: "lx", "fc", "cd/m²", "fL"; empty for an unknown code.

@@ -1,6 +1,7 @@
 #include "survey/surveyjournal.h"
 
 #include "common/filesave.h"
+#include "common/journalline.h"
 #include "survey/surveyfile.h"
 
 #include <QDateTime>
@@ -11,10 +12,7 @@
 #include <cerrno>
 #include <cfloat>
 #include <charconv>
-#include <condition_variable>
 #include <cstring>
-#include <mutex>
-#include <thread>
 #include <utility>
 #include <vector>
 #include <unistd.h>
@@ -33,15 +31,6 @@ const QByteArray kCellTag = "cell";
 const QByteArray kWalkTag = "walk";
 const QByteArray kSavedTag = "saved";
 
-QByteArray Checked(QByteArray line)
-{
-    const quint16 check = qChecksum(QByteArrayView(line));
-    line += ';';
-    line += QByteArray::number(check, 16).rightJustified(4, '0');
-    line += '\n';
-    return line;
-}
-
 QByteArray FloatText(float value)
 {
     char text[32];
@@ -49,41 +38,22 @@ QByteArray FloatText(float value)
     return QByteArray(text, int(result.ptr - text));
 }
 
-// As the survey file saves a cell: a value or factor it could not read back becomes an
-// overload, so that the survey offered back is one the window can save.
-tSurveyCell Savable(const tSurveyCell& c)
-{
-    tSurveyCell out = c;
-    const bool factor = c.Factor > 0 && c.Factor <= FLT_MAX;
-    if (c.State != tSurveyCell::tState::Empty &&
-        !(c.HasValue() ? c.Value >= 0 && c.Value <= FLT_MAX && factor : factor)) {
-        out.State = tSurveyCell::tState::Overload;
-        out.Value = 0;
-        out.Factor = 1.0f;
-    }
-    if (c.HasDark() && !(c.DarkValue >= 0 && c.DarkValue <= FLT_MAX)) {
-        out.DarkState = tSurveyCell::tState::Overload;
-        out.DarkValue = 0;
-    }
-    return out;
-}
-
 QByteArray HeaderLine()
 {
-    return Checked(kHeaderTag + ';' + QByteArray::number(kSurveyJournalFormat));
+    return CheckedLine(kHeaderTag + ';' + QByteArray::number(kSurveyJournalFormat));
 }
 
 QByteArray DocLine(const tSurveyDoc& doc, int generation)
 {
     // Compressed, the 50 × 50 areas' repeated field names cost little; base64 keeps the line a
     // line.
-    return Checked(kDocTag + ';' + QByteArray::number(generation) + ';' +
+    return CheckedLine(kDocTag + ';' + QByteArray::number(generation) + ';' +
                    qCompress(SurveyFileBytes(doc), 1).toBase64());
 }
 
 QByteArray CellLine(int generation, int area, int index, const tSurveyCell& cell, int current)
 {
-    const tSurveyCell c = Savable(cell);
+    const tSurveyCell c = SavableCell(cell);
     QByteArray line = kCellTag;
     line.reserve(96);
     const auto add = [&line](const QByteArray& field) {
@@ -102,18 +72,18 @@ QByteArray CellLine(int generation, int area, int index, const tSurveyCell& cell
     add(FloatText(c.DarkValue));
     add(QByteArray::number(qlonglong(c.DarkStampMs)));
     add(QByteArray::number(current));
-    return Checked(line);
+    return CheckedLine(line);
 }
 
 QByteArray WalkLine(int generation, int area, int current)
 {
-    return Checked(kWalkTag + ';' + QByteArray::number(generation) + ';' +
+    return CheckedLine(kWalkTag + ';' + QByteArray::number(generation) + ';' +
                    QByteArray::number(area) + ';' + QByteArray::number(current));
 }
 
 QByteArray SavedLine(int generation)
 {
-    return Checked(kSavedTag + ';' + QByteArray::number(generation));
+    return CheckedLine(kSavedTag + ';' + QByteArray::number(generation));
 }
 
 // Anything but the cells and the walk's position differs: the whole survey goes in.
@@ -145,18 +115,8 @@ constexpr int kMostFields = 13;
 
 bool Fields(const char* begin, const char* end, std::vector<tSpan>& fields)
 {
-    if (end - begin < 5 || end[-5] != ';') return false;
-    uint check = 0;
-    for (const char* p = end - 4; p < end; ++p) {
-        const char c = *p;
-        const int digit = c >= '0' && c <= '9'   ? c - '0'
-                          : c >= 'a' && c <= 'f' ? c - 'a' + 10
-                                                 : -1;
-        if (digit < 0) return false;
-        check = check * 16 + uint(digit);
-    }
-    const char* bodyEnd = end - 5;
-    if (check != qChecksum(QByteArrayView(begin, bodyEnd - begin))) return false;
+    const char* bodyEnd = CheckedBodyEnd(begin, end);
+    if (!bodyEnd) return false;
     fields.clear();
     const char* field = begin;
     for (const char* p = begin;; ++p) {
@@ -227,7 +187,7 @@ bool ApplyCell(const std::vector<tSpan>& f, tSurveyDoc& doc)
     // What the survey file would refuse is refused here too.
     if (SurveyUnitName(c.Unit).isEmpty()) return false;
     if (c.HasValue() && c.Unit != survey.Setup().Unit) return false;
-    if (!(Savable(c) == c)) return false;
+    if (!(SavableCell(c) == c)) return false;
     survey.SetCell(int(index), c);
     survey.SetCurrent(int(current));
     return true;
@@ -303,65 +263,6 @@ tSurveyJournalLeft ReadSurveyJournal(const QByteArray& bytes)
     left.Unsaved = changed && left.Survey && left.Survey->AnyValue();
     return left;
 }
-
-// Syncing to the disk takes milliseconds on a slow disk; a reading must not wait for it. A
-// thread of its own syncs the file when asked, on a duplicate of its handle, so that the
-// journal may close or replace the file meanwhile. Requests that come while it syncs are
-// served by one more sync.
-class tSurveyJournal::tBackgroundSync {
-public:
-    tBackgroundSync() : FThread([this] { Loop(); }) {}
-    ~tBackgroundSync()
-    {
-        {
-            std::lock_guard<std::mutex> hold(FMutex);
-            FStop = true;
-        }
-        FWake.notify_one();
-        FThread.join();
-        if (FFd >= 0) ::close(FFd);
-    }
-    void Watch(int fd)
-    {
-        std::lock_guard<std::mutex> hold(FMutex);
-        if (FFd >= 0) ::close(FFd);
-        FFd = fd >= 0 ? ::dup(fd) : -1;
-        FPending = false;
-    }
-    void Request()
-    {
-        {
-            std::lock_guard<std::mutex> hold(FMutex);
-            FPending = true;
-        }
-        FWake.notify_one();
-    }
-
-private:
-    void Loop()
-    {
-        std::unique_lock<std::mutex> hold(FMutex);
-        for (;;) {
-            FWake.wait(hold, [this] { return FStop || FPending; });
-            if (FStop) return;
-            FPending = false;
-            const int fd = FFd >= 0 ? ::dup(FFd) : -1;
-            hold.unlock();
-            if (fd >= 0) {
-                ::fdatasync(fd);
-                ::close(fd);
-            }
-            hold.lock();
-        }
-    }
-
-    std::mutex FMutex;
-    std::condition_variable FWake;
-    int FFd = -1;
-    bool FPending = false;
-    bool FStop = false;
-    std::thread FThread;
-};
 
 tSurveyJournal::tSurveyJournal(const QString& path, QObject* parent)
     : QObject(parent), FPath(path)

@@ -38,6 +38,8 @@
 #include <memory>
 #include <optional>
 
+class tBackgroundSync;
+
 class QTimer;
 
 constexpr int kSurveyJournalFormat = 1;
@@ -107,7 +109,6 @@ private:
     void Fail(const QString& reason);
     void Recover();
     void Close();
-    class tBackgroundSync;
 
     QString FPath;
     tSurveyJournalLeft FLeft;
