@@ -14,8 +14,10 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 # ccache then hashes paths inside the checkout relative to it, so that a clone elsewhere (a CI
-# checkout) rebuilds from what this one has built.
+# checkout) rebuilds from what this one has built. The build keeps debug information (-g),
+# for which ccache would also hash the build folder's own path unless told not to.
 export CCACHE_BASEDIR=$PWD
+export CCACHE_NOHASHDIR=1
 
 # python3: a test reads a saved CSV file back with Python's csv module, as a script would.
 # qt6-translations-l10n: Qt's own buttons and dialogs in the chosen language (and its tests).
