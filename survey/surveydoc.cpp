@@ -19,7 +19,12 @@ bool ValidHours(double hours) { return Within(hours, 0, 1e6); }
 bool ValidMinutes(double minutes) { return Within(minutes, 0, 1e4); }
 bool ValidNorth(double degrees) { return Within(degrees, 0, 360); }
 
-tSurveyDoc::tSurveyDoc() : FAreas(1) {}
+// Room for every area from the start: an area added never moves the others, which a window
+// may be showing.
+tSurveyDoc::tSurveyDoc() : FAreas(1)
+{
+    FAreas.reserve(kMaxSurveyAreas);
+}
 
 void tSurveyDoc::SetActive(int index)
 {
@@ -48,6 +53,7 @@ void tSurveyDoc::SetAreas(std::vector<tSurvey> areas, int active)
 {
     if (areas.empty()) areas.emplace_back();
     FAreas = std::move(areas);
+    FAreas.reserve(kMaxSurveyAreas);
     FActive = std::clamp(active, 0, AreaCount() - 1);
 }
 

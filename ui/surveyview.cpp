@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <iterator>
 #include <tuple>
+#include <utility>
 
 namespace {
 
@@ -235,7 +236,9 @@ TSurveyGrid::TSurveyGrid(QWidget* parent) : QWidget(parent)
 
 void TSurveyGrid::Show(const tSurvey* survey, const tSurveyView* view)
 {
-    const int cellsBefore = FSurvey ? FSurvey->CellCount() : 0;
+    // The survey shown before may be gone (an area removed, the window's areas grown): only
+    // its count is compared.
+    const int cellsBefore = std::exchange(FShownCells, survey ? survey->CellCount() : 0);
     FSurvey = survey;
     FView = view;
     update();

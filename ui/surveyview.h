@@ -45,6 +45,7 @@ private:
 
     const tSurvey* FSurvey = nullptr;
     const tSurveyView* FView = nullptr;
+    int FShownCells = 0; // FSurvey's cells when it was shown
     // The cells with their grid and isolux lines as drawn last, with what they were drawn
     // from: a repaint copies them, and a reading redraws only around its cell and the squares
     // whose lines it moved.
