@@ -118,13 +118,14 @@ public:
         return Number(o, path, key, d) && (out = d, true);
     }
 
-    bool Text(const QJsonObject& o, const QString& path, const char* key, QString& out)
+    bool Text(const QJsonObject& o, const QString& path, const char* key, QString& out,
+              qsizetype longest = kMaxTextLength)
     {
         QJsonValue v;
         if (!Field(o, path, key, v)) return false;
         if (!v.isString()) return Fail(tSurveyFileError::WrongType, Path(path, key));
         out = v.toString();
-        if (out.size() > kMaxTextLength) return Fail(tSurveyFileError::BadValue, Path(path, key));
+        if (out.size() > longest) return Fail(tSurveyFileError::BadValue, Path(path, key));
         return true;
     }
 
@@ -152,16 +153,6 @@ public:
     {
         if (!OptionalNumber(o, path, key, out)) return false;
         if (out && !valid(*out)) return Fail(tSurveyFileError::BadValue, Path(path, key));
-        return true;
-    }
-
-    bool LongText(const QJsonObject& o, const QString& path, const char* key, QString& out)
-    {
-        QJsonValue v;
-        if (!Field(o, path, key, v)) return false;
-        if (!v.isString()) return Fail(tSurveyFileError::WrongType, Path(path, key));
-        out = v.toString();
-        if (out.size() > kMaxNotesLength) return Fail(tSurveyFileError::BadValue, Path(path, key));
         return true;
     }
 
@@ -333,7 +324,7 @@ bool tReader::ReadRecord(const QJsonObject& o, const QString& p, tSurveyRecord& 
            Checked(o, p, "warm_up_min", r.WarmUpMinutes, ValidMinutes) &&
            Bool(o, p, "daylight_excluded", r.DaylightExcluded) &&
            Checked(o, p, "north_deg", r.NorthDeg, ValidNorth) &&
-           LongText(o, p, "notes", r.Notes);
+           Text(o, p, "notes", r.Notes, kMaxNotesLength);
 }
 
 bool tReader::ReadArea(const QJsonObject& o, const QString& path, int version, tSurvey& area)

@@ -36,7 +36,7 @@ bool ValidBand(double metres)
 
 bool ValidAreaSide(double metres)
 {
-    return metres == 0 || (ValidSpacing(metres) && metres <= 1000);
+    return metres == 0 || ValidSpacing(metres);
 }
 
 tSurvey::tSurvey(const tSurveySetup& setup) : FSetup(setup)

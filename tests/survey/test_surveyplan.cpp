@@ -39,13 +39,14 @@ private slots:
         QTest::newRow("just under twice as long: d is the longer side")
             << 5.9 << 3.0 << 0.0 << 0.2 * std::pow(5.0, std::log10(5.9)) << 9 << 5 << 5.9 / 9
             << 0.6 << 5.9 / 18 << false;
-        QTest::newRow("hall of 1000 m: p capped at 10 m")
-            << 1000.0 << 800.0 << 0.0 << 10.0 << 100 << 80 << 20.0 << 16.0 << 10.0 << true;
+        // More than 50 points a side: counts capped, spacing widened.
+        QTest::newRow("hall of 1000 m: p capped at 10 m, then 50 points a side")
+            << 1000.0 << 800.0 << 0.0 << 10.0 << 50 << 50 << 20.0 << 16.0 << 10.0 << true;
         QTest::newRow("400 × 300 m: p capped at 10 m, 40 × 30 points")
             << 400.0 << 300.0 << 0.0 << 10.0 << 40 << 30 << 10.0 << 10.0 << 5.0 << false;
         QTest::newRow("60 × 1.2 m: more than 50 points along, capped")
-            << 60.0 << 1.2 << 0.0 << 0.2 * std::pow(5.0, std::log10(1.2)) << 50 << 5 << 1.2
-            << 0.24 << 0.6 << true;
+            << 60.0 << 1.2 << 0.0 << 0.2 * std::pow(5.0, std::log10(1.2)) << 50 << 6 << 1.2
+            << 0.2 << 0.6 << true;
     }
     void gridRule()
     {
@@ -58,11 +59,7 @@ private slots:
         const tGridPlan plan = PlanGrid(length, width, band);
         QVERIFY(plan.Valid);
         QVERIFY(std::fabs(plan.RuleSpacing - [&] { QFETCH(double, ruleSpacing); return ruleSpacing; }()) < 1e-9);
-        if (capped) {
-            QVERIFY(plan.Capped);
-            QVERIFY(plan.Columns <= 50 && plan.Rows <= 50);
-            return;
-        }
+        QCOMPARE(plan.Capped, capped);
         QCOMPARE(plan.Columns, columns);
         QCOMPARE(plan.Rows, rows);
         QFETCH(double, spacingX);
@@ -71,9 +68,9 @@ private slots:
         QVERIFY(std::fabs(plan.SpacingX - spacingX) < 1e-9);
         QVERIFY(std::fabs(plan.SpacingY - spacingY) < 1e-9);
         QVERIFY(std::fabs(plan.FirstX - firstX) < 1e-9);
-        QVERIFY(!plan.Capped);
-        // The rule's spacing is never exceeded.
-        QVERIFY(plan.SpacingX <= plan.RuleSpacing + 1e-9 && plan.SpacingY <= plan.RuleSpacing + 1e-9);
+        // The rule's spacing is exceeded only where the counts were capped.
+        QCOMPARE(plan.SpacingX > plan.RuleSpacing + 1e-9 || plan.SpacingY > plan.RuleSpacing + 1e-9,
+                 capped);
     }
 
     void noPlan_data()
