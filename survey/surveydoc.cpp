@@ -88,6 +88,13 @@ bool tSurveyDoc::AnyValue() const
     return std::any_of(FAreas.begin(), FAreas.end(), [](const tSurvey& a) { return a.AnyValue(); });
 }
 
+bool tSurveyDoc::Accepts(uint8_t unit) const
+{
+    for (const tSurvey& area : FAreas)
+        if (area.AnyValue()) return area.Setup().Unit == unit;
+    return true;
+}
+
 namespace {
 
 template <typename Pick>

@@ -88,6 +88,9 @@ public:
 
     // Any area holds a reading.
     bool AnyValue() const;
+    // A reading in this unit may join the survey: any unit while no area holds a reading,
+    // else only the unit of those that do, so that every area stays in the survey's one unit.
+    bool Accepts(uint8_t unit) const;
     // The time of the first and last reading of any area and pass; none without one.
     std::optional<int64_t> FirstStampMs() const;
     std::optional<int64_t> LastStampMs() const;

@@ -721,7 +721,7 @@ void TSurveyForm::TakeResult(int areaIndex, int cell, float result, uint8_t unit
         }
         return;
     }
-    if (!area.Accepts(reading.Unit)) {
+    if (!FDoc.Accepts(reading.Unit)) {
         const uint8_t own = area.Setup().Unit;
         SetStatus([got = reading.Unit, own] {
             return Msg("surveyUnitMismatchMsg",

@@ -141,6 +141,19 @@ private slots:
         QCOMPARE(*doc.Area(surrounding).Setup().RequiredMean, 500.0);
     }
 
+    // Every area stays in the survey's one unit (the file refuses two): an empty area takes no
+    // reading in another unit than the measured areas'.
+    void oneUnitForAllAreas()
+    {
+        tSurveyDoc doc;
+        QVERIFY(doc.Accepts(1)); // nothing measured: any unit
+        doc.AddArea(tSurveySetup());
+        doc.EditArea(0).Place(500, 0, 1.0f, 0);
+        QVERIFY(doc.Accepts(0));
+        QVERIFY(!doc.Accepts(1));
+        QVERIFY(doc.Area(1).Accepts(1)); // which the area alone would take
+    }
+
     void presetFile_data()
     {
         QTest::addColumn<QByteArray>("bytes");
