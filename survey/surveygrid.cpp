@@ -85,16 +85,6 @@ std::optional<double> tSurvey::Effective(int index) const
     return std::max(0.0, double(c.Value) - double(c.DarkValue));
 }
 
-double tSurvey::CentreX(int column) const
-{
-    return FSetup.Band + (column + 0.5) * FSetup.SpacingX;
-}
-
-double tSurvey::CentreY(int row) const
-{
-    return FSetup.Band + (row + 0.5) * FSetup.SpacingY;
-}
-
 double tSurvey::AreaLength() const
 {
     return FSetup.Length > 0 ? FSetup.Length : 2 * FSetup.Band + Columns() * FSetup.SpacingX;

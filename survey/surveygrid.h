@@ -115,9 +115,6 @@ public:
     // What the cell counts with: the lit value, or lit minus dark with the daylight pass
     // (never below 0: daylight that rose between the two readings is no negative light).
     std::optional<double> Effective(int index) const;
-    // Where a cell's centre lies from the area's corner, in metres.
-    double CentreX(int column) const;
-    double CentreY(int row) const;
     // The area's extent in metres: as given, or the grid's with its bands.
     double AreaLength() const;
     double AreaWidth() const;
