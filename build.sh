@@ -22,10 +22,12 @@ export CCACHE_NOHASHDIR=1
 # python3: a test reads a saved CSV file back with Python's csv module, as a script would.
 # qt6-translations-l10n: Qt's own buttons and dialogs in the chosen language (and its tests).
 # fonts-dejavu-core: the macron of L̄ in a luminance survey's report (and its test).
+# libxlsxwriter-dev, zlib1g-dev: the spreadsheet workbooks (.xlsx), and the tests that read them back.
 PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-charts-dev qt6-svg-dev qt6-serialport-dev
           libqt6opengl6-dev
           libgl-dev libjpeg-dev clang libclang-rt-14-dev libbenchmark-dev fonts-liberation
-          fonts-dejavu-core locales python3 qt6-translations-l10n)
+          fonts-dejavu-core locales python3 qt6-translations-l10n
+          libxlsxwriter-dev zlib1g-dev)
 # What `package` needs beyond the build: cpack's dependency list, the checks of the package.
 PACKAGE_TOOLS=(dpkg-dev file desktop-file-utils)
 JOBS=$(nproc 2>/dev/null || echo 2)
