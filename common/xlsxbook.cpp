@@ -142,16 +142,18 @@ QString tXlsxBook::ErrorText() const
 
 lxw_format* tXlsxBook::NumberFormat(int decimals)
 {
-    if (decimals < 0 || !FBook) return nullptr;
+    const bool scientific = decimals == tXlsxSheet::kScientific;
+    if ((decimals < 0 && !scientific) || !FBook) return nullptr;
     decimals = std::min(decimals, 15);
-    lxw_format*& format = FDecimals[decimals];
+    lxw_format*& format = scientific ? FScientific : FDecimals[decimals];
     if (!format) {
         format = workbook_add_format(FBook);
         if (!format) {
             Note(LXW_ERROR_MEMORY_MALLOC_FAILED);
             return nullptr;
         }
-        format_set_num_format(format, DecimalsCode(decimals).constData());
+        format_set_num_format(format,
+                              scientific ? "0.000000E+00" : DecimalsCode(decimals).constData());
     }
     return format;
 }

@@ -46,10 +46,11 @@ public:
     void Bold(int row, int col, const QString& text);
     // The texts in bold in row 0 from column 0 on, kept in view while the rows scroll.
     void Header(const QStringList& texts);
-    // A number shown with that many decimals (0 to 15); decimals < 0: as the spreadsheet
-    // shows any number (its "General"). A value that is not finite leaves the cell empty, as
-    // a spreadsheet cannot hold it.
-    void Number(int row, int col, double value, int decimals = -1);
+    // A number shown with that many decimals (0 to 15), or in one of the ways below. A
+    // value that is not finite leaves the cell empty, as a spreadsheet cannot hold it.
+    static constexpr int kGeneral = -1;    // as the spreadsheet shows any number
+    static constexpr int kScientific = -2; // seven significant digits, "1.234568E+07"
+    void Number(int row, int col, double value, int decimals = kGeneral);
     // The local date and time of a moment (ms since the epoch) as a date-time cell:
     // "yyyy-mm-dd hh:mm:ss.000", the spreadsheet's serial of the local time in force then
     // (days since 1899-12-30 and the fraction of the day). tLocalTimes::kNoStamp leaves the
@@ -121,6 +122,7 @@ private:
     lxw_format* FBold = nullptr;
     lxw_format* FDateTime = nullptr;
     lxw_format* FDecimals[16] = {};
+    lxw_format* FScientific = nullptr;
     std::vector<std::unique_ptr<tXlsxSheet>> FSheets;
     QStringList FNames;
     tXlsxSheet FNoSheet; // what AddSheet gives when it fails

@@ -2,9 +2,9 @@
 // the dialog that chooses between them.
 #include "ui/savelist.h"
 
-#include "common/valuetext.h"
 #include "common/cp1252.h"
 #include "common/filesave.h"
+#include "common/valuetext.h"
 #include "i18n/msgboxes.h"
 #include "i18n/msgmanager.h"
 #include "measuring/measlist.h"
@@ -14,8 +14,8 @@
 #include <QFileInfo>
 #include <QProgressDialog>
 #include <QThread>
-#include <QTimer>
 #include <QTime>
+#include <QTimer>
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -107,8 +107,7 @@ QByteArray ReadingListBytes(const tMeasList& list, QChar decimalPoint)
     return bytes;
 }
 
-tTextRows::tTextRows(const tMeasList& list, QChar decimalPoint)
-    : FList(list), FPoint(decimalPoint)
+tTextRows::tTextRows(const tMeasList& list, QChar decimalPoint) : FList(list), FPoint(decimalPoint)
 {
     FPointBytes.Set(EncodeCp1252(QString(decimalPoint)));
     for (int code = 0; code < 256; ++code) {
@@ -155,6 +154,7 @@ tListFormat ListFormatFor(const QString& path, tListFormat filter)
     const QString suffix = QFileInfo(path).suffix();
     if (suffix.compare(QLatin1String("csv"), Qt::CaseInsensitive) == 0) return tListFormat::Csv;
     if (suffix.compare(QLatin1String("txt"), Qt::CaseInsensitive) == 0) return tListFormat::Text;
+    if (suffix.compare(QLatin1String("xlsx"), Qt::CaseInsensitive) == 0) return tListFormat::Xlsx;
     return filter;
 }
 
@@ -173,8 +173,10 @@ tChosenFile SDlg(QWidget* parent)
     // order is that of tListFormat.
     const QStringList filters{
         Msg("txtFilterMsg", QStringLiteral("Text-Dateien")) + QStringLiteral(" (*.txt)"),
-        Msg("csvFilterMsg", QStringLiteral("CSV")) + QStringLiteral(" (*.csv)")};
-    const QStringList suffixes{QStringLiteral("txt"), QStringLiteral("csv")};
+        Msg("csvFilterMsg", QStringLiteral("CSV")) + QStringLiteral(" (*.csv)"),
+        Msg("xlsxFilterMsg", QStringLiteral("Excel-Arbeitsmappe")) + QStringLiteral(" (*.xlsx)")};
+    const QStringList suffixes{QStringLiteral("txt"), QStringLiteral("csv"),
+                               QStringLiteral("xlsx")};
     dialog.setNameFilters(filters);
     // A name typed without an extension gets the one of the filter in view.
     QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
@@ -195,7 +197,7 @@ tChosenFile SDlg(QWidget* parent)
     const QStringList chosen = dialog.selectedFiles();
     if (chosen.isEmpty() || chosen.first().isEmpty()) return tChosenFile();
     const tListFormat filter =
-        filters.indexOf(dialog.selectedNameFilter()) == 1 ? tListFormat::Csv : tListFormat::Text;
+        tListFormat(std::max<qsizetype>(0, filters.indexOf(dialog.selectedNameFilter())));
     SDlgFileName() = chosen.first();
     SDlgFilter() = filter;
     return tChosenFile(chosen.first(), filter);
@@ -313,10 +315,17 @@ private:
 
 } // namespace
 
+tListXlsxTexts ListXlsxTextsFor(tListFormat format)
+{
+    return format == tListFormat::Xlsx ? ListXlsxTexts() : tListXlsxTexts();
+}
+
 tSaveOutcome WriteListFile(const QString& path, const tMeasList& list, tListFormat format,
                            const tCsvContext& context, QChar decimalPoint,
+                           const tListXlsxTexts& texts,
                            const std::function<bool(int rows)>& progress)
 {
+    if (format == tListFormat::Xlsx) return WriteListXlsx(path, list, context, texts, progress);
     // Pieces of about a megabyte; the first ones smaller, so that the disk starts early
     // instead of waiting for a whole megabyte to be formatted.
     constexpr int kPieceRows = 16384;
@@ -337,7 +346,7 @@ tSaveOutcome WriteListFile(const QString& path, const tMeasList& list, tListForm
     std::vector<std::unique_ptr<tTextRows>> textRows;
     for (int worker = 0; worker < workers; ++worker) {
         if (csv)
-            csvRows.push_back(std::make_unique<tCsvRows>(list));
+            csvRows.push_back(std::make_unique<tCsvRows>(list, context.Style));
         else
             textRows.push_back(std::make_unique<tTextRows>(list, decimalPoint));
     }
@@ -377,10 +386,10 @@ tSaveOutcome WriteListFile(const QString& path, const tMeasList& list, tListForm
         cancelled);
 }
 
-tListSave::tListSave(QWidget* parent, tMeasList snapshot, tChosenFile chosen,
-                     tCsvContext context)
+tListSave::tListSave(QWidget* parent, tMeasList snapshot, tChosenFile chosen, tCsvContext context,
+                     tListXlsxTexts texts)
     : QObject(parent), FList(std::make_shared<const tMeasList>(std::move(snapshot))),
-      FChosen(std::move(chosen)), FContext(std::move(context))
+      FChosen(std::move(chosen)), FContext(std::move(context)), FTexts(std::move(texts))
 {
 }
 
@@ -390,10 +399,11 @@ void tListSave::Start(tMode mode)
     const QChar point = LocaleDecimalPoint();
     const tListFormat format = ListFormatFor(FChosen.Path, FChosen.Filter);
     const auto write = [this, point, format] {
-        return WriteListFile(FChosen.Path, *FList, format, FContext, point, [this](int rows) {
-            FRows = rows;
-            return !FCancel;
-        });
+        return WriteListFile(FChosen.Path, *FList, format, FContext, point, FTexts,
+                             [this](int rows) {
+                                 FRows = rows;
+                                 return !FCancel;
+                             });
     };
     if (mode == tMode::Inline) {
         Done(write());
@@ -402,7 +412,8 @@ void tListSave::Start(tMode mode)
     FThread = QThread::create([this, write] {
         const tSaveOutcome outcome = write();
         // Dropped when this goes first: the window then is going as well.
-        QMetaObject::invokeMethod(this, [this, outcome] { Done(outcome); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, outcome] { Done(outcome); }, Qt::QueuedConnection);
     });
     FTick = new QTimer(this);
     FTick->setInterval(100);
@@ -472,7 +483,8 @@ tListSave* StartListSave(QWidget* parent, const tMeasList& list, const tCsvConte
     const tListSave::tMode mode = snapshot.Count() <= kListSaveInlineRows
                                       ? tListSave::tMode::Inline
                                       : tListSave::tMode::Thread;
-    auto* save = new tListSave(parent, std::move(snapshot), chosen, context);
+    auto* save = new tListSave(parent, std::move(snapshot), chosen, context,
+                               ListXlsxTextsFor(ListFormatFor(chosen.Path, chosen.Filter)));
     QObject::connect(save, &tListSave::Finished, save, std::move(done));
     save->Start(mode);
     return mode == tListSave::tMode::Inline ? nullptr : save;
@@ -486,9 +498,9 @@ bool SaveListWithDialog(QWidget* parent, const tMeasList& list, const tCsvContex
     const tMeasList snapshot = list;
     const tChosenFile chosen = choose(parent);
     if (chosen.Path.isEmpty()) return false;
-    const tSaveOutcome saved = WriteListFile(chosen.Path, snapshot,
-                                             ListFormatFor(chosen.Path, chosen.Filter), context,
-                                             LocaleDecimalPoint());
+    const tListFormat format = ListFormatFor(chosen.Path, chosen.Filter);
+    const tSaveOutcome saved = WriteListFile(chosen.Path, snapshot, format, context,
+                                             LocaleDecimalPoint(), ListXlsxTextsFor(format));
     if (saved) return true;
     InfoBox(SaveErrorText() + u'\n' + SaveFailureReason(saved));
     return false;

@@ -1,10 +1,11 @@
-// "Liste speichern": the reading list as a text file for spreadsheets or as a CSV file with
-// named columns, written so that a failure never leaves a damaged file behind and is always
-// reported.
+// "Liste speichern": the reading list as a text file for spreadsheets, as a CSV file with
+// named columns or as a spreadsheet workbook, written so that a failure never leaves a damaged
+// file behind and is always reported.
 #pragma once
 
 #include "common/filesave.h"
 #include "ui/listexport.h"
+#include "ui/listxlsx.h"
 
 #include <QByteArray>
 #include <QChar>
@@ -15,8 +16,8 @@
 #include <QString>
 #include <atomic>
 #include <cstdint>
-#include <memory>
 #include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -59,7 +60,7 @@ private:
     QChar FPoint;
     tRowField FPointBytes; // the separator in the file's code page
     tLocalTimes FTimes;
-    tRowField FUnits[256]; // the unit field per code
+    tRowField FUnits[256];      // the unit field per code
     qsizetype FLongestUnit = 0; // its room
 };
 
@@ -69,8 +70,8 @@ private:
 // a folder or a read-only file is refused.
 tSaveOutcome SaveReadingList(const QString& path, const QByteArray& bytes);
 
-// The two files "Liste speichern" writes.
-enum class tListFormat : uint8_t { Text, Csv };
+// The files "Liste speichern" writes.
+enum class tListFormat : uint8_t { Text, Csv, Xlsx };
 
 // What the save dialog gave: the path and the filter chosen in it. A chooser that knows only
 // a path gives the text filter.
@@ -84,14 +85,15 @@ struct tChosenFile {
     tListFormat Filter = tListFormat::Text;
 };
 
-// The file a path gets: a name ending in ".csv" the CSV file and one ending in ".txt" the text
-// file (in either case), whatever filter was chosen; any other name the chosen filter's.
+// The file a path gets: a name ending in ".csv" the CSV file, one ending in ".xlsx" the workbook
+// and one ending in ".txt" the text file (in any case), whatever filter was chosen; any other
+// name the chosen filter's.
 tListFormat ListFormatFor(const QString& path, tListFormat filter);
 
-// The save dialog: "Text-Dateien (*.txt)" first and chosen, then "CSV (*.csv)", their names
-// from the messages file; the chosen filter's extension added to a name without one; no
-// question before replacing a file; proposing the name and filter chosen last in this run.
-// The chosen path and filter, an empty path when cancelled.
+// The save dialog: "Text-Dateien (*.txt)" first and chosen, then "CSV (*.csv)" and
+// "Excel-Arbeitsmappe (*.xlsx)", their names from the messages file; the chosen filter's extension
+// added to a name without one; no question before replacing a file; proposing the name and filter
+// chosen last in this run. The chosen path and filter, an empty path when cancelled.
 tChosenFile SDlg(QWidget* parent);
 // The name SDlg proposes; tests start from a known state (an empty name proposes the text
 // filter).
@@ -112,11 +114,16 @@ bool SaveFileOrReport(const QString& path, const QByteArray& bytes,
 
 // Writes the list file of the chosen format through the safe save, a piece of rows at a time;
 // progress gets the rows written so far after each piece and returns false to stop the save
-// (then tSaveFailure::Cancelled, the old file untouched). Runs on any thread; the list must
-// not change meanwhile.
+// (then tSaveFailure::Cancelled, the old file untouched). texts are the workbook's (only it
+// reads them). Runs on any thread; the list must not change meanwhile.
 tSaveOutcome WriteListFile(const QString& path, const tMeasList& list, tListFormat format,
                            const tCsvContext& context, QChar decimalPoint,
+                           const tListXlsxTexts& texts,
                            const std::function<bool(int rows)>& progress = {});
+
+// The workbook's texts when the file is one (looked up now, on the window's thread), else
+// none.
+tListXlsxTexts ListXlsxTextsFor(tListFormat format);
 
 // One save of the list that runs on a thread of its own, on a copy of the list, while the
 // window goes on: after a moment a progress box with "Abbrechen" holds the window (a
@@ -127,7 +134,9 @@ tSaveOutcome WriteListFile(const QString& path, const tMeasList& list, tListForm
 class tListSave : public QObject {
     Q_OBJECT
 public:
-    tListSave(QWidget* parent, tMeasList snapshot, tChosenFile chosen, tCsvContext context);
+    // texts: the workbook's, when the chosen file is one (ListXlsxTextsFor).
+    tListSave(QWidget* parent, tMeasList snapshot, tChosenFile chosen, tCsvContext context,
+              tListXlsxTexts texts);
     ~tListSave() override;
 
     // Thread: formatted and written on a thread of its own. Inline: at once on the caller's
@@ -156,6 +165,7 @@ private:
     const std::shared_ptr<const tMeasList> FList;
     const tChosenFile FChosen;
     const tCsvContext FContext;
+    const tListXlsxTexts FTexts;
     std::atomic<bool> FCancel{false};
     std::atomic<int> FRows{0};
     QThread* FThread = nullptr;
@@ -173,7 +183,8 @@ constexpr int kListSaveInlineRows = 1000;
 // on its own thread otherwise, as tListSave tells) and the information box with the reason
 // when the file could not be written. done gets whether the file was saved, once the save has
 // ended; it is not called when nothing is saved for an empty list or a cancelled dialog. The
-// save, or nullptr when none was started or it has ended already.
+// save, or nullptr when none was started or it has ended already. A workbook's texts are looked
+// up once the dialog has given the file.
 using tChooseFile = std::function<tChosenFile(QWidget* parent)>;
 tListSave* StartListSave(QWidget* parent, const tMeasList& list, const tCsvContext& context,
                          const tChooseFile& choose, std::function<void(bool saved)> done);

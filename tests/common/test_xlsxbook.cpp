@@ -41,6 +41,7 @@ void FillSample(tXlsxBook& book)
     sheet.Number(2, 2, 7.0, 0);
     sheet.Text(2, 3, QStringLiteral(""));
     sheet.Number(3, 2, std::nan(""), 2);
+    sheet.Number(3, 3, 12345678.0, tXlsxSheet::kScientific);
     sheet.DateTime(3, 1, tLocalTimes::kNoStamp);
     sheet.ColumnWidth(1, 1, 24);
     tXlsxSheet& second = book.AddSheet(QStringLiteral("Protokoll"));
@@ -97,6 +98,9 @@ private slots:
         QCOMPARE(sheet.Cell("C2").FormatCode, QStringLiteral("0.00"));
         QVERIFY(!sheet.Cell("C2").Date);
         QCOMPARE(sheet.Cell("C3").FormatCode, QStringLiteral("0"));
+        QCOMPARE(sheet.Cell("D4").Number, 12345678.0);
+        QCOMPARE(sheet.Cell("D4").FormatCode, QStringLiteral("0.000000E+00"));
+        QVERIFY(!sheet.Cell("D4").Date);
         QCOMPARE(sheet.Cell("D2").Text, QString::fromUtf8("cd/m²"));
         for (const char* ref : {"B2", "B3"}) {
             QCOMPARE(sheet.Cell(ref).Type, tXlsxCell::tType::Number);

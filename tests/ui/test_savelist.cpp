@@ -4,12 +4,13 @@
 #include "common/valuetext.h"
 #include "i18n/language.h"
 #include "i18n/msgmanager.h"
-#include "ui/savelist.h"
 #include "languagefolder.h"
 #include "listcases.h"
 #include "measurerig.h"
 #include "measuring/journal.h"
 #include "measuring/readings.h"
+#include "ui/savelist.h"
+#include "xlsxread.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -32,6 +33,7 @@
 #include <cstring>
 
 Q_DECLARE_METATYPE(tSaveFailure)
+Q_DECLARE_METATYPE(tListFormat)
 
 namespace {
 
@@ -82,11 +84,31 @@ tMeasList ListOf(const std::vector<tSavedReading>& readings)
     return list;
 }
 
-const tCsvContext kContext{QStringLiteral("2.10"), QStringLiteral("ZENTA-Monitor"),
-                           QStringLiteral("VER 1.07"), 1.0f, 5000};
+const tCsvContext kContext{QStringLiteral("2.10"),
+                           QStringLiteral("ZENTA-Monitor"),
+                           QStringLiteral("VER 1.07"),
+                           1.0f,
+                           5000,
+                           0,
+                           tCsvStyle{}};
 
 const QString kTextFilter = QStringLiteral("Text-Dateien (*.txt)");
 const QString kCsvFilter = QStringLiteral("CSV (*.csv)");
+const QString kXlsxFilter = QStringLiteral("Excel-Arbeitsmappe (*.xlsx)");
+
+// The workbook holds the list: one row a reading below the header, its values as numbers.
+void CheckWorkbook(const QString& path, const tMeasList& list)
+{
+    const tXlsxRead book = ReadXlsxFile(path);
+    QVERIFY2(book.Ok(), qPrintable(book.Error));
+    QVERIFY(!book.Sheets.isEmpty());
+    const tXlsxReadSheet& sheet = book.Sheets.first();
+    QCOMPARE(sheet.LastRow, list.Count() + 1);
+    for (const int i : {0, list.Count() - 1}) {
+        QCOMPARE(sheet.Cell(i + 2, 1).Number, double(i + 1));
+        QCOMPARE(float(sheet.Cell(i + 2, 4).Number), list.ValueAt(i));
+    }
+}
 
 // Holds the save's worker before its first write until Release(): the window's side can act
 // while the file is being written.
@@ -148,6 +170,8 @@ private slots:
     void savesAndReplaces();
     void refusedTargets_data();
     void refusedTargets();
+    void listFormatFor_data();
+    void listFormatFor();
     void dialogHelper();
     void dialogFilterInTheLanguage_data();
     void dialogFilterInTheLanguage();
@@ -158,6 +182,7 @@ private slots:
     void aFailureIsToldWithItsReason();
     void savedOnItsOwnThread_data();
     void savedOnItsOwnThread();
+    void cancelLeavesTheOldFile_data();
     void cancelLeavesTheOldFile();
     void failureMidwayLeavesTheOldFile_data();
     void failureMidwayLeavesTheOldFile();
@@ -329,11 +354,35 @@ void TestSaveList::refusedTargets()
     QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("nowhere"))));
 }
 
+void TestSaveList::listFormatFor_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<tListFormat>("filter");
+    QTest::addColumn<tListFormat>("format");
+    const tListFormat text = tListFormat::Text, csv = tListFormat::Csv, xlsx = tListFormat::Xlsx;
+    QTest::newRow(".xlsx, text filter") << "/a/m.xlsx" << text << xlsx;
+    QTest::newRow(".XLSX, CSV filter") << "/a/m.XLSX" << csv << xlsx;
+    QTest::newRow(".csv, workbook filter") << "/a/m.csv" << xlsx << csv;
+    QTest::newRow(".txt, workbook filter") << "/a/m.Txt" << xlsx << text;
+    QTest::newRow("no extension, workbook filter") << "/a/m" << xlsx << xlsx;
+    QTest::newRow("other extension, workbook filter") << "/a/m.xls" << xlsx << xlsx;
+    QTest::newRow(".xls is no workbook of ours") << "/a/m.xls" << text << text;
+    QTest::newRow("a folder named .xlsx") << "/a.xlsx/m" << csv << csv;
+}
+
+void TestSaveList::listFormatFor()
+{
+    QFETCH(QString, path);
+    QFETCH(tListFormat, filter);
+    QFETCH(tListFormat, format);
+    QCOMPARE(ListFormatFor(path, filter), format);
+}
+
 void TestSaveList::dialogHelper()
 {
     QTemporaryDir dir;
     QStringList filters;
-    QString suffix, csvSuffix;
+    QString suffix, csvSuffix, xlsxSuffix;
     bool noOverwriteQuestion = false;
     OnNextModal([&](QWidget* w) {
         auto* dialog = qobject_cast<QFileDialog*>(w);
@@ -344,15 +393,18 @@ void TestSaveList::dialogHelper()
         filters = dialog->nameFilters();
         suffix = dialog->defaultSuffix();
         noOverwriteQuestion = dialog->testOption(QFileDialog::DontConfirmOverwrite);
+        ChooseFilter(dialog, 2);
+        xlsxSuffix = dialog->defaultSuffix();
         ChooseFilter(dialog, 1);
         csvSuffix = dialog->defaultSuffix();
         dialog->selectFile(dir.filePath(QStringLiteral("messung")));
         static_cast<QDialog*>(dialog)->accept(); // as the "Speichern" button does
     });
     const tChosenFile chosen = SDlg(nullptr);
-    QCOMPARE(filters, (QStringList{kTextFilter, kCsvFilter}));
+    QCOMPARE(filters, (QStringList{kTextFilter, kCsvFilter, kXlsxFilter}));
     QCOMPARE(suffix, QStringLiteral("txt"));
     QCOMPARE(csvSuffix, QStringLiteral("csv"));
+    QCOMPARE(xlsxSuffix, QStringLiteral("xlsx"));
     QVERIFY(noOverwriteQuestion);
     QCOMPARE(chosen.Path, dir.filePath(QStringLiteral("messung.csv")));
     QCOMPARE(chosen.Filter, tListFormat::Csv);
@@ -379,12 +431,18 @@ void TestSaveList::dialogFilterInTheLanguage_data()
     QTest::addColumn<int>("language");
     QTest::addColumn<QByteArray>("messages"); // the messages file; empty: none yet
     QTest::addColumn<QString>("filter");
-    QTest::newRow("German, new file") << 0 << QByteArray() << "Text-Dateien (*.txt)";
-    QTest::newRow("French") << 2 << QByteArray("[general]\r\ntxtFilterMsg=Fichiers texte\r\n")
-                            << "Fichiers texte (*.txt)";
+    QTest::addColumn<QString>("xlsxFilter");
+    QTest::newRow("German, new file") << 0 << QByteArray() << "Text-Dateien (*.txt)" << kXlsxFilter;
+    QTest::newRow("French") << 2
+                            << QByteArray("[general]\r\ntxtFilterMsg=Fichiers texte\r\n"
+                                          "xlsxFilterMsg=Classeur Excel\r\n")
+                            << "Fichiers texte (*.txt)"
+                            << "Classeur Excel (*.xlsx)";
     QTest::newRow("Spanish") << 3
-                             << QByteArray("[general]\r\ntxtFilterMsg=Archivos de texto\r\n")
-                             << "Archivos de texto (*.txt)";
+                             << QByteArray("[general]\r\ntxtFilterMsg=Archivos de texto\r\n"
+                                           "xlsxFilterMsg=Libro de Excel\r\n")
+                             << "Archivos de texto (*.txt)"
+                             << "Libro de Excel (*.xlsx)";
 }
 
 // The filter's name follows the language; its pattern does not depend on the translation.
@@ -393,6 +451,7 @@ void TestSaveList::dialogFilterInTheLanguage()
     QFETCH(int, language);
     QFETCH(QByteArray, messages);
     QFETCH(QString, filter);
+    QFETCH(QString, xlsxFilter);
     const tLanguageFolder folder(language);
     if (!messages.isEmpty()) Write(MessagesLanguageFile(), messages);
     CreateMsgManager();
@@ -403,9 +462,11 @@ void TestSaveList::dialogFilterInTheLanguage()
         static_cast<QDialog*>(w)->reject();
     });
     QCOMPARE(SDlg(nullptr).Path, QString());
-    QCOMPARE(filters, (QStringList{filter, kCsvFilter}));
-    if (messages.isEmpty())
+    QCOMPARE(filters, (QStringList{filter, kCsvFilter, xlsxFilter}));
+    if (messages.isEmpty()) {
         QVERIFY(Read(MessagesLanguageFile()).contains("\r\ntxtFilterMsg=Text-Dateien\r\n"));
+        QVERIFY(Read(MessagesLanguageFile()).contains("\r\nxlsxFilterMsg=Excel-Arbeitsmappe\r\n"));
+    }
 }
 
 void TestSaveList::saveWithDialog()
@@ -452,17 +513,27 @@ void TestSaveList::saveWithDialog()
 void TestSaveList::nameAndFilterChooseTheFile_data()
 {
     QTest::addColumn<QString>("typed");
-    QTest::addColumn<int>("filter"); // 0 text, 1 CSV
+    QTest::addColumn<int>("filter"); // 0 text, 1 CSV, 2 workbook
     QTest::addColumn<QString>("saved");
-    QTest::addColumn<bool>("csv");
-    QTest::newRow("text filter, no extension") << "messung" << 0 << "messung.txt" << false;
-    QTest::newRow("CSV filter, no extension") << "messung" << 1 << "messung.csv" << true;
-    QTest::newRow(".csv under the text filter") << "messung.csv" << 0 << "messung.csv" << true;
-    QTest::newRow(".CSV in capitals") << "MESSUNG.CSV" << 0 << "MESSUNG.CSV" << true;
-    QTest::newRow(".txt under the CSV filter") << "messung.txt" << 1 << "messung.txt" << false;
-    QTest::newRow("other extension, text filter") << "messung.dat" << 0 << "messung.dat" << false;
-    QTest::newRow("other extension, CSV filter") << "messung.dat" << 1 << "messung.dat" << true;
-    QTest::newRow("last extension counts") << "messung.csv.txt" << 1 << "messung.csv.txt" << false;
+    QTest::addColumn<int>("format"); // tListFormat
+    const int text = int(tListFormat::Text), csv = int(tListFormat::Csv),
+              xlsx = int(tListFormat::Xlsx);
+    QTest::newRow("text filter, no extension") << "messung" << 0 << "messung.txt" << text;
+    QTest::newRow("CSV filter, no extension") << "messung" << 1 << "messung.csv" << csv;
+    QTest::newRow("workbook filter, no extension") << "messung" << 2 << "messung.xlsx" << xlsx;
+    QTest::newRow(".csv under the text filter") << "messung.csv" << 0 << "messung.csv" << csv;
+    QTest::newRow(".CSV in capitals") << "MESSUNG.CSV" << 0 << "MESSUNG.CSV" << csv;
+    QTest::newRow(".txt under the CSV filter") << "messung.txt" << 1 << "messung.txt" << text;
+    QTest::newRow(".xlsx under the text filter") << "messung.xlsx" << 0 << "messung.xlsx" << xlsx;
+    QTest::newRow(".XlSx in mixed case") << "Messung.XlSx" << 1 << "Messung.XlSx" << xlsx;
+    QTest::newRow(".csv under the workbook filter") << "messung.csv" << 2 << "messung.csv" << csv;
+    QTest::newRow("other extension, text filter") << "messung.dat" << 0 << "messung.dat" << text;
+    QTest::newRow("other extension, CSV filter") << "messung.dat" << 1 << "messung.dat" << csv;
+    QTest::newRow("other extension, workbook filter")
+        << "messung.dat" << 2 << "messung.dat" << xlsx;
+    QTest::newRow("last extension counts") << "messung.csv.txt" << 1 << "messung.csv.txt" << text;
+    QTest::newRow("last extension counts, workbook")
+        << "messung.xlsx.csv" << 2 << "messung.xlsx.csv" << csv;
 }
 
 void TestSaveList::nameAndFilterChooseTheFile()
@@ -470,7 +541,7 @@ void TestSaveList::nameAndFilterChooseTheFile()
     QFETCH(QString, typed);
     QFETCH(int, filter);
     QFETCH(QString, saved);
-    QFETCH(bool, csv);
+    QFETCH(int, format);
     QTemporaryDir dir;
     const tMeasList list = ListOf(kTwo);
     OnNextModal([&](QWidget* w) {
@@ -485,8 +556,12 @@ void TestSaveList::nameAndFilterChooseTheFile()
     });
     QVERIFY(SaveListWithDialog(nullptr, list, kContext));
     QCOMPARE(Entries(dir.path()), QStringList{saved});
-    QCOMPARE(Read(dir.filePath(saved)),
-             csv ? ReadingListCsv(list, kContext) : ReadingListBytes(list, LocaleDecimalPoint()));
+    if (tListFormat(format) == tListFormat::Xlsx)
+        CheckWorkbook(dir.filePath(saved), list);
+    else
+        QCOMPARE(Read(dir.filePath(saved)), tListFormat(format) == tListFormat::Csv
+                                                ? ReadingListCsv(list, kContext)
+                                                : ReadingListBytes(list, LocaleDecimalPoint()));
 }
 
 void TestSaveList::aFailureIsToldWithItsReason_data()
@@ -508,6 +583,13 @@ void TestSaveList::aFailureIsToldWithItsReason_data()
         << "nowhere/x.csv" << 0
         << QString::fromUtf8("Den Ordner gibt es nicht, oder der Name gehört zu einem Ordner.");
     QTest::newRow("CSV, disk error") << "ok.csv" << EIO << "Schreibfehler: " + qt_error_string(EIO);
+    QTest::newRow("workbook, disk full")
+        << "ok.xlsx" << ENOSPC << QString::fromUtf8("Der Datenträger ist voll.");
+    QTest::newRow("workbook, no such folder")
+        << "nowhere/x.xlsx" << 0
+        << QString::fromUtf8("Den Ordner gibt es nicht, oder der Name gehört zu einem Ordner.");
+    QTest::newRow("workbook, disk error")
+        << "ok.xlsx" << EIO << "Schreibfehler: " + qt_error_string(EIO);
 }
 
 void TestSaveList::aFailureIsToldWithItsReason()
@@ -522,6 +604,8 @@ void TestSaveList::aFailureIsToldWithItsReason()
     const QString oldName = name.contains(u'/') ? QStringLiteral("ok.txt") : name;
     const QString old = dir.filePath(oldName);
     Write(old, "7.00;lx;10:00:00\r\n");
+    // A workbook's texts come before its save; the shipped messages files hold them.
+    if (name.endsWith(QLatin1String(".xlsx"))) ListXlsxTexts();
     // Only the list's save fails: the messages file that the box fills is written after it.
     bool struck = false;
     SetSaveFaultForTesting([&](tSaveStep step) {
@@ -555,6 +639,7 @@ void TestSaveList::savedOnItsOwnThread_data()
     QTest::addColumn<QString>("name");
     QTest::newRow("text") << "list.txt";
     QTest::newRow("CSV") << "list.csv";
+    QTest::newRow("workbook") << "list.xlsx";
 }
 
 // On its own thread, in pieces, the file is the one written at once; the old one is replaced
@@ -568,38 +653,56 @@ void TestSaveList::savedOnItsOwnThread()
     const QString path = dir.filePath(name);
     Write(path, "old\r\n");
     const tMeasList list = listcases::HardList();
-    auto* save = new tListSave(nullptr, list, tChosenFile(path), kContext);
+    auto* save = new tListSave(nullptr, list, tChosenFile(path), kContext,
+                               ListXlsxTextsFor(ListFormatFor(path, tListFormat::Text)));
     QSignalSpy finished(save, &tListSave::Finished);
     save->Start(tListSave::tMode::Thread);
     QVERIFY(finished.wait(60000));
     QCOMPARE(finished.first().first().toBool(), true);
-    const QByteArray expected = name.endsWith(QLatin1String(".csv"))
-                                    ? ReadingListCsv(list, kContext)
-                                    : ReadingListBytes(list, LocaleDecimalPoint());
-    QVERIFY(Read(path) == expected);
+    if (name.endsWith(QLatin1String(".xlsx"))) {
+        CheckWorkbook(path, list);
+    } else {
+        const QByteArray expected = name.endsWith(QLatin1String(".csv"))
+                                        ? ReadingListCsv(list, kContext)
+                                        : ReadingListBytes(list, LocaleDecimalPoint());
+        QVERIFY(Read(path) == expected);
+    }
     QCOMPARE(Entries(dir.path()), QStringList{name});
 }
 
 // A save cancelled before its end leaves the old file as it was, no temporary file and no
 // box; it ends as not saved.
+void TestSaveList::cancelLeavesTheOldFile_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("CSV") << "list.csv";
+    QTest::newRow("workbook") << "list.xlsx";
+}
+
 void TestSaveList::cancelLeavesTheOldFile()
 {
+    QFETCH(QString, name);
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("list.csv"));
+    const QString path = dir.filePath(name);
     Write(path, "old\n");
-    auto* save = new tListSave(nullptr, LongList(50000), tChosenFile(path), kContext);
+    auto* save = new tListSave(nullptr, LongList(50000), tChosenFile(path), kContext,
+                               ListXlsxTextsFor(ListFormatFor(path, tListFormat::Text)));
     QSignalSpy finished(save, &tListSave::Finished);
     save->Cancel();
     save->Start(tListSave::tMode::Thread);
     QVERIFY(finished.wait(60000));
     QCOMPARE(finished.first().first().toBool(), false);
     QCOMPARE(Read(path), QByteArray("old\n"));
-    QCOMPARE(Entries(dir.path()), QStringList{QStringLiteral("list.csv")});
+    QCOMPARE(Entries(dir.path()), QStringList{name});
 }
 
 void TestSaveList::failureMidwayLeavesTheOldFile_data()
 {
-    savedOnItsOwnThread_data();
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("failingWrite"); // the piece whose write fails
+    QTest::newRow("text") << "list.txt" << 20;
+    QTest::newRow("CSV") << "list.csv" << 20;
+    QTest::newRow("workbook") << "list.xlsx" << 2;
 }
 
 // A long list whose pieces are made ahead of the disk: a write failing on a later piece ends
@@ -607,16 +710,18 @@ void TestSaveList::failureMidwayLeavesTheOldFile_data()
 void TestSaveList::failureMidwayLeavesTheOldFile()
 {
     QFETCH(QString, name);
+    QFETCH(int, failingWrite);
     QTemporaryDir dir;
     const QString path = dir.filePath(name);
     Write(path, "old\n");
     int writes = 0;
     SetSaveFaultForTesting([&](tSaveStep step) {
-        return step == tSaveStep::Write && ++writes == 20 ? ENOSPC : 0;
+        return step == tSaveStep::Write && ++writes == failingWrite ? ENOSPC : 0;
     });
     const tMeasList list = LongList(100000);
-    const tSaveOutcome outcome =
-        WriteListFile(path, list, ListFormatFor(path, tListFormat::Text), kContext, u'.');
+    const tSaveOutcome outcome = WriteListFile(path, list, ListFormatFor(path, tListFormat::Text),
+                                               kContext, u'.', ListXlsxTexts());
+    QVERIFY(writes >= failingWrite);
     SetSaveFaultForTesting({});
     QCOMPARE(outcome.Failure, tSaveFailure::NoSpace);
     QCOMPARE(Read(path), QByteArray("old\n"));
@@ -635,7 +740,8 @@ void TestSaveList::progressBoxCancels()
     QWidget window;
     window.show();
     tHeldWrite held;
-    auto* save = new tListSave(&window, LongList(50000), tChosenFile(path), kContext);
+    auto* save = new tListSave(&window, LongList(50000), tChosenFile(path), kContext,
+                               ListXlsxTextsFor(ListFormatFor(path, tListFormat::Text)));
     QSignalSpy finished(save, &tListSave::Finished);
     save->Start(tListSave::tMode::Thread);
     held.WaitUntilWriting();
