@@ -4,9 +4,9 @@
 // daylight in the room a second walk with the lights off takes it out. The window shows the
 // active area's cells coloured by value with isolux lines, the figures Ē, Emin, Emax, U0 and
 // Ud with the requirements met or not (no verdict while points are missing), keeps the
-// measurement record, and saves the survey, a CSV file and a PDF report. Not modal, one at a
-// time; it measures through the measuring session, and takes the factor, the quantity's unit
-// and the device from it at the moment it needs them.
+// measurement record, and saves the survey, a CSV file or a workbook, and a PDF report. Not
+// modal, one at a time; it measures through the measuring session, and takes the factor, the
+// quantity's unit and the device from it at the moment it needs them.
 #pragma once
 
 #include "survey/areatargets.h"
@@ -34,6 +34,14 @@ enum class tSurveyFileKind { Survey, Csv, Pdf };
 using tSurveyFileChooser =
     std::function<QString(QWidget* parent, tSurveyFileKind kind, bool save)>;
 QString ChooseSurveyFile(QWidget* parent, tSurveyFileKind kind, bool save);
+
+// What the export (tSurveyFileKind::Csv) writes: the CSV file or the workbook.
+enum class tSurveyExport { Csv, Workbook };
+// The format a name gives: ".xlsx" the workbook, any other the CSV file.
+tSurveyExport SurveyExportOf(const QString& path);
+// The chosen name, with the ending of the chosen file type added when it has none of the
+// exports' (".csv", ".txt", ".xlsx", in any case): "Raum 1.2" becomes "Raum 1.2.xlsx".
+QString SurveyExportPath(const QString& chosen, tSurveyExport fileType);
 
 // The user's own task presets: a file in the user's data folder. Tests put theirs elsewhere
 // (an empty path restores the user's).
