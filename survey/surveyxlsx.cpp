@@ -23,6 +23,13 @@ QString OffsetText(int seconds)
                                                     .arg(minutes % 60, 2, 10, QChar(u'0'));
 }
 
+// A reading, or a figure of readings, to their precision (floats): 512.3, not the double
+// 512.29998779296875 that the float is, as the CSV file writes them.
+double Figure(double value)
+{
+    return ShortestNumber(float(value)).toDouble();
+}
+
 QString AreaName(const tSurvey& area, const tSurveyWorkbookTexts& t)
 {
     const tSurveySetup& s = area.Setup();
@@ -67,7 +74,7 @@ void GridSheet(tXlsxBook& book, const tSurveyDoc& doc, int index, const tSurveyW
             const tSurveyCell cell = SavableCell(area.Cell(i));
             const std::optional<double> value = area.Effective(i);
             if (cell.HasValue() && value)
-                sheet.Number(r + 1, c + 1, *value, kDecimals);
+                sheet.Number(r + 1, c + 1, Figure(*value), kDecimals);
             else if (cell.State == tSurveyCell::tState::Overload ||
                      cell.DarkState == tSurveyCell::tState::Overload)
                 sheet.Text(r + 1, c + 1, t.Overload);
@@ -101,13 +108,13 @@ void PointsSheet(tXlsxBook& book, const tSurveyDoc& doc, const tSurveyWorkbookTe
             sheet.Number(row, 1, col + 1);
             sheet.Number(row, 2, CentreM(col, s.SpacingX, s.Band));
             sheet.Number(row, 3, CentreM(r, s.SpacingY, s.Band));
-            sheet.Number(row, 4, *value, kDecimals);
+            sheet.Number(row, 4, Figure(*value), kDecimals);
             sheet.Text(row, 5, SurveyUnitName(c.Unit));
             sheet.DateTime(row, 6, c.StampMs);
             sheet.Text(row, 7, OffsetText(times.OffsetAt(c.StampMs)));
             sheet.Number(row, 8, a + 1);
-            sheet.Number(row, 9, double(c.Value), kDecimals);
-            if (c.HasDark()) sheet.Number(row, 10, double(c.DarkValue), kDecimals);
+            sheet.Number(row, 9, Figure(c.Value), kDecimals);
+            if (c.HasDark()) sheet.Number(row, 10, Figure(c.DarkValue), kDecimals);
             ++row;
         }
     }
@@ -132,12 +139,12 @@ void FiguresSheet(tXlsxBook& book, const tSurveyDoc& doc, const tSurveyWorkbookT
         sheet.Number(row, 4, f.Measured);
         sheet.Number(row, 5, f.Total);
         if (f.Measured > 0) {
-            sheet.Number(row, 6, f.Mean, kDecimals);
-            sheet.Number(row, 7, f.Min, kDecimals);
-            sheet.Number(row, 8, f.Max, kDecimals);
+            sheet.Number(row, 6, Figure(f.Mean), kDecimals);
+            sheet.Number(row, 7, Figure(f.Min), kDecimals);
+            sheet.Number(row, 8, Figure(f.Max), kDecimals);
         }
-        Optional(sheet, row, 9, f.U0, kDecimals);
-        Optional(sheet, row, 10, f.Ud, kDecimals);
+        if (f.U0) sheet.Number(row, 9, Figure(*f.U0), kDecimals);
+        if (f.Ud) sheet.Number(row, 10, Figure(*f.Ud), kDecimals);
         Optional(sheet, row, 11, s.RequiredMean, kDecimals);
         Optional(sheet, row, 12, s.MaintenanceFactor, kDecimals);
         Optional(sheet, row, 13, f.TargetMean, kDecimals);
@@ -179,11 +186,11 @@ void RecordSheet(tXlsxBook& book, const tSurveyDoc& doc, const tSurveyWorkbookTe
     text(t.Meter, r.MeterModel);
     text(t.MeterVersion, r.MeterVersion);
     text(t.Serial, r.MeterSerial);
-    // The day as a date: its local midnight.
-    moment(t.Calibrated, r.CalibrationDate.isValid()
-                             ? std::optional<int64_t>(
-                                   QDateTime(r.CalibrationDate, QTime(0, 0)).toMSecsSinceEpoch())
-                             : std::nullopt);
+    // The day as a date-time at its local midnight.
+    sheet.Bold(row, 0, t.Calibrated);
+    if (r.CalibrationDate.isValid())
+        sheet.DateTime(row, 1, QDateTime(r.CalibrationDate, QTime(0, 0)).toMSecsSinceEpoch());
+    ++row;
     number(t.Height, r.HeightM, 2, "m");
     number(t.Temperature, r.TemperatureC, 1, "°C");
     number(t.Mains, r.MainsVoltageV, 0, "V");

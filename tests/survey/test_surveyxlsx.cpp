@@ -190,11 +190,18 @@ void CheckCell(const tXlsxReadSheet& sheet, int row, int col, const QString& exp
         return;
     }
     QVERIFY2(cell.Type == tType::Number, qPrintable(where + QStringLiteral(" no number")));
-    const double value = expected.mid(2).toDouble();
-    QVERIFY2(std::fabs(cell.Number - value) <= 1e-6 * std::max(1.0, std::fabs(value)),
-             qPrintable(where + QStringLiteral(": %1, not %2").arg(cell.Number).arg(value)));
+    // Readings as the meter gave them, 512.3, not the float's 512.29998779296875.
+    QCOMPARE(cell.Number, expected.mid(2).toDouble());
     if (!format.isEmpty()) QCOMPARE(cell.FormatCode, format);
     QVERIFY(!cell.Date);
+}
+
+// A figure to the readings' precision.
+void CheckFigure(const tXlsxCell& cell, double expected)
+{
+    QCOMPARE(cell.Type, tType::Number);
+    QCOMPARE(float(cell.Number), float(expected));
+    QCOMPARE(cell.FormatCode, QStringLiteral("0.00"));
 }
 
 void CheckDateTime(const tXlsxCell& cell, double serial)
@@ -339,12 +346,9 @@ private slots:
         for (int col = 0; col < cells.size(); ++col)
             CheckCell(*s, row, col + 1, cells[col]);
         const tSurveyFigures f = SurveyFigures(Sample().Area(area));
-        const QString n = QStringLiteral("n:%1");
-        const QStringList figures{n.arg(f.Mean, 0, 'g', 17), n.arg(f.Min, 0, 'g', 17),
-                                  n.arg(f.Max, 0, 'g', 17), n.arg(*f.U0, 0, 'g', 17),
-                                  n.arg(*f.Ud, 0, 'g', 17)};
-        for (int col = 0; col < figures.size(); ++col)
-            CheckCell(*s, row, col + 7, figures[col], QStringLiteral("0.00"));
+        const double figures[] = {f.Mean, f.Min, f.Max, *f.U0, *f.Ud};
+        for (int col = 0; col < 5; ++col)
+            CheckFigure(s->Cell(row, col + 7), figures[col]);
         for (int col = 0; col < required.size(); ++col)
             CheckCell(*s, row, col + 12, required[col]);
     }
