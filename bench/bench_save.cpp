@@ -1,9 +1,10 @@
 // bench_save: "Liste speichern" as the user waits for it, from the button to the closed file.
 // The real main window holds a list of N readings (every half second, across the change to
-// summer time, in Europe/Berlin); its save button writes the list as text and as CSV through
-// the real writer and the safe save. A 1 ms timer on the window's thread records the longest
-// gap of the event loop meanwhile. The baseline, in the same run: a plain writer that hands
-// the very same bytes, formatted beforehand, to the same safe save.
+// summer time, in Europe/Berlin); its save button writes the list as text, as CSV and as a
+// workbook (.xlsx) through the real writer and the safe save. A 1 ms timer on the window's
+// thread records the longest gap of the event loop meanwhile. The baseline, in the same run:
+// a plain writer that hands the very same bytes, formatted beforehand, to the same safe save
+// (none for the workbook).
 //
 //   bench_save [--readings N (default 1000000)] [--runs R (default 3)] [--dir FOLDER]
 //
@@ -24,11 +25,13 @@
 #include "ui/listexport.h"
 #include "ui/mainform.h"
 #include "ui/savelist.h"
+#include "ui/settings.h"
 
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -185,8 +188,10 @@ int main(int argc, char* argv[])
         // The CSV rows as the list export writes them; the comment lines above them name what
         // the window knows, so they are taken from the window's first file.
         const QByteArray csvRows = [&session] {
-            const QByteArray all = ReadingListCsv(session.List(), tCsvContext());
-            return all.mid(all.indexOf("\nindex;") + 1);
+            tCsvContext context;
+            context.Style = UserCsvStyle(); // the window's, as the user chose
+            const QByteArray all = ReadingListCsv(session.List(), context);
+            return all.mid(all.indexOf("\nindex") + 1);
         }();
 
         std::printf("%d readings, %d runs each, files in %s\n", count, runs,
@@ -223,7 +228,7 @@ int main(int argc, char* argv[])
                 // at a time into one buffer as the window's writer does, without the time the
                 // system takes to hand out fresh memory.
                 const tMeasList& list = session.List();
-                tCsvRows csvRows(list);
+                tCsvRows csvRows(list, UserCsvStyle());
                 tTextRows textRows(list, LocaleDecimalPoint());
                 QByteArray piece;
                 QElapsedTimer formatting;
@@ -243,6 +248,25 @@ int main(int argc, char* argv[])
                         Median(format), Median(windowProcessor), Median(plainProcessor),
                         same ? "" : "   WRONG BYTES");
             if (!same) result = 1;
+        }
+        // The workbook through the window as well. Its bytes differ from save to save (the
+        // times inside the archive), so there is no plain writer to hold it against.
+        {
+            const QString path = folder.filePath(QStringLiteral("list.xlsx"));
+            std::vector<double> window, gaps, windowProcessor;
+            for (int r = 0; r < runs + 1; ++r) {
+                const tRun run = SaveThroughWindow(app, form, path, QByteArray());
+                if (r == 0) continue; // warm-up
+                window.push_back(run.Seconds);
+                windowProcessor.push_back(run.Processor);
+                gaps.push_back(run.LongestGapMs);
+            }
+            const qint64 size = QFileInfo(path).size();
+            std::printf("%-6s %8.1f %11.3f %10s %7s %15.1f %12s %7.3f%s\n", "xlsx",
+                        double(size) / 1e6, Median(window), "-", "-",
+                        *std::max_element(gaps.begin(), gaps.end()), "-",
+                        Median(windowProcessor), size > 0 ? "" : "   NO FILE");
+            if (size <= 0) result = 1;
         }
     }
     FreeMsgManager();

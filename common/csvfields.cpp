@@ -24,8 +24,9 @@ bool ReadsBackThroughDouble(const char* text, const char* end, float value)
 }
 
 // Powers of ten that a double holds exactly.
-constexpr double kTens[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                              1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr double kTens[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                              1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                              1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
 // x * 10^k with one rounding.
 double TimesTen(double x, int k)
@@ -33,8 +34,7 @@ double TimesTen(double x, int k)
     return k >= 0 ? x * kTens[k] : x / kTens[-k];
 }
 
-constexpr double kInverseTens[10] = {1e0,  1e-1, 1e-2, 1e-3, 1e-4,
-                                     1e-5, 1e-6, 1e-7, 1e-8, 1e-9};
+constexpr double kInverseTens[10] = {1e0, 1e-1, 1e-2, 1e-3, 1e-4, 1e-5, 1e-6, 1e-7, 1e-8, 1e-9};
 
 // The count digits of n (below 10^9) with a point after the first point of them (none when
 // that is all of them) to out, which holds 16 bytes; returns their end.
@@ -99,7 +99,8 @@ struct tDecimalStart {
         double half = 1.0 / double(uint64_t(1) << 34); // half the ulp at 2^-10
         for (int e = 0; e < 34; ++e, half *= 2) {
             int d = 0;
-            for (double width = half; width <= 0.5 && d < 8; width *= 10) ++d;
+            for (double width = half; width <= 0.5 && d < 8; width *= 10)
+                ++d;
             Decimals[e] = int8_t(d);
         }
     }
@@ -287,6 +288,11 @@ QString ShortestNumber(double value)
     return QString::fromLatin1(buf, int(end.ptr - buf));
 }
 
+QString ShortestNumber(double value, QChar decimalPoint)
+{
+    return ShortestNumber(value).replace(u'.', decimalPoint);
+}
+
 QString ShortestNumber(float value, QChar decimalPoint)
 {
     return ShortestNumber(value).replace(u'.', decimalPoint);
@@ -301,6 +307,65 @@ QString IsoLocalDateTime(const QDateTime& stamp)
     const int minutes = (offset < 0 ? -offset : offset) / 60;
     return local.toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz")) +
            (offset < 0 ? u'-' : u'+') + QString::asprintf("%02d:%02d", minutes / 60, minutes % 60);
+}
+
+tCsvStyle CsvStyleOf(tCsvConvention convention, QChar languagePoint)
+{
+    switch (convention) {
+    case tCsvConvention::Language:
+        break;
+    case tCsvConvention::SemicolonComma:
+        return {';', ','};
+    case tCsvConvention::CommaPoint:
+        return {',', '.'};
+    case tCsvConvention::SemicolonPoint:
+        return {';', '.'};
+    }
+    return languagePoint == u',' ? tCsvStyle{';', ','} : tCsvStyle{',', '.'};
+}
+
+QString SheetDateTime(int64_t msSinceEpoch, const tCsvStyle& style)
+{
+    char text[tLocalTimes::kIsoChars + 1];
+    tLocalTimes times;
+    const char* const end = times.Sheet(text, msSinceEpoch, style.Separator, style.DecimalPoint);
+    return QString::fromUtf8(text, int(end - text));
+}
+
+QByteArray CsvStyleComments(const tCsvStyle& style)
+{
+    return QByteArray("# separator: ") + style.Separator + "\n# decimal: " + style.DecimalPoint +
+           '\n';
+}
+
+char* tLocalTimes::SheetOther(char* out, const char* iso, const char* end, char separator,
+                              char decimalPoint)
+{
+    if (end == iso) { // no stamp: both fields empty
+        *out = separator;
+        return out + 1;
+    }
+    // "<date>T<hh:mm:ss>.<zzz><offset>"
+    const char* const t = static_cast<const char*>(std::memchr(iso, 'T', size_t(end - iso)));
+    const char* const dot =
+        t ? static_cast<const char*>(std::memchr(t, '.', size_t(end - t))) : nullptr;
+    if (!t || !dot || end - dot < 4) { // not expected; the text as it is
+        std::memcpy(out, iso, size_t(end - iso));
+        return out + (end - iso);
+    }
+    const char* const zone = dot + 4;
+    char* p = out;
+    std::memcpy(p, iso, size_t(t - iso));
+    p += t - iso;
+    *p++ = ' ';
+    std::memcpy(p, t + 1, size_t(dot - t - 1));
+    p += dot - t - 1;
+    *p++ = decimalPoint;
+    std::memcpy(p, dot + 1, 3);
+    p += 3;
+    *p++ = separator;
+    std::memcpy(p, zone, size_t(end - zone));
+    return p + (end - zone);
 }
 
 QString CsvField(const QString& field)
@@ -388,7 +453,8 @@ int tLocalTimes::OffsetAt(int64_t ms)
     int64_t until = ms + kYearMs;
     int64_t from = ms - kYearMs;
     if (next.atUtc.isValid()) until = std::min<int64_t>(until, next.atUtc.toMSecsSinceEpoch());
-    if (previous.atUtc.isValid()) from = std::max<int64_t>(from, previous.atUtc.toMSecsSinceEpoch());
+    if (previous.atUtc.isValid())
+        from = std::max<int64_t>(from, previous.atUtc.toMSecsSinceEpoch());
     if (from <= ms && ms < until && QtOffset(until - 1) == FOffset && QtOffset(from) == FOffset) {
         FFrom = from;
         FUntil = until;

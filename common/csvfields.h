@@ -7,8 +7,8 @@
 #include <QDateTime>
 #include <QString>
 #include <QTimeZone>
-#include <QtEndian>
 #include <QtAlgorithms>
+#include <QtEndian>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
@@ -23,6 +23,7 @@ QString ShortestNumber(float value);
 QString ShortestNumber(float value, QChar decimalPoint);
 // The same for a figure worked out in double precision (a position, a mean).
 QString ShortestNumber(double value);
+QString ShortestNumber(double value, QChar decimalPoint);
 // ShortestNumber(value) as Latin-1 bytes into out, which holds at least kShortestChars; the
 // number of bytes. For files of many numbers, without a string per number.
 constexpr int kShortestChars = 32;
@@ -98,8 +99,10 @@ inline char* UnsignedChars(char* out, uint32_t n)
             return TwoDigitChars(out, int(n));
         }
         const uint32_t high = n / 100;
-        if (high < 10) *out++ = char('0' + high);
-        else out = TwoDigitChars(out, int(high));
+        if (high < 10)
+            *out++ = char('0' + high);
+        else
+            out = TwoDigitChars(out, int(high));
         return TwoDigitChars(out, int(n % 100));
     }
     if (n >= 100000000) return std::to_chars(out, out + 10, n).ptr;
@@ -112,6 +115,38 @@ inline char* UnsignedChars(char* out, uint32_t n)
 // e.g. "2026-06-01T08:00:00.250+02:00": a reader elsewhere, or after the clocks changed,
 // still gets the moment right. Empty for an invalid stamp.
 QString IsoLocalDateTime(const QDateTime& stamp);
+
+// How a CSV file divides its fields and writes its decimals. A spreadsheet reads a file as
+// numbers and date-times only in the convention of its own language: where the decimal sign
+// is a comma, fields are divided by ';' (a decimal point there is taken for a thousands
+// separator, "123.456" lx for 123456); where it is a point, by ','.
+struct tCsvStyle {
+    char Separator = ';';
+    char DecimalPoint = '.';
+    friend bool operator==(const tCsvStyle& a, const tCsvStyle& b)
+    {
+        return a.Separator == b.Separator && a.DecimalPoint == b.DecimalPoint;
+    }
+};
+
+// What the user chose for the files: the language's convention, or one of the fixed ones.
+// Stored by number: the order stays.
+enum class tCsvConvention : uint8_t { Language, SemicolonComma, CommaPoint, SemicolonPoint };
+constexpr int kCsvConventions = 4;
+
+// The style of a convention for a language whose decimal sign is languagePoint.
+tCsvStyle CsvStyleOf(tCsvConvention convention, QChar languagePoint);
+
+// A local date and time as a spreadsheet reads it, then the UTC offset in force at that
+// moment as a field of its own: "2026-12-13 10:23:06.332,+01:00", or with a decimal comma
+// "2026-12-13 10:23:06,332;+01:00" (spreadsheets of such languages take only their own
+// decimal sign before the milliseconds). An invalid stamp gives two empty fields. The offset
+// keeps the moment unambiguous when the clocks go back: UTC is date_time - utc_offset.
+QString SheetDateTime(int64_t msSinceEpoch, const tCsvStyle& style);
+
+// The lines a CSV file names its style with, "# separator: ;" and "# decimal: ,", each
+// ending in LF.
+QByteArray CsvStyleComments(const tCsvStyle& style);
 
 // The field as it is, or in double quotes with inner quotes doubled when it holds ';', '"',
 // CR or LF.
@@ -148,6 +183,22 @@ public:
         std::memcpy(out + 20, kDigitTable.Three + 4 * into, 3);
         return out + kIsoLength;
     }
+    // Writes SheetDateTime(msSinceEpoch, {separator, decimalPoint}) as UTF-8 to out, which
+    // holds at least kIsoChars + 1; returns the end.
+    char* Sheet(char* out, int64_t msSinceEpoch, char separator, char decimalPoint)
+    {
+        char iso[kIsoChars];
+        const char* const end = Iso(iso, msSinceEpoch);
+        if (end - iso == kIsoLength && iso[10] == 'T') { // the common case
+            std::memcpy(out, iso, 23);
+            out[10] = ' ';
+            out[19] = decimalPoint;
+            out[23] = separator;
+            std::memcpy(out + 24, iso + 23, 6);
+            return out + 30;
+        }
+        return SheetOther(out, iso, end, separator, decimalPoint);
+    }
     // Writes the local time of day "hh:mm:ss" ("00:00:00" for kNoStamp); returns the end.
     char* Clock(char* out, int64_t msSinceEpoch)
     {
@@ -165,6 +216,9 @@ public:
 private:
     // Milliseconds of local time, or false for a stamp outside the years it works out itself.
     bool LocalMs(int64_t msSinceEpoch, int64_t& local, int& offset);
+    // Sheet for a text of another length: none, or a year of more than four digits.
+    static char* SheetOther(char* out, const char* iso, const char* end, char separator,
+                            char decimalPoint);
     // Iso and Clock for a stamp outside the second they keep.
     char* IsoOther(char* out, int64_t msSinceEpoch);
     char* ClockOther(char* out, int64_t msSinceEpoch);
@@ -186,11 +240,11 @@ private:
     }
 
     QTimeZone FZone;
-    int64_t FFrom = 0;  // the run of FOffset: FFrom <= stamp < FUntil
+    int64_t FFrom = 0; // the run of FOffset: FFrom <= stamp < FUntil
     int64_t FUntil = 0;
     int FOffset = 0;
-    int64_t FDay = -1; // the local day FDate names
-    char FDate[11];    // "yyyy-MM-ddT"
+    int64_t FDay = -1;        // the local day FDate names
+    char FDate[11];           // "yyyy-MM-ddT"
     int FZoneTextOffset = -1; // the offset FZoneText names, seconds (never -1 s)
     char FZoneText[6];        // "+hh:mm"
     // The UTC second whose text FIso holds; Iso writes the milliseconds into it.

@@ -45,8 +45,8 @@ QRect PanelPlaceAwayFrom(QSize area, QSize panel, QPoint target, int clearance)
     const int w = area.width(), h = area.height();
     const int pw = panel.width(), ph = panel.height();
     const int cx = (w - pw) / 2, cy = (h - ph) / 2;
-    const QPoint places[] = {{cx, h - ph}, {cx, 0},       {0, cy},      {w - pw, cy},
-                             {0, h - ph},  {w - pw, h - ph}, {0, 0},    {w - pw, 0}};
+    const QPoint places[] = {{cx, h - ph}, {cx, 0},          {0, cy}, {w - pw, cy},
+                             {0, h - ph},  {w - pw, h - ph}, {0, 0},  {w - pw, 0}};
     QRect farthest;
     int farthestDistance = -1;
     for (const QPoint& place : places) {
@@ -127,8 +127,10 @@ tNineResult NineResultOf(const std::array<float, kNinePoints>& white, float blac
         r.Uniformity = double(r.Min) / r.Max;
         r.NonUniformityPercent = (double(r.Max) - r.Min) / r.Max * 100.0;
     }
-    if (black > 0) r.Contrast = double(r.CentreWhite()) / black;
-    else if (r.CentreWhite() > 0) r.Contrast = std::numeric_limits<double>::infinity();
+    if (black > 0)
+        r.Contrast = double(r.CentreWhite()) / black;
+    else if (r.CentreWhite() > 0)
+        r.Contrast = std::numeric_limits<double>::infinity();
     return r;
 }
 
@@ -136,55 +138,81 @@ tNineResult NineResultOf(const std::array<float, kNinePoints>& white, float blac
 
 namespace {
 
-// item;point;x_percent;y_percent;field_percent;value;unit;time
-QByteArray Row(const QByteArray& item, const QByteArray& point, const QByteArray& x,
-               const QByteArray& y, const QByteArray& field, const QByteArray& value,
-               const QByteArray& unit, const QByteArray& time)
-{
-    return item + ';' + point + ';' + x + ';' + y + ';' + field + ';' + value + ';' + unit + ';' +
-           time + '\n';
-}
+// The rows of one file, in its style.
+class tNineCsv {
+public:
+    explicit tNineCsv(const tCsvStyle& style) : FStyle(style) {}
 
-QByteArray ReadingRow(const QByteArray& item, int point, int fieldPercent,
-                      const tNineReading& reading)
-{
-    return Row(item, QByteArray::number(point + 1), QByteArray::number(PointPercentX(point)),
-               QByteArray::number(PointPercentY(point)), QByteArray::number(fieldPercent),
-               ShortestNumber(reading.Value).toUtf8(), UnitSymbol(reading.Unit).toUtf8(),
-               IsoLocalDateTime(reading.StampMs).toUtf8());
-}
+    // item;point;x_percent;y_percent;field_percent;value;unit;date_time;utc_offset
+    QByteArray Row(const QByteArray& item, const QByteArray& point, const QByteArray& x,
+                   const QByteArray& y, const QByteArray& field, const QByteArray& value,
+                   const QByteArray& unit, const QByteArray& time) const
+    {
+        const char s = FStyle.Separator;
+        return item + s + point + s + x + s + y + s + field + s + value + s + unit + s + time +
+               '\n';
+    }
 
-QByteArray FigureRow(const QByteArray& item, const std::optional<double>& value,
-                     const QByteArray& unit)
-{
-    return Row(item, {}, {}, {}, {}, value ? ShortestNumber(float(*value)).toUtf8() : QByteArray(), unit,
-               {});
-}
+    QByteArray ReadingRow(const QByteArray& item, int point, int fieldPercent,
+                          const tNineReading& reading) const
+    {
+        return Row(item, QByteArray::number(point + 1), QByteArray::number(PointPercentX(point)),
+                   QByteArray::number(PointPercentY(point)), QByteArray::number(fieldPercent),
+                   Number(reading.Value), Unit(reading.Unit),
+                   SheetDateTime(reading.StampMs, FStyle).toUtf8());
+    }
+
+    // A figure: no time, so both time fields empty.
+    QByteArray FigureRow(const QByteArray& item, const std::optional<double>& value,
+                         const QByteArray& unit) const
+    {
+        return Row(item, {}, {}, {}, {}, value ? Number(float(*value)) : QByteArray(), unit,
+                   QByteArray(1, FStyle.Separator));
+    }
+
+    QByteArray Number(float value) const
+    {
+        return ShortestNumber(value, QChar(FStyle.DecimalPoint)).toUtf8();
+    }
+    QByteArray Unit(uint8_t code) const
+    {
+        return CsvField(UnitSymbol(code), QChar(FStyle.Separator)).toUtf8();
+    }
+
+private:
+    const tCsvStyle FStyle;
+};
 
 } // namespace
 
-QByteArray NinePointCsv(const tNinePointRun& run)
+QByteArray NinePointCsv(const tNinePointRun& run, const tCsvStyle& style)
 {
+    const tNineCsv rows(style);
+    // 2: the date and time as a spreadsheet reads them, the UTC offset a column of its own.
     QByteArray csv = "# Quirrel2 nine-point uniformity and contrast\n"
-                     "# format 1\n"
-                     "item;point;x_percent;y_percent;field_percent;value;unit;time\n";
+                     "# format 2\n" +
+                     CsvStyleComments(style) +
+                     QByteArray("item;point;x_percent;y_percent;field_percent;value;unit;date_time;"
+                                "utc_offset\n")
+                         .replace(';', style.Separator);
     for (int step = 0; step < tNinePointRun::kSteps; ++step) {
         const auto& reading = run.Reading(step);
         if (!reading) continue;
         const bool black = step == tNinePointRun::kBlackStep;
-        csv += ReadingRow("reading", black ? kCentrePoint : step, black ? 0 : 100, *reading);
+        csv += rows.ReadingRow("reading", black ? kCentrePoint : step, black ? 0 : 100, *reading);
     }
     if (!run.Finished()) return csv;
 
     const tNineResult r = run.Result();
-    const QByteArray unit = UnitSymbol(r.Unit).toUtf8();
-    csv += FigureRow("Lmin", r.Min, unit);
-    csv += FigureRow("Lmax", r.Max, unit);
-    csv += FigureRow("mean", r.Mean, unit);
-    csv += FigureRow("uniformity", r.Uniformity, {});
-    csv += FigureRow("non_uniformity", r.NonUniformityPercent, "%");
-    csv += ReadingRow("centre_white", kCentrePoint, 100, *run.Reading(kCentrePoint));
-    csv += ReadingRow("centre_black", kCentrePoint, 0, *run.Reading(tNinePointRun::kBlackStep));
-    csv += FigureRow("contrast", r.Contrast, {});
+    const QByteArray unit = rows.Unit(r.Unit);
+    csv += rows.FigureRow("Lmin", r.Min, unit);
+    csv += rows.FigureRow("Lmax", r.Max, unit);
+    csv += rows.FigureRow("mean", r.Mean, unit);
+    csv += rows.FigureRow("uniformity", r.Uniformity, {});
+    csv += rows.FigureRow("non_uniformity", r.NonUniformityPercent, "%");
+    csv += rows.ReadingRow("centre_white", kCentrePoint, 100, *run.Reading(kCentrePoint));
+    csv +=
+        rows.ReadingRow("centre_black", kCentrePoint, 0, *run.Reading(tNinePointRun::kBlackStep));
+    csv += rows.FigureRow("contrast", r.Contrast, {});
     return csv;
 }

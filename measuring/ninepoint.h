@@ -4,6 +4,8 @@
 // their own; the test picture only draws and wires them.
 #pragma once
 
+#include "common/csvfields.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QPoint>
@@ -94,8 +96,8 @@ private:
     std::array<std::optional<tNineReading>, kSteps> FReadings{};
 };
 
-// The CSV file of a finished measurement: one row per reading (the nine points on white,
-// then the centre on black), then one row per figure, under one header row. A contrast
-// against a black reading of 0 is "inf"; a figure without meaning is an empty field.
-QByteArray NinePointCsv(const tNinePointRun& run);
+// The CSV file of a finished measurement in the given style: one row per reading (the nine
+// points on white, then the centre on black), then one row per figure, under one header row.
+// A contrast against a black reading of 0 is "inf"; a figure without meaning is an empty field.
+QByteArray NinePointCsv(const tNinePointRun& run, const tCsvStyle& style);
 

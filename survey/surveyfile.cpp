@@ -604,32 +604,39 @@ void Comment(QString& text, const QString& key, const QString& value)
     text += QStringLiteral("# ") + key + QStringLiteral(": ") + value.simplified() + u'\n';
 }
 
-QString OptionalText(const std::optional<double>& value)
-{
-    return value ? ShortestNumber(*value) : QString();
-}
-
-// A figure to the precision of the readings it comes from (floats), not the double's noise.
-QString Figure(double value)
-{
-    return ShortestNumber(float(value));
-}
-
-QString OptionalFigure(const std::optional<double>& value)
-{
-    return value ? Figure(*value) : QString();
-}
-
 QString Verdict(const std::optional<bool>& met)
 {
     return !met ? QStringLiteral("none") : *met ? QStringLiteral("met") : QStringLiteral("not met");
 }
 
+// The numbers of one file, with its decimal sign.
+class tCsvNumbers {
+public:
+    explicit tCsvNumbers(QChar decimalPoint) : FPoint(decimalPoint) {}
+    QString Text(double value) const { return ShortestNumber(value, FPoint); }
+    QString Text(const std::optional<double>& value) const
+    {
+        return value ? Text(*value) : QString();
+    }
+    // A figure to the precision of the readings it comes from (floats), not the double's
+    // noise.
+    QString Figure(double value) const { return ShortestNumber(float(value), FPoint); }
+    QString Figure(const std::optional<double>& value) const
+    {
+        return value ? Figure(*value) : QString();
+    }
+
+private:
+    const QChar FPoint;
+};
+
 } // namespace
 
-QByteArray SurveyCsvBytes(const tSurveyDoc& survey)
+QByteArray SurveyCsvBytes(const tSurveyDoc& survey, const tCsvStyle& style)
 {
-    QString text;
+    const tCsvNumbers n(QChar(style.DecimalPoint));
+    const QChar separator(style.Separator);
+    QString text = QString::fromLatin1(CsvStyleComments(style));
     const tSurveyRecord& r = survey.Record;
     Comment(text, QStringLiteral("site"), r.Site);
     Comment(text, QStringLiteral("room"), r.Room);
@@ -640,11 +647,11 @@ QByteArray SurveyCsvBytes(const tSurveyDoc& survey)
     Comment(text, QStringLiteral("meter_serial"), r.MeterSerial);
     Comment(text, QStringLiteral("calibrated"),
             r.CalibrationDate.isValid() ? r.CalibrationDate.toString(Qt::ISODate) : QString());
-    Comment(text, QStringLiteral("height_m"), OptionalText(r.HeightM));
-    Comment(text, QStringLiteral("temperature_c"), OptionalText(r.TemperatureC));
-    Comment(text, QStringLiteral("mains_v"), OptionalText(r.MainsVoltageV));
-    Comment(text, QStringLiteral("burn_in_h"), OptionalText(r.BurnInHours));
-    Comment(text, QStringLiteral("warm_up_min"), OptionalText(r.WarmUpMinutes));
+    Comment(text, QStringLiteral("height_m"), n.Text(r.HeightM));
+    Comment(text, QStringLiteral("temperature_c"), n.Text(r.TemperatureC));
+    Comment(text, QStringLiteral("mains_v"), n.Text(r.MainsVoltageV));
+    Comment(text, QStringLiteral("burn_in_h"), n.Text(r.BurnInHours));
+    Comment(text, QStringLiteral("warm_up_min"), n.Text(r.WarmUpMinutes));
     Comment(text, QStringLiteral("daylight_excluded"),
             r.DaylightExcluded ? QStringLiteral("yes") : QStringLiteral("no"));
     Comment(text, QStringLiteral("first_point"),
@@ -656,33 +663,34 @@ QByteArray SurveyCsvBytes(const tSurveyDoc& survey)
         const tSurvey& area = survey.Area(a);
         const tSurveySetup& s = area.Setup();
         const tSurveyFigures f = SurveyFigures(area);
-        const QString n = QString::number(a + 1);
-        Comment(text, QStringLiteral("area ") + n,
+        const QString number = QString::number(a + 1);
+        Comment(text, QStringLiteral("area ") + number,
                 s.Name + QStringLiteral("; role ") + QLatin1String(kRoleNames[int(s.Role)]) +
                     QStringLiteral("; grid %1 x %2").arg(s.Columns).arg(s.Rows) +
                     QStringLiteral("; daylight ") +
                     (s.SubtractDaylight ? QStringLiteral("subtracted") : QStringLiteral("no")));
-        Comment(text, QStringLiteral("area ") + n + QStringLiteral(" required"),
-                QStringLiteral("average ") + OptionalText(s.RequiredMean) +
-                    QStringLiteral("; u0 ") + OptionalText(s.RequiredU0) +
+        Comment(text, QStringLiteral("area ") + number + QStringLiteral(" required"),
+                QStringLiteral("average ") + n.Text(s.RequiredMean) +
+                    QStringLiteral("; u0 ") + n.Text(s.RequiredU0) +
                     QStringLiteral("; maintenance factor ") +
-                    (s.MaintenanceFactor ? ShortestNumber(*s.MaintenanceFactor)
+                    (s.MaintenanceFactor ? n.Text(*s.MaintenanceFactor)
                                          : QStringLiteral("none (maintained)")) +
-                    QStringLiteral("; judged against ") + OptionalText(f.TargetMean));
-        Comment(text, QStringLiteral("area ") + n + QStringLiteral(" figures"),
+                    QStringLiteral("; judged against ") + n.Text(f.TargetMean));
+        Comment(text, QStringLiteral("area ") + number + QStringLiteral(" figures"),
                 QStringLiteral("measured %1 of %2").arg(f.Measured).arg(f.Total) +
                     (f.Measured > 0
-                         ? QStringLiteral("; average ") + Figure(f.Mean) +
-                               QStringLiteral("; min ") + Figure(f.Min) +
-                               QStringLiteral("; max ") + Figure(f.Max) +
-                               QStringLiteral("; u0 ") + OptionalFigure(f.U0) +
-                               QStringLiteral("; ud ") + OptionalFigure(f.Ud)
+                         ? QStringLiteral("; average ") + n.Figure(f.Mean) +
+                               QStringLiteral("; min ") + n.Figure(f.Min) +
+                               QStringLiteral("; max ") + n.Figure(f.Max) +
+                               QStringLiteral("; u0 ") + n.Figure(f.U0) +
+                               QStringLiteral("; ud ") + n.Figure(f.Ud)
                          : QString()));
-        Comment(text, QStringLiteral("area ") + n + QStringLiteral(" verdict"),
+        Comment(text, QStringLiteral("area ") + number + QStringLiteral(" verdict"),
                 QStringLiteral("average ") + Verdict(f.MeanMet) + QStringLiteral("; u0 ") +
                     Verdict(f.U0Met));
     }
-    text += QStringLiteral("row;col;x_m;y_m;value;unit;date_time;area;lit;dark\n");
+    text += QStringLiteral("row;col;x_m;y_m;value;unit;date_time;utc_offset;area;lit;dark\n")
+                .replace(u';', separator);
     for (int a = 0; a < survey.AreaCount(); ++a) {
         const tSurvey& area = survey.Area(a);
         const tSurveySetup& s = area.Setup();
@@ -692,14 +700,14 @@ QByteArray SurveyCsvBytes(const tSurveyDoc& survey)
             if (!c.HasValue() || !value) continue;
             const int row = area.RowOf(i);
             const int column = area.ColumnOf(i);
-            text += QString::number(row + 1) + u';' + QString::number(column + 1) + u';' +
-                    ShortestNumber(s.Band + CellCentreM(column, s.SpacingX)) + u';' +
-                    ShortestNumber(s.Band + CellCentreM(row, s.SpacingY)) + u';' +
-                    (s.SubtractDaylight ? ShortestNumber(float(*value)) : ShortestNumber(c.Value)) +
-                    u';' + CsvField(SurveyUnitName(c.Unit)) + u';' +
-                    CsvField(IsoLocalDateTime(c.StampMs)) + u';' + QString::number(a + 1) + u';' +
-                    ShortestNumber(c.Value) + u';' +
-                    (c.HasDark() ? ShortestNumber(c.DarkValue) : QString()) + u'\n';
+            text += QString::number(row + 1) + separator + QString::number(column + 1) +
+                    separator + n.Text(s.Band + CellCentreM(column, s.SpacingX)) + separator +
+                    n.Text(s.Band + CellCentreM(row, s.SpacingY)) + separator +
+                    (s.SubtractDaylight ? n.Figure(*value) : n.Figure(double(c.Value))) +
+                    separator + CsvField(SurveyUnitName(c.Unit), separator) + separator +
+                    SheetDateTime(c.StampMs, style) + separator + QString::number(a + 1) +
+                    separator + n.Figure(double(c.Value)) + separator +
+                    (c.HasDark() ? n.Figure(double(c.DarkValue)) : QString()) + u'\n';
         }
     }
     return text.toUtf8();

@@ -7,6 +7,7 @@
 // that a window that opens a bad file changes nothing.
 #pragma once
 
+#include "common/csvfields.h"
 #include "survey/surveydoc.h"
 
 #include <QByteArray>
@@ -53,12 +54,14 @@ tSurveyFileResult ReadSurveyFile(const QByteArray& bytes);
 QString SurveyUnitName(uint8_t unitCode);
 std::optional<uint8_t> SurveyUnitCode(const QString& name);
 
-// "row;col;x_m;y_m;value;unit;date_time;area;lit;dark": one line per cell holding a value, area
+// "row;col;x_m;y_m;value;unit;date_time;utc_offset;area;lit;dark", its separator and decimal
+// sign the style's (named in comment lines), the date and time as SheetDateTime writes them:
+// one line per cell holding a value, area
 // by area, row by row, rows and columns counted from 1, x and y the cell centre in metres from
 // the area's corner (its wall, when a band is left out). `value` is what the figures count
 // with (lit minus dark with the daylight pass), `lit` and `dark` the two readings. Comment
 // lines ("# ") come first: the record, then per area its set-up, figures and verdicts.
-QByteArray SurveyCsvBytes(const tSurveyDoc& survey);
+QByteArray SurveyCsvBytes(const tSurveyDoc& survey, const tCsvStyle& style);
 // The centre of cell `index` (0-based) along an axis of the given spacing, in metres, as the
 // CSV file gives it: to the decimals the spacing has plus one, so that a spacing of 1.2 gives
 // 1.8, not the binary 1.7999999999999998 of the product.

@@ -10,7 +10,9 @@
 namespace {
 
 // Raised when a column changes its meaning, so that a script can tell which file it reads.
-constexpr int kCsvFormat = 1;
+// 2: the date and time as a spreadsheet reads them, the UTC offset a column of its own, the
+// separator and decimal sign those of the user's language.
+constexpr int kCsvFormat = 2;
 
 // "# key: value", without a blank at the end when there is no value.
 QByteArray CommentLine(const char* key, const QString& value)
@@ -41,14 +43,17 @@ QByteArray ReadingListCsvHead(const tCsvContext& context)
     QByteArray bytes;
     bytes += CommentLine("program", QStringLiteral("Quirrel2 ") + context.ProgramVersion);
     bytes += CommentLine("format", QString::number(kCsvFormat));
+    bytes += CsvStyleComments(context.Style);
     bytes += CommentLine("meter", context.ModelName);
     bytes += CommentLine("meter_version", context.VersionText);
-    bytes += CommentLine("factor", ShortestNumber(context.Factor));
+    bytes +=
+        CommentLine("factor", ShortestNumber(context.Factor, QChar(context.Style.DecimalPoint)));
     bytes += CommentLine("interval_ms", QString::number(context.IntervalMs));
     // What the meter kept, when it could not keep the interval asked for.
     if (context.AchievedMs > 0)
         bytes += CommentLine("interval_achieved_ms", QString::number(context.AchievedMs));
-    bytes += "index;date_time;value;unit;source;bank;factor\n";
+    bytes += QByteArray("index;date_time;utc_offset;value;unit;source;bank;factor\n")
+                 .replace(';', context.Style.Separator);
     return bytes;
 }
 
@@ -56,19 +61,28 @@ QByteArray ReadingListCsv(const tMeasList& list, const tCsvContext& context)
 {
     QByteArray bytes = ReadingListCsvHead(context);
     bytes.reserve(bytes.size() + qsizetype(list.Count()) * 64);
-    tCsvRows(list).Append(bytes, 0, list.Count());
+    tCsvRows(list, context.Style).Append(bytes, 0, list.Count());
     return bytes;
 }
 
-tCsvRows::tCsvRows(const tMeasList& list) : FList(list)
+// Replaces the decimal points of the number text from to end.
+static void PutDecimal(char* from, char* end, char decimalPoint)
 {
+    if (decimalPoint == '.') return;
+    if (char* const point = static_cast<char*>(std::memchr(from, '.', size_t(end - from))))
+        *point = decimalPoint;
+}
+
+tCsvRows::tCsvRows(const tMeasList& list, const tCsvStyle& style) : FList(list), FStyle(style)
+{
+    const QChar separator(style.Separator);
     qsizetype unit = 0, source = 0;
     for (int code = 0; code < 256; ++code) {
-        FUnits[code].Set(CsvField(UnitSymbol(uint8_t(code))).toUtf8());
+        FUnits[code].Set(CsvField(UnitSymbol(uint8_t(code)), separator).toUtf8());
         unit = std::max(unit, FUnits[code].Room());
     }
     for (int code = 0; code < 16; ++code) {
-        FSources[code].Set(CsvField(CsvSourceName(tReadingSource(code))).toUtf8());
+        FSources[code].Set(CsvField(CsvSourceName(tReadingSource(code)), separator).toUtf8());
         source = std::max(source, FSources[code].Room());
     }
     // Four separators, a bank of up to two digits, the factor and the LF.
@@ -81,20 +95,22 @@ void tCsvRows::MakeTail(int i)
     // Numbers and banks never hold a character that needs quotes; units and sources went
     // through CsvField above.
     char* const start = FTailText.data();
+    const char separator = FStyle.Separator;
     char* p = start;
-    *p++ = ';';
+    *p++ = separator;
     p = FUnits[FList.UnitAt(i)].Put(p);
-    *p++ = ';';
+    *p++ = separator;
     p = FSources[int(FList.SourceAt(i)) & 0x0F].Put(p);
-    *p++ = ';';
+    *p++ = separator;
     const int bank = FList.BankAt(i);
     if (bank >= 0) p = UnsignedChars(p, uint32_t(bank));
-    *p++ = ';';
+    *p++ = separator;
     // The factor's run is looked up once, not with every change of unit or origin.
     if (i < FFactorFirst || i >= FFactorEnd) {
         FFactorFirst = i;
         FFactorEnd = FList.FactorRunEnd(i);
         FFactorLength = ShortestNumberChars(FList.FactorAt(i), FFactorText);
+        PutDecimal(FFactorText, FFactorText + FFactorLength, FStyle.DecimalPoint);
     }
     std::memcpy(p, FFactorText, kShortestChars);
     p += FFactorLength;
@@ -107,21 +123,24 @@ void tCsvRows::MakeTail(int i)
 void tCsvRows::Append(QByteArray& out, int first, int end)
 {
     // Rows go straight into the bytes; stamps never need quotes.
-    const qsizetype rowMax = tRowNumber::kRoom + tLocalTimes::kIsoChars + kShortestChars +
+    const qsizetype rowMax = tRowNumber::kRoom + tLocalTimes::kIsoChars + 1 + kShortestChars +
                              std::max<qsizetype>(FLongestTail, FTail.kRoom) + 8;
     tRowNumber number;
     number.Set(first + 1);
     // What was kept holds for the entries after it.
     if (first < FFactorFirst) FFactorFirst = FFactorEnd = FTailEnd = 0;
-    AppendRowsInBlocks(out, first, end, rowMax, [this, &number](char* p, int i) {
+    const char separator = FStyle.Separator;
+    const char decimalPoint = FStyle.DecimalPoint;
+    AppendRowsInBlocks(out, first, end, rowMax, [&](char* p, int i) {
         p = number.Put(p);
         number.Next();
-        *p++ = ';';
-        p = FTimes.Iso(p, FList.StampMsAt(i));
-        *p++ = ';';
+        *p++ = separator;
+        p = FTimes.Sheet(p, FList.StampMsAt(i), separator, decimalPoint);
+        *p++ = separator;
+        char* const value = p;
         p += ShortestNumberChars(FList.ValueAt(i), p);
-        if ((FList.OriginAt(i) << 8 | FList.UnitAt(i)) != FTailKey || i >= FTailEnd)
-            MakeTail(i);
+        PutDecimal(value, p, decimalPoint);
+        if ((FList.OriginAt(i) << 8 | FList.UnitAt(i)) != FTailKey || i >= FTailEnd) MakeTail(i);
         return FTail.Put(p);
     });
 }

@@ -34,8 +34,7 @@ void AppendRowsInBlocks(QByteArray& out, int first, int end, qsizetype rowMax, t
 
 // A field of a row, such as a unit, put with one move of fixed size: the row needs Room()
 // bytes of room for it, at least kRoom, whatever its length.
-template <int tRoom>
-class tRowFieldOf {
+template <int tRoom> class tRowFieldOf {
 public:
     static constexpr int kRoom = tRoom;
     void Set(const QByteArray& bytes) { Set(bytes.constData(), int(bytes.size())); }
@@ -82,7 +81,8 @@ public:
     void Next()
     {
         int i = FLength - 1;
-        while (i >= 0 && FDigits[i] == '9') FDigits[i--] = '0';
+        while (i >= 0 && FDigits[i] == '9')
+            FDigits[i--] = '0';
         if (i >= 0) {
             ++FDigits[i];
         } else { // 99 to 100: a one in front of the zeros
@@ -104,15 +104,18 @@ struct tCsvContext {
     float Factor = 1.0f;    // the weighting factor in force when the list was saved
     int IntervalMs = 0;     // the interval of continuous readings in force
     int AchievedMs = 0;     // the interval the meter kept in the last run; 0 not known
+    tCsvStyle Style;        // the separator and decimal sign of the file
 };
 
 // "single", "continuous", "memory".
 QString CsvSourceName(tReadingSource source);
 
-// The CSV file, UTF-8 without a byte order mark, lines ending in LF: comment lines starting
-// with "#" (program, format, meter, its version, factor and interval), then the header row
-//   index;date_time;value;unit;source;bank;factor
-// and one row per reading in list order. No data row starts with "#", as the index comes first.
+// The CSV file, UTF-8 without a byte order mark, lines ending in LF, in the context's style:
+// comment lines starting with "#" (program, format, separator, decimal sign, meter, its
+// version, factor and interval), then the header row
+//   index;date_time;utc_offset;value;unit;source;bank;factor
+// and one row per reading in list order, the date and time as SheetDateTime writes them. No
+// data row starts with "#", as the index comes first.
 QByteArray ReadingListCsv(const tMeasList& list, const tCsvContext& context);
 // Its comment lines and header row: everything before the first reading.
 QByteArray ReadingListCsvHead(const tCsvContext& context);
@@ -122,7 +125,7 @@ QByteArray ReadingListCsvHead(const tCsvContext& context);
 class tCsvRows {
 public:
     // The list must outlive this and not change meanwhile.
-    explicit tCsvRows(const tMeasList& list);
+    tCsvRows(const tMeasList& list, const tCsvStyle& style);
     // Appends the rows of entries first to end - 1 (0-based, in range).
     void Append(QByteArray& out, int first, int end);
 
@@ -131,10 +134,11 @@ private:
     void MakeTail(int i);
 
     const tMeasList& FList;
+    const tCsvStyle FStyle;
     tLocalTimes FTimes;
-    tRowField FUnits[256];  // the unit field per code
-    tRowField FSources[16]; // the source field per code
-    qsizetype FLongestTail = 0; // the room of the longest row end
+    tRowField FUnits[256];       // the unit field per code
+    tRowField FSources[16];      // the source field per code
+    qsizetype FLongestTail = 0;  // the room of the longest row end
     std::vector<char> FTailText; // where a row end is made
     // A row's end from the unit on, ";unit;source;bank;factor" and LF, is mostly that of the
     // row before: kept for the entries of unit and origin FTailKey until FTailEnd.

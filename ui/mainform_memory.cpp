@@ -12,6 +12,7 @@
 #include "ui/mdlg.h"
 #include "ui/meterstatus.h"
 #include "ui/savelist.h"
+#include "ui/settings.h"
 #include "ui/tb.h"
 #include "ui/valtable.h"
 #include "ui/widgets.h"
@@ -112,6 +113,7 @@ void TForm1::SaveListBtnclick()
     context.Factor = FSession.Factor();
     context.IntervalMs = FSession.TimerPeriod();
     if (FSession.PeriodMissed()) context.AchievedMs = FSession.AchievedPeriod();
+    context.Style = UserCsvStyle();
     // The saved mark covers the readings listed when the save began: not those that came while
     // the dialog was open or the file was written, and none when the list was cleared meanwhile.
     const tMeasList& list = FSession.List();

@@ -1,5 +1,6 @@
 #include "ui/settings.h"
 
+#include "common/memini.h"
 #include "common/valuetext.h"
 #include "i18n/dialogtool.h"
 #include "i18n/language.h"
@@ -48,6 +49,12 @@ QStringList IntervalItems()
             QStringLiteral("60    s"),  QStringLiteral("frei einstellbar")};
 }
 
+QStringList CsvConventionItems()
+{
+    return {QStringLiteral("wie die Sprache"), QStringLiteral("; und Dezimalkomma"),
+            QStringLiteral(", und Dezimalpunkt"), QStringLiteral("; und Dezimalpunkt")};
+}
+
 std::optional<int> TimerPeriodMs(int intervalChoice, double freeInterval)
 {
     static const int kPeriods[] = {500, 1000, 5000, 10000, 60000};
@@ -77,7 +84,7 @@ TSettingsForm::TSettingsForm(QWidget* parent) : QDialog(parent)
     palette.setColor(QPalette::Window, kSilver);
     setPalette(palette);
     setAutoFillBackground(true);
-    setFixedSize(314, 197);
+    setFixedSize(314, 253);
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->availableGeometry();
         move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
@@ -111,6 +118,12 @@ TSettingsForm::TSettingsForm(QWidget* parent) : QDialog(parent)
     IntvFld->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     freeLabel->setBuddy(IntvFld);
 
+    QLabel* csvLabel =
+        BoundLabel(this, "CsvComboLabel", QStringLiteral("CSV-Dateien"), QPoint(24, 186));
+    CsvCombo = Placed(new QComboBox(this), "CsvCombo", QRect(24, 200, 190, 22));
+    CsvCombo->addItems(CsvConventionItems());
+    csvLabel->setBuddy(CsvCombo);
+
     OkBtn = Placed(new TRoundButton(QStringLiteral("OK"), this), "OkBtn", QRect(226, 92, 81, 33));
     OkBtn->setDefault(true);
     connect(OkBtn, &QPushButton::clicked, this, &TSettingsForm::OkBtnclick);
@@ -119,6 +132,7 @@ TSettingsForm::TSettingsForm(QWidget* parent) : QDialog(parent)
     connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
 
     SetValues(FFactor, 2, 1.0 / 86400);
+    SetCsvConvention(tCsvConvention::Language);
     TranslateForm(1, FormsLanguageFile(), this);
     WatchFormEditorKey(this);
 }
@@ -139,6 +153,17 @@ void TSettingsForm::SetValues(float factor, int intervalChoice, double freeInter
 int TSettingsForm::IntervalChoice() const
 {
     return IntvCombo->currentIndex();
+}
+
+void TSettingsForm::SetCsvConvention(tCsvConvention convention)
+{
+    CsvCombo->setCurrentIndex(int(convention));
+}
+
+tCsvConvention TSettingsForm::CsvConvention() const
+{
+    const int index = CsvCombo->currentIndex();
+    return index >= 0 && index < kCsvConventions ? tCsvConvention(index) : tCsvConvention::Language;
 }
 
 double TSettingsForm::FreeInterval() const
@@ -181,11 +206,39 @@ void TSettingsForm::MarkFactor(bool bad)
     factFld->setProperty("bad", bad);
 }
 
+namespace {
+const QString kCsvSection = QStringLiteral("CSV");
+const QString kCsvConventionKey = QStringLiteral("Convention");
+} // namespace
+
+tCsvConvention CsvConventionSetting()
+{
+    const tMyMemIniFile settings(SettingsFile());
+    const int stored = settings.ReadInteger(kCsvSection, kCsvConventionKey, 0);
+    return stored >= 0 && stored < kCsvConventions ? tCsvConvention(stored)
+                                                   : tCsvConvention::Language;
+}
+
+void SetCsvConventionSetting(tCsvConvention convention)
+{
+    tMyMemIniFile settings(SettingsFile());
+    settings.WriteInteger(kCsvSection, kCsvConventionKey, int(convention));
+    settings.UpdateFile();
+}
+
+tCsvStyle UserCsvStyle()
+{
+    return CsvStyleOf(CsvConventionSetting(), ShownDecimalPoint());
+}
+
 bool EditSettings(float& factor, int32_t& intervalChoice, double& freeInterval, QWidget* parent)
 {
     TSettingsForm form(parent);
     form.SetValues(factor, intervalChoice, freeInterval);
+    form.SetCsvConvention(CsvConventionSetting());
     if (form.exec() != QDialog::Accepted) return false;
+    if (form.CsvConvention() != CsvConventionSetting())
+        SetCsvConventionSetting(form.CsvConvention());
     factor = form.Factor();
     intervalChoice = form.IntervalChoice();
     freeInterval = form.FreeInterval();

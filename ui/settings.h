@@ -1,5 +1,5 @@
-// The settings dialog: weighting factor and measuring interval, and the timer period that
-// the interval gives.
+// The settings dialog: weighting factor, measuring interval and the CSV files' convention, and
+// the timer period that the interval gives.
 //
 // The factor field takes up to six digits, a decimal separator and two decimals. It shows
 // the factor with the user's decimal separator, like the value display, and accepts "." as
@@ -7,6 +7,8 @@
 // user should not have to know which one the system expects. "OK" with an empty field, a
 // value outside 0.01 to 9999 or no number leaves the dialog open with the field in red.
 #pragma once
+
+#include "common/csvfields.h"
 
 #include <QDialog>
 #include <QStringList>
@@ -23,6 +25,8 @@ class TRoundButton;
 // The interval list's items, in index order; item 5 is the free interval.
 QStringList IntervalItems();
 constexpr int kFreeIntervalItem = 5;
+// The CSV convention list's items, in the order of tCsvConvention.
+QStringList CsvConventionItems();
 
 // The timer period in ms for an interval choice; item 5 the free interval (a fraction of a
 // day) in ms, rounded. No value for a choice outside 0 to 5: the period stays as it was.
@@ -39,10 +43,12 @@ public:
     explicit TSettingsForm(QWidget* parent = nullptr);
 
     void SetValues(float factor, int intervalChoice, double freeInterval);
+    void SetCsvConvention(tCsvConvention convention);
     // Valid after "OK" closed the dialog.
     float Factor() const { return FFactor; }
     int IntervalChoice() const;
     double FreeInterval() const;
+    tCsvConvention CsvConvention() const;
 
     // The entry of the factor field, when it is a factor the dialog accepts.
     std::optional<float> FieldFactor() const;
@@ -50,6 +56,7 @@ public:
     QLineEdit* factFld = nullptr;
     QComboBox* IntvCombo = nullptr;
     QTimeEdit* IntvFld = nullptr;
+    QComboBox* CsvCombo = nullptr;
     TRoundButton* OkBtn = nullptr;
     TRoundButton* CancelBtn = nullptr;
 
@@ -61,7 +68,15 @@ private:
     float FFactor = 1.0f;
 };
 
-// Shows the settings dialog with the three values; after "OK" stores the edited values and
-// returns true, otherwise leaves them as they were and returns false.
+// The CSV files' convention the user chose, kept in the settings file; the language's own
+// unless changed.
+tCsvConvention CsvConventionSetting();
+void SetCsvConventionSetting(tCsvConvention convention);
+// The style every CSV file the windows write has: the setting's, for the window's language.
+tCsvStyle UserCsvStyle();
+
+// Shows the settings dialog with the three values and the CSV convention setting; after "OK"
+// stores the edited values (the convention in the settings file) and returns true, otherwise
+// leaves them as they were and returns false.
 bool EditSettings(float& factor, int32_t& intervalChoice, double& freeInterval,
                   QWidget* parent = nullptr);

@@ -12,6 +12,7 @@
 #include "meter/readingrule.h"
 #include "ui/ninepanel.h"
 #include "ui/savelist.h"
+#include "ui/settings.h"
 #include "ui/widgets.h"
 
 #include <QClipboard>
@@ -556,7 +557,7 @@ QString ChooseCsvFile(QWidget* parent)
 void TtbForm::SaveBtnclick()
 {
     if (FMode != tMode::Result) return;
-    const QByteArray bytes = NinePointCsv(FRun);
+    const QByteArray bytes = NinePointCsv(FRun, UserCsvStyle());
     const QString path = FChooseCsv ? FChooseCsv(this) : ChooseCsvFile(this);
     if (path.isEmpty()) return;
     if (!SaveFileOrReport(path, bytes, [] {

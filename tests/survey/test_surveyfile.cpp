@@ -439,6 +439,8 @@ private slots:
     void csv()
     {
         const QByteArray expected =
+            "# separator: ;\n"
+            "# decimal: ,\n"
             "# site: Müller GmbH, Hauptstraße 1\n"
             "# room: 2.14\n"
             "# client: Stadt Kassel\n"
@@ -447,8 +449,8 @@ private slots:
             "# meter_version: VER 1.07\n"
             "# meter_serial: 77180412\n"
             "# calibrated: 2026-03-02\n"
-            "# height_m: 0.75\n"
-            "# temperature_c: 21.5\n"
+            "# height_m: 0,75\n"
+            "# temperature_c: 21,5\n"
             "# mains_v: 229\n"
             "# burn_in_h: 120\n"
             "# warm_up_min: 20\n"
@@ -457,22 +459,29 @@ private slots:
             "# last_point: 2026-06-01T09:00:02.000+02:00\n"
             "# notes: Jalousien offen. Zweite Zeile.\n"
             "# area 1: Büro \"2.14\"; Nordseite; role general; grid 3 x 2; daylight no\n"
-            "# area 1 required: average 500; u0 0.6; maintenance factor none (maintained); judged against 500\n"
-            "# area 1 figures: measured 4 of 6; average 30994.004; min 0.01; max 123456.7; u0 3.2264305e-07; ud 8.100005e-08\n"
+            "# area 1 required: average 500; u0 0,6; maintenance factor none (maintained); judged against 500\n"
+            "# area 1 figures: measured 4 of 6; average 30994,004; min 0,01; max 123456,7; u0 3,2264305e-07; ud 8,100005e-08\n"
             "# area 1 verdict: average none; u0 none\n"
             "# area 2: Schreibtisch; role task; grid 2 x 2; daylight subtracted\n"
-            "# area 2 required: average 500; u0 0.6; maintenance factor 0.8; judged against 625\n"
-            "# area 2 figures: measured 1 of 4; average 479.5; min 479.5; max 479.5; u0 1; ud 1\n"
+            "# area 2 required: average 500; u0 0,6; maintenance factor 0,8; judged against 625\n"
+            "# area 2 figures: measured 1 of 4; average 479,5; min 479,5; max 479,5; u0 1; ud 1\n"
             "# area 2 verdict: average none; u0 none\n"
-            "row;col;x_m;y_m;value;unit;date_time;area;lit;dark\n"
-            "1;1;0.375;0.75;512.3;lx;2026-06-01T08:00:00.250+02:00;1;512.3;\n"
-            "1;2;1.125;0.75;0.01;lx;2026-06-01T08:00:01.000+02:00;1;0.01;\n"
-            "2;2;1.125;2.25;123456.7;lx;2026-06-01T08:00:04.000+02:00;1;123456.7;\n"
-            "2;3;1.875;2.25;7;lx;2026-06-01T08:00:05.000+02:00;1;7;\n"
-            "1;1;1;1;479.5;lx;2026-06-01T08:00:00.000+02:00;2;600;120.5\n";
-        const QByteArray csv = SurveyCsvBytes(Sample());
+            "row;col;x_m;y_m;value;unit;date_time;utc_offset;area;lit;dark\n"
+            "1;1;0,375;0,75;512,3;lx;2026-06-01 08:00:00,250;+02:00;1;512,3;\n"
+            "1;2;1,125;0,75;0,01;lx;2026-06-01 08:00:01,000;+02:00;1;0,01;\n"
+            "2;2;1,125;2,25;123456,7;lx;2026-06-01 08:00:04,000;+02:00;1;123456,7;\n"
+            "2;3;1,875;2,25;7;lx;2026-06-01 08:00:05,000;+02:00;1;7;\n"
+            "1;1;1;1;479,5;lx;2026-06-01 08:00:00,000;+02:00;2;600;120,5\n";
+        const QByteArray csv = SurveyCsvBytes(Sample(), tCsvStyle{';', ','});
         if (csv != expected) qWarning().noquote() << QString::fromUtf8(csv);
         QCOMPARE(csv, expected);
+
+        // With a decimal point the fields are divided by commas, and a field holding one is
+        // quoted.
+        const QList<QByteArray> english = SurveyCsvBytes(Sample(), tCsvStyle{',', '.'}).split('\n');
+        QCOMPARE(english.at(2), QByteArray("# site: Müller GmbH, Hauptstraße 1"));
+        QVERIFY(english.contains("row,col,x_m,y_m,value,unit,date_time,utc_offset,area,lit,dark"));
+        QVERIFY(english.contains("1,1,0.375,0.75,512.3,lx,2026-06-01 08:00:00.250,+02:00,1,512.3,"));
     }
 };
 

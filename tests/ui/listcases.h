@@ -110,22 +110,38 @@ inline tMeasList HardList()
     return list;
 }
 
+// The date-time and offset fields from QDateTime's ISO text: "<date> <time>" with the
+// decimal sign before the milliseconds, then the offset; two empty fields for no stamp.
+inline QStringList SheetFieldsByHand(const QDateTime& stamp, const tCsvStyle& style)
+{
+    const QString iso = IsoLocalDateTime(stamp);
+    if (iso.isEmpty()) return {QString(), QString()};
+    const qsizetype t = iso.indexOf(u'T');
+    const qsizetype dot = iso.indexOf(u'.', t);
+    return {iso.left(t) + u' ' + iso.mid(t + 1, dot - t - 1) + QChar(style.DecimalPoint) +
+                iso.mid(dot + 1, 3),
+            iso.mid(dot + 4)};
+}
+
 // The CSV file's rows as they were written: a QDateTime, a string per field, each through
 // CsvField.
-inline QByteArray CsvRowsFieldByField(const tMeasList& list)
+inline QByteArray CsvRowsFieldByField(const tMeasList& list, const tCsvStyle& style = {})
 {
+    const QChar separator(style.Separator);
+    const QChar point(style.DecimalPoint);
     QByteArray bytes;
     for (int i = 0; i < list.Count(); ++i) {
         const tMeasRec rec = list.Get(i);
-        QStringList fields{
-            QString::number(i + 1),    IsoLocalDateTime(rec.Stamp),
-            ShortestNumber(rec.Value), UnitSymbol(rec.UnitCode),
+        QStringList fields{QString::number(i + 1)};
+        fields += SheetFieldsByHand(rec.Stamp, style);
+        fields += QStringList{
+            ShortestNumber(rec.Value, point), UnitSymbol(rec.UnitCode),
             CsvSourceName(rec.Source), rec.Bank >= 0 ? QString::number(rec.Bank) : QString(),
-            ShortestNumber(rec.Factor),
+            ShortestNumber(rec.Factor, point),
         };
         for (QString& field : fields)
-            field = CsvField(field);
-        bytes += fields.join(u';').toUtf8();
+            field = CsvField(field, separator);
+        bytes += fields.join(separator).toUtf8();
         bytes += '\n';
     }
     return bytes;

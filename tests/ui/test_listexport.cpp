@@ -48,34 +48,48 @@ tMeasList SampleList()
     return list;
 }
 
-const tCsvContext kContext{QStringLiteral("2.10"), QStringLiteral("ZENTA-SPOT 2 USB"),
-                           QStringLiteral("KESTROM METER,508\r\n\r\nVER 1.07\r\n"), 2.5f, 500};
+// A German user's file: fields divided by ';', a decimal comma.
+const tCsvContext kContext{QStringLiteral("2.10"),
+                           QStringLiteral("ZENTA-SPOT 2 USB"),
+                           QStringLiteral("KESTROM METER,508\r\n\r\nVER 1.07\r\n"),
+                           2.5f,
+                           500,
+                           0,
+                           tCsvStyle{';', ','}};
 
 const QByteArray kSampleCsv = "# program: Quirrel2 2.10\n"
-                              "# format: 1\n"
+                              "# format: 2\n"
+                              "# separator: ;\n"
+                              "# decimal: ,\n"
                               "# meter: ZENTA-SPOT 2 USB\n"
                               "# meter_version: KESTROM METER,508 / VER 1.07\n"
-                              "# factor: 2.5\n"
+                              "# factor: 2,5\n"
                               "# interval_ms: 500\n"
-                              "index;date_time;value;unit;source;bank;factor\n"
-                              "1;2026-06-01T08:00:00.250+02:00;123.456;lx;single;;1\n"
-                              "2;2026-01-15T08:00:00.005+01:00;0.33333334;fc;continuous;;2.5\n"
-                              "3;2027-01-01T00:30:00.999+01:00;12345.678;cd/m\xC2\xB2;memory;3;1\n"
-                              "4;2027-01-01T00:30:00.999+01:00;0.5;fL;memory;;1\n"
-                              "5;2026-03-29T03:00:00.000+02:00;-999;lx;single;;0.1\n";
+                              "index;date_time;utc_offset;value;unit;source;bank;factor\n"
+                              "1;2026-06-01 08:00:00,250;+02:00;123,456;lx;single;;1\n"
+                              "2;2026-01-15 08:00:00,005;+01:00;0,33333334;fc;continuous;;2,5\n"
+                              "3;2027-01-01 00:30:00,999;+01:00;12345,678;cd/m\xC2\xB2;memory;3;1\n"
+                              "4;2027-01-01 00:30:00,999;+01:00;0,5;fL;memory;;1\n"
+                              "5;2026-03-29 03:00:00,000;+02:00;-999;lx;single;;0,1\n";
 
-// Reads the file as a script would: comment lines skipped, csv.DictReader with ';'. Prints
-// per row the index, the bits of value and factor as single floats, unit, source, bank and
-// the moment in milliseconds since the epoch (which needs the offset).
+// Reads the file as a script would: the separator and decimal sign from the comment lines,
+// the other comment lines skipped, csv.DictReader. Prints per row the index, the bits of value
+// and factor as single floats, unit, source, bank and the moment in milliseconds since the
+// epoch (which needs the offset).
 const char* const kReadBack = R"(
 import csv, struct, sys
 from datetime import datetime, timedelta, timezone
 epoch = datetime(1970, 1, 1, tzinfo=timezone.utc)
-bits = lambda text: '%08x' % struct.unpack('<I', struct.pack('<f', float(text)))[0]
 with open(sys.argv[1], encoding='utf-8', newline='') as f:
-    lines = [line for line in f if not line.startswith('#')]
-for r in csv.DictReader(lines, delimiter=';'):
-    ms = (datetime.fromisoformat(r['date_time']) - epoch) // timedelta(milliseconds=1)
+    lines = f.readlines()
+style = dict(l[2:].rstrip('\n').split(': ', 1) for l in lines if l.startswith('# ') and ': ' in l)
+point = style['decimal']
+number = lambda text: float(text.replace(point, '.'))
+bits = lambda text: '%08x' % struct.unpack('<I', struct.pack('<f', number(text)))[0]
+rows = [l for l in lines if not l.startswith('#')]
+for r in csv.DictReader(rows, delimiter=style['separator']):
+    moment = datetime.fromisoformat(r['date_time'].replace(point, '.') + r['utc_offset'])
+    ms = (moment - epoch) // timedelta(milliseconds=1)
     print(r['index'], bits(r['value']), r['unit'], r['source'], r['bank'], bits(r['factor']),
           ms, sep='|')
 )";
@@ -243,10 +257,45 @@ private slots:
         tMeasList empty;
         tCsvContext none;
         none.ProgramVersion = QStringLiteral("2.10");
+        none.Style = {',', '.'};
         QCOMPARE(ReadingListCsv(empty, none),
-                 QByteArray("# program: Quirrel2 2.10\n# format: 1\n# meter:\n# meter_version:\n"
+                 QByteArray("# program: Quirrel2 2.10\n# format: 2\n# separator: ,\n"
+                            "# decimal: .\n# meter:\n# meter_version:\n"
                             "# factor: 1\n# interval_ms: 0\n"
-                            "index;date_time;value;unit;source;bank;factor\n"));
+                            "index,date_time,utc_offset,value,unit,source,bank,factor\n"));
+    }
+
+    // The convention of each language and each fixed choice, and a row as each writes it.
+    void csvStyles_data()
+    {
+        QTest::addColumn<int>("convention");
+        QTest::addColumn<QChar>("languagePoint");
+        QTest::addColumn<QByteArray>("row");
+        const auto row = [](tCsvConvention c, QChar point, const char* text) {
+            QTest::addRow("%d %c", int(c), point.toLatin1()) << int(c) << point << QByteArray(text);
+        };
+        // German, French, Spanish
+        row(tCsvConvention::Language, u',', "1;2026-06-01 08:00:00,250;+02:00;123,456;lx;single;;1\n");
+        // English
+        row(tCsvConvention::Language, u'.', "1,2026-06-01 08:00:00.250,+02:00,123.456,lx,single,,1\n");
+        row(tCsvConvention::SemicolonComma, u'.', "1;2026-06-01 08:00:00,250;+02:00;123,456;lx;single;;1\n");
+        row(tCsvConvention::CommaPoint, u',', "1,2026-06-01 08:00:00.250,+02:00,123.456,lx,single,,1\n");
+        row(tCsvConvention::SemicolonPoint, u',', "1;2026-06-01 08:00:00.250;+02:00;123.456;lx;single;;1\n");
+    }
+    void csvStyles()
+    {
+        QFETCH(int, convention);
+        QFETCH(QChar, languagePoint);
+        QFETCH(QByteArray, row);
+        tCsvContext context = kContext;
+        context.Style = CsvStyleOf(tCsvConvention(convention), languagePoint);
+        const QByteArray bytes = ReadingListCsv(SampleList(), context);
+        QVERIFY(bytes.contains(QByteArray("\n# separator: ") + context.Style.Separator +
+                               "\n# decimal: " + context.Style.DecimalPoint + '\n'));
+        QCOMPARE(bytes.mid(bytes.indexOf("\n1") + 1, row.size()), row);
+        // A unit holding the separator is quoted.
+        const QString quoted = CsvField(QStringLiteral("a,b"), QChar(context.Style.Separator));
+        QCOMPARE(quoted.startsWith(u'"'), context.Style.Separator == ',');
     }
 
     // The rows written straight into the bytes are those written field by field through
@@ -262,14 +311,14 @@ private slots:
         QFETCH(QByteArray, zone);
         UseZone(zone);
         const tMeasList list = listcases::HardList();
-        const QByteArray expected = listcases::CsvRowsFieldByField(list);
+        const QByteArray expected = listcases::CsvRowsFieldByField(list, kContext.Style);
         const QByteArray whole = ReadingListCsv(list, kContext);
         QCOMPARE(whole.left(whole.indexOf("\n1;") + 1), ReadingListCsvHead(kContext));
         const QByteArray rows = whole.mid(whole.indexOf("\n1;") + 1);
         QVERIFY2(rows == expected, listcases::FirstDifference(rows, expected).constData());
 
         QByteArray pieces;
-        tCsvRows writer(list);
+        tCsvRows writer(list, kContext.Style);
         for (int first = 0; first < list.Count(); first += 4999)
             writer.Append(pieces, first, std::min(first + 4999, list.Count()));
         QVERIFY(pieces == expected);
@@ -286,7 +335,7 @@ private slots:
         const QByteArray whole = ReadingListCsv(list, kContext);
         const QByteArray expected = whole.mid(whole.indexOf("\n1;") + 1);
         QByteArray backwards;
-        tCsvRows writer(list);
+        tCsvRows writer(list, kContext.Style);
         for (int first = 2800; first >= 0; first -= 700) {
             QByteArray piece;
             writer.Append(piece, first, std::min(first + 700, list.Count()));

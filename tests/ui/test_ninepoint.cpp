@@ -248,17 +248,17 @@ private slots:
         QTest::addColumn<float>("black");
         QTest::addColumn<QByteArray>("figures");
         QTest::newRow("cd/m², black 0") << 2 << 0.0f
-                                        << QByteArray("Lmin;;;;;100;cd/m\xc2\xb2;\n"
-                                                      "Lmax;;;;;120;cd/m\xc2\xb2;\n"
-                                                      "mean;;;;;104;cd/m\xc2\xb2;\n"
-                                                      "uniformity;;;;;0.8333333;;\n"
-                                                      "non_uniformity;;;;;16.666666;%;\n");
+                                        << QByteArray("Lmin;;;;;100;cd/m\xc2\xb2;;\n"
+                                                      "Lmax;;;;;120;cd/m\xc2\xb2;;\n"
+                                                      "mean;;;;;104;cd/m\xc2\xb2;;\n"
+                                                      "uniformity;;;;;0.8333333;;;\n"
+                                                      "non_uniformity;;;;;16.666666;%;;\n");
         QTest::newRow("fL") << 3 << 0.5f
-                            << QByteArray("Lmin;;;;;100;fL;\n"
-                                          "Lmax;;;;;120;fL;\n"
-                                          "mean;;;;;104;fL;\n"
-                                          "uniformity;;;;;0.8333333;;\n"
-                                          "non_uniformity;;;;;16.666666;%;\n");
+                            << QByteArray("Lmin;;;;;100;fL;;\n"
+                                          "Lmax;;;;;120;fL;;\n"
+                                          "mean;;;;;104;fL;;\n"
+                                          "uniformity;;;;;0.8333333;;;\n"
+                                          "non_uniformity;;;;;16.666666;%;;\n");
     }
     void csvFile()
     {
@@ -274,26 +274,28 @@ private slots:
         run.Take(black, uint8_t(unit), start + 15250);
         const QByteArray u = UnitSymbol(uint8_t(unit)).toUtf8();
         const QByteArray contrast = black == 0 ? "inf" : "220";
-        QCOMPARE(NinePointCsv(run),
+        QCOMPARE(NinePointCsv(run, tCsvStyle{';', '.'}),
                  "# Quirrel2 nine-point uniformity and contrast\n"
-                 "# format 1\n"
-                 "item;point;x_percent;y_percent;field_percent;value;unit;time\n"
-                 "reading;1;10;10;100;100;" + u + ";2026-06-01T08:00:00.000+02:00\n"
-                 "reading;2;50;10;100;100;" + u + ";2026-06-01T08:00:01.500+02:00\n"
-                 "reading;3;90;10;100;120;" + u + ";2026-06-01T08:00:03.000+02:00\n"
-                 "reading;4;10;50;100;100;" + u + ";2026-06-01T08:00:04.500+02:00\n"
-                 "reading;5;50;50;100;110;" + u + ";2026-06-01T08:00:06.000+02:00\n"
-                 "reading;6;90;50;100;100;" + u + ";2026-06-01T08:00:07.500+02:00\n"
-                 "reading;7;10;90;100;100;" + u + ";2026-06-01T08:00:09.000+02:00\n"
-                 "reading;8;50;90;100;106;" + u + ";2026-06-01T08:00:10.500+02:00\n"
-                 "reading;9;90;90;100;100;" + u + ";2026-06-01T08:00:12.000+02:00\n"
+                 "# format 2\n"
+                 "# separator: ;\n"
+                 "# decimal: .\n"
+                 "item;point;x_percent;y_percent;field_percent;value;unit;date_time;utc_offset\n"
+                 "reading;1;10;10;100;100;" + u + ";2026-06-01 08:00:00.000;+02:00\n"
+                 "reading;2;50;10;100;100;" + u + ";2026-06-01 08:00:01.500;+02:00\n"
+                 "reading;3;90;10;100;120;" + u + ";2026-06-01 08:00:03.000;+02:00\n"
+                 "reading;4;10;50;100;100;" + u + ";2026-06-01 08:00:04.500;+02:00\n"
+                 "reading;5;50;50;100;110;" + u + ";2026-06-01 08:00:06.000;+02:00\n"
+                 "reading;6;90;50;100;100;" + u + ";2026-06-01 08:00:07.500;+02:00\n"
+                 "reading;7;10;90;100;100;" + u + ";2026-06-01 08:00:09.000;+02:00\n"
+                 "reading;8;50;90;100;106;" + u + ";2026-06-01 08:00:10.500;+02:00\n"
+                 "reading;9;90;90;100;100;" + u + ";2026-06-01 08:00:12.000;+02:00\n"
                  "reading;5;50;50;0;" + ShortestNumber(black).toUtf8() + ';' + u +
-                     ";2026-06-01T08:00:15.250+02:00\n" +
+                     ";2026-06-01 08:00:15.250;+02:00\n" +
                      figures +
-                     "centre_white;5;50;50;100;110;" + u + ";2026-06-01T08:00:06.000+02:00\n"
+                     "centre_white;5;50;50;100;110;" + u + ";2026-06-01 08:00:06.000;+02:00\n"
                      "centre_black;5;50;50;0;" + ShortestNumber(black).toUtf8() + ';' + u +
-                     ";2026-06-01T08:00:15.250+02:00\n"
-                     "contrast;;;;;" + contrast + ";;\n");
+                     ";2026-06-01 08:00:15.250;+02:00\n"
+                     "contrast;;;;;" + contrast + ";;;\n");
     }
 
     // Cells a spreadsheet takes apart: the grid under its percentages, then name, value and

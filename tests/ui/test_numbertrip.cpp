@@ -119,7 +119,7 @@ private slots:
         if (!valueKept) QCOMPARE(cell.State, tSurveyCell::tState::Overload);
 
         // row;col;x_m;y_m;value;...: the first cell's line, if it holds a value.
-        const QList<QByteArray> lines = SurveyCsvBytes(survey).split('\n');
+        const QList<QByteArray> lines = SurveyCsvBytes(survey, tCsvStyle{}).split('\n');
         qsizetype header = 0;
         while (header < lines.size() && !lines[header].startsWith("row;")) ++header;
         const QByteArray first = lines.value(header + 1);
@@ -138,17 +138,23 @@ private slots:
         QFETCH_GLOBAL(float, value);
         tMeasList list;
         list.Add(value, UnitLux, kStamp, tReadingSource::Single, kNoMemoryBank, value);
-        const QList<QByteArray> lines = ReadingListCsv(list, tCsvContext()).split('\n');
-        const QByteArray row = lines.value(lines.size() - 2); // the last line ends in LF
-        const QList<QByteArray> fields = row.split(';');
-        QCOMPARE(fields.size(), 7);
-        QCOMPARE(fields[0], QByteArray("1"));
-        for (const int field : {2, 6}) {
-            const std::optional<float> back = ReadBack(fields[field]);
-            QVERIFY2(back, row.constData());
-            QCOMPARE_FLOAT(*back, value);
+        // With a decimal comma, a reader that puts the point back gets the same float.
+        for (const tCsvStyle style : {tCsvStyle{',', '.'}, tCsvStyle{';', ','}}) {
+            tCsvContext context;
+            context.Style = style;
+            const QList<QByteArray> lines = ReadingListCsv(list, context).split('\n');
+            const QByteArray row = lines.value(lines.size() - 2); // the last line ends in LF
+            const QList<QByteArray> fields = row.split(style.Separator);
+            QCOMPARE(fields.size(), 8);
+            QCOMPARE(fields[0], QByteArray("1"));
+            for (const int field : {3, 7}) {
+                const std::optional<float> back =
+                    ReadBack(QByteArray(fields[field]).replace(style.DecimalPoint, '.'));
+                QVERIFY2(back, row.constData());
+                QCOMPARE_FLOAT(*back, value);
+            }
+            if (std::isnan(value)) QCOMPARE(fields[3], QByteArray("nan"));
         }
-        if (std::isnan(value)) QCOMPARE(fields[2], QByteArray("nan"));
     }
 
     // A journal line, written and read back as the start of the next session does.

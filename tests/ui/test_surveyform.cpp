@@ -11,6 +11,7 @@
 #include "ui/surveydialogs.h"
 #include "ui/surveyform.h"
 #include "ui/surveyview.h"
+#include "xlsxread.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -759,8 +760,8 @@ private slots:
         QVERIFY(rig.Survey->minimumWidth() >= 900);
     }
 
-    // Numbers and the date of the report in the chosen language's format; the survey file and
-    // the CSV file stay the same bytes in every language.
+    // Numbers and the date of the report in the chosen language's format, and the CSV file in
+    // its convention; the survey file stays the same bytes in every language.
     void chosenLanguageFormats_data()
     {
         QTest::addColumn<QLocale::Language>("language");
@@ -803,8 +804,58 @@ private slots:
         rig.Survey->CsvBtn->click();
         const QByteArray csv = Read(rig.ChosenPath);
         QLocale::setDefault(QLocale::c());
-        QCOMPARE(csv, SurveyCsvBytes(rig.Survey->Doc()));
-        QVERIFY(csv.contains("246.8"));
+        const bool comma = language != QLocale::English;
+        QCOMPARE(csv, SurveyCsvBytes(rig.Survey->Doc(), comma ? tCsvStyle{';', ','}
+                                                              : tCsvStyle{',', '.'}));
+        QVERIFY(csv.contains(comma ? ";246,8;" : ",246.8,"));
+    }
+
+    // "Exportieren …": the name's ending chooses the file; a name without one of the exports'
+    // endings gets the file type chosen in the dialog.
+    void exportPath_data()
+    {
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<bool>("workbookType");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("workbook");
+        QTest::newRow("workbook") << "room.xlsx" << false << "room.xlsx" << true;
+        QTest::newRow("ending in capitals") << "ROOM.XLSX" << false << "ROOM.XLSX" << true;
+        QTest::newRow("CSV whatever the type") << "room.csv" << true << "room.csv" << false;
+        QTest::newRow("text file") << "room.txt" << true << "room.txt" << false;
+        QTest::newRow("no ending, workbook type") << "Raum 1.2" << true << "Raum 1.2.xlsx" << true;
+        QTest::newRow("no ending, CSV type") << "room" << false << "room.csv" << false;
+    }
+    void exportPath()
+    {
+        QFETCH(QString, chosen);
+        QFETCH(bool, workbookType);
+        const QString path =
+            SurveyExportPath(chosen, workbookType ? tSurveyExport::Workbook : tSurveyExport::Csv);
+        QTEST(path, "path");
+        QTEST(SurveyExportOf(path) == tSurveyExport::Workbook, "workbook");
+    }
+
+    // A name ending in ".xlsx" gets the workbook: the grid as measured, in the window's
+    // language, saved through the safe save.
+    void exportWorkbook()
+    {
+        tSurveyRig rig;
+        rig.Lay(1, 2);
+        rig.MeasurePoints({"1234 E-1 LX", "1 E2 LX"});
+        rig.ChosenPath = rig.Folder.filePath(QStringLiteral("room.xlsx"));
+        rig.Survey->CsvBtn->click();
+        QCOMPARE(rig.Survey->StatusText(), QStringLiteral("Gespeichert: ") + rig.ChosenPath);
+        const tXlsxRead book = ReadXlsxFile(rig.ChosenPath);
+        QVERIFY2(book.Ok(), qPrintable(book.Error));
+        QCOMPARE(book.Names(), (QStringList{"Raster 1 Gesamter Raum", "Messpunkte", "Ergebnisse",
+                                            "Messprotokoll"}));
+        const tXlsxReadSheet& grid = book.Sheets.front();
+        QCOMPARE(grid.Cell(2, 2).Type, tXlsxCell::tType::Number);
+        QCOMPARE(grid.Cell(2, 2).Number, 123.4);
+        QCOMPARE(grid.Cell(2, 3).Number, 100.0);
+        QCOMPARE(book.Sheet(QStringLiteral("Messpunkte"))->Cell(1, 7).Text,
+                 QStringLiteral("Datum und Uhrzeit"));
+        QVERIFY(book.Sheet(QStringLiteral("Messpunkte"))->Cell(2, 7).Date);
     }
 
     // "Raster planen": the grid the standard's rule gives for the room's size, shown while it

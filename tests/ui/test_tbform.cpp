@@ -8,6 +8,7 @@
 #include "meter/model.h"
 #include "meterrig.h"
 #include "ui/ninepanel.h"
+#include "ui/settings.h"
 #include "ui/tb.h"
 #include "ui/widgets.h"
 
@@ -796,7 +797,7 @@ void TestTbForm::nineResult()
     QCOMPARE(asked, 1);
     QFile saved(path);
     QVERIFY(saved.open(QIODevice::ReadOnly));
-    QCOMPARE(saved.readAll(), NinePointCsv(form->NineRun()));
+    QCOMPARE(saved.readAll(), NinePointCsv(form->NineRun(), UserCsvStyle()));
     QVERIFY(text("NineNote").contains(path));
 
     // Cancelled: nothing written, nothing said.
