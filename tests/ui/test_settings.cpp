@@ -1,5 +1,6 @@
 // The settings dialog, answered by the test as a user would, and the timer period that the
 // interval choice gives.
+#include "common/progfolder.h"
 #include "common/valuetext.h"
 #include "modalanswer.h"
 #include "ui/editorhook.h"
@@ -58,8 +59,47 @@ Q_DECLARE_METATYPE(std::optional<int>)
 
 class TestSettings : public QObject {
     Q_OBJECT
+    QTemporaryDir FProgram;
 private slots:
+    void initTestCase()
+    {
+        // The settings file lies beside the program: here, in a folder of the test's own.
+        QVERIFY(FProgram.isValid());
+        SetProgramPathForTesting(FProgram.filePath(QStringLiteral("quirrel2")));
+    }
     void init() { OpenFormEditorHook = nullptr; }
+
+    // The CSV convention is kept in the settings file after "OK" only, and shown again the
+    // next time; the language's own is the default, and the style follows the language.
+    void csvConvention()
+    {
+        QCOMPARE(CsvConventionSetting(), tCsvConvention::Language);
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        QCOMPARE(UserCsvStyle(), (tCsvStyle{';', ','}));
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        QCOMPARE(UserCsvStyle(), (tCsvStyle{',', '.'}));
+
+        tValues v;
+        int shown = -1;
+        QVERIFY(Edit(v, [&](TSettingsForm* f) {
+            shown = f->CsvCombo->currentIndex();
+            f->CsvCombo->setCurrentIndex(int(tCsvConvention::SemicolonPoint));
+            QTest::mouseClick(f->OkBtn, Qt::LeftButton);
+        }));
+        QCOMPARE(shown, int(tCsvConvention::Language));
+        QCOMPARE(CsvConventionSetting(), tCsvConvention::SemicolonPoint);
+        QCOMPARE(UserCsvStyle(), (tCsvStyle{';', '.'}));
+
+        QVERIFY(!Edit(v, [&](TSettingsForm* f) {
+            shown = f->CsvCombo->currentIndex();
+            f->CsvCombo->setCurrentIndex(int(tCsvConvention::CommaPoint));
+            QTest::mouseClick(f->CancelBtn, Qt::LeftButton);
+        }));
+        QCOMPARE(shown, int(tCsvConvention::SemicolonPoint));
+        QCOMPARE(CsvConventionSetting(), tCsvConvention::SemicolonPoint);
+        SetCsvConventionSetting(tCsvConvention::Language);
+        QLocale::setDefault(QLocale::c());
+    }
 
     void period_data()
     {
