@@ -115,10 +115,10 @@ tListXlsxTexts ListXlsxTexts()
         t.Sources[source] = ReadingSourceText(tReadingSource(source), kNoMemoryBank);
     t.NoReading = Msg("noCurrentMsg", QString::fromUtf8("– – –"));
     t.Program = Msg("xlsxProgramMsg", QStringLiteral("Programm"));
-    t.Meter = Msg("xlsxMeterMsg", QString::fromUtf8("Meßgerät"));
+    t.Meter = Msg("xlsxMeterMsg", QString::fromUtf8("Messgerät"));
     t.MeterVersion = Msg("xlsxMeterVersionMsg", QStringLiteral("Geräteversion"));
     t.Factor = t.Columns[7];
-    t.Interval = Msg("xlsxIntervalMsg", QStringLiteral("Meßintervall (ms)"));
+    t.Interval = Msg("xlsxIntervalMsg", QStringLiteral("Messintervall (ms)"));
     t.Achieved = Msg("xlsxAchievedMsg", QStringLiteral("Erreichtes Intervall (ms)"));
     t.Figures = {t.Columns[4],
                  Msg("statCountMsg", QStringLiteral("Anzahl")),

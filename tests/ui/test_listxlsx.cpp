@@ -252,7 +252,7 @@ private slots:
         QVERIFY(record);
         QList<QPair<QString, QString>> texts{
             {"Programm", "Quirrel2 2.10"},
-            {QString::fromUtf8("Meßgerät"), "ZENTA-Monitor"},
+            {QString::fromUtf8("Messgerät"), "ZENTA-Monitor"},
             {QString::fromUtf8("Geräteversion"), "VER 1.07\nBUILD 3"}};
         int row = 1;
         for (const auto& [label, text] : texts) {
@@ -261,7 +261,7 @@ private slots:
             QCOMPARE(record->Cell(row++, 2).Text, text);
         }
         QList<QPair<QString, double>> numbers{{"Faktor", 2.5},
-                                              {QString::fromUtf8("Meßintervall (ms)"), 500}};
+                                              {QStringLiteral("Messintervall (ms)"), 500}};
         if (achievedMs > 0) numbers.append({"Erreichtes Intervall (ms)", achievedMs});
         for (const auto& [label, number] : numbers) {
             QCOMPARE(record->Cell(row, 1).Text, label);
