@@ -130,7 +130,20 @@ void tXlsxBook::Note(int error)
 {
     if (error == LXW_NO_ERROR || FError != 0) return;
     FError = error;
-    FSystemError = errno;
+    // The system's word counts only for a fault of the files; anything else would leave a
+    // word of some earlier call.
+    switch (error) {
+    case LXW_ERROR_CREATING_XLSX_FILE:
+    case LXW_ERROR_CREATING_TMPFILE:
+    case LXW_ERROR_READING_TMPFILE:
+    case LXW_ERROR_ZIP_FILE_OPERATION:
+    case LXW_ERROR_ZIP_FILE_ADD:
+    case LXW_ERROR_ZIP_CLOSE:
+        FSystemError = errno;
+        break;
+    default:
+        break;
+    }
 }
 
 QString tXlsxBook::ErrorText() const
