@@ -71,8 +71,8 @@ class tXlsxBook {
 public:
     struct tOptions {
         // Rows go to the disk as they are written, so that a sheet of a million rows needs
-        // little memory; each sheet's rows must then come in order, and a row once left is
-        // not written again. Texts are then kept in their cells (no shared table).
+        // little memory; each sheet's rows must then come in order (writing to a row once
+        // left is a fault). Texts are then kept in their cells (no shared table).
         bool ConstantMemory = false;
         // Where the book and the library's own temporary files are made; empty: the system's
         // folder for them.

@@ -160,6 +160,7 @@ private slots:
         QTest::newRow("text longer than a cell holds") << 0;
         QTest::newRow("row beyond the sheet") << 1;
         QTest::newRow("temporary folder missing") << 2;
+        QTest::newRow("row gone to the disk written again") << 3;
     }
     void libraryFaultFails()
     {
@@ -167,6 +168,7 @@ private slots:
         QTemporaryDir temp;
         tXlsxBook::tOptions options;
         options.TempFolder = fault == 2 ? temp.filePath("missing") : temp.path();
+        options.ConstantMemory = fault == 3;
         const QString target = temp.filePath("book.xlsx");
         WriteAll(target, "old");
         {
@@ -175,6 +177,10 @@ private slots:
             sheet.Number(0, 0, 1);
             if (fault == 0) sheet.Text(1, 0, QString(kXlsxCellChars + 1, u'x'));
             if (fault == 1) sheet.Number(kXlsxSheetRows, 0, 1);
+            if (fault == 3) {
+                sheet.Number(2, 0, 1);
+                sheet.Number(1, 0, 1);
+            }
             QVERIFY(!book.Ok());
             QVERIFY(!book.ErrorText().isEmpty());
             const tSaveOutcome saved = book.Save(target);
