@@ -15,11 +15,13 @@
 #include "meter/readingrule.h"
 #include "survey/surveyfile.h"
 #include "survey/surveyjournal.h"
+#include "survey/surveyxlsx.h"
 #include "measuring/journal.h"
 #include "ui/editorhook.h"
 #include "measuring/memread.h"
 #include "ui/meterstatus.h"
 #include "ui/savelist.h"
+#include "ui/settings.h"
 #include "ui/surveydialogs.h"
 #include "ui/surveyreport.h"
 #include "ui/surveyview.h"
@@ -159,6 +161,108 @@ QString FileError(const tSurveyFileResult& r)
     return QString();
 }
 
+// The symbols of the measured average and of the requirement, put in by the program since the
+// language files' code page has no macron.
+QString AverageSymbol(uint8_t unit)
+{
+    return IsLuminanceUnit(unit) ? QString::fromUtf8("L\u0304") : QString::fromUtf8("Ē");
+}
+
+QString MeanSymbol(uint8_t unit)
+{
+    return IsLuminanceUnit(unit) ? QStringLiteral("Lm") : QString::fromUtf8("Ēm");
+}
+
+// The workbook's texts in the window's language, for a survey in that unit.
+tSurveyWorkbookTexts WorkbookTexts(uint8_t unit)
+{
+    const bool luminance = IsLuminanceUnit(unit);
+    tSurveyWorkbookTexts t;
+    t.GridSheet = Msg("surveyXlsxGridSheetMsg", QStringLiteral("Raster %1"));
+    t.PointsSheet = Msg("surveyXlsxPointsSheetMsg", QStringLiteral("Messpunkte"));
+    t.FiguresSheet = Msg("surveyReportResultsMsg", QStringLiteral("Ergebnisse"));
+    t.RecordSheet = Msg("surveyXlsxRecordSheetMsg", QStringLiteral("Messprotokoll"));
+    for (tAreaRole role :
+         {tAreaRole::General, tAreaRole::Task, tAreaRole::Surrounding, tAreaRole::Background})
+        t.Roles[size_t(role)] = SurveyRoleName(role);
+    t.AreaHead = Msg("surveyAreaHeadMsg", QStringLiteral("Bereich %1 von %2: %3"));
+    t.GridNote =
+        Msg("surveyXlsxGridNoteMsg",
+            QStringLiteral("Werte in %1; Reihen von oben, Spalten von links gezählt wie "
+                           "im Plan; x und y: Mitte der Zelle in m vom Rand des Bereichs"));
+    const QString daylight = Msg("surveyAreaDaylightMsg", QStringLiteral("Tageslicht: %1"));
+    t.DaylightSubtracted =
+        daylight.arg(Msg("surveyDaylightOnMsg",
+                         QStringLiteral("abgezogen: die Werte sind die des Kunstlichts allein")));
+    t.DaylightKept = daylight.arg(Msg("surveyDaylightOffMsg", QStringLiteral("nicht abgezogen")));
+    t.Corner = Msg("surveyXlsxCornerMsg", QStringLiteral("y (Reihen) / x (Spalten) in m"));
+    t.Overload = QStringLiteral("OVL"); // as the grid shows it
+    t.Row = Msg("surveyXlsxRowMsg", QStringLiteral("Reihe"));
+    t.Column = Msg("surveyXlsxColumnMsg", QStringLiteral("Spalte"));
+    t.X = QStringLiteral("x / m");
+    t.Y = QStringLiteral("y / m");
+    t.Value = Msg("surveyXlsxValueMsg", QStringLiteral("Wert"));
+    t.Unit = Msg("surveyXlsxUnitMsg", QStringLiteral("Einheit"));
+    t.DateTime = Msg("surveyXlsxDateTimeMsg", QStringLiteral("Datum und Uhrzeit"));
+    t.UtcOffset = Msg("surveyXlsxUtcOffsetMsg", QStringLiteral("Abstand zu UTC"));
+    t.Area = Msg("surveyColAreaMsg", QStringLiteral("Bereich"));
+    t.Lit = Msg("surveyXlsxLitMsg", QStringLiteral("Beleuchtung an"));
+    t.Dark = Msg("surveyXlsxDarkMsg", QStringLiteral("Beleuchtung aus (Tageslicht)"));
+    t.Name = Msg("surveyXlsxNameMsg", QStringLiteral("Name"));
+    t.Role = Msg("surveyColRoleMsg", QStringLiteral("Art"));
+    t.Measured = Msg("surveyXlsxMeasuredMsg", QStringLiteral("gemessen"));
+    t.Total = Msg("surveyColPointsMsg", QStringLiteral("Punkte"));
+    t.Mean = Msg("surveyMeanMsg", QStringLiteral("Mittelwert %1")).arg(AverageSymbol(unit));
+    t.Min = luminance ? Msg("surveyMinLMsg", QStringLiteral("Minimum Lmin"))
+                      : Msg("surveyMinMsg", QStringLiteral("Minimum Emin"));
+    t.Max = luminance ? Msg("surveyMaxLMsg", QStringLiteral("Maximum Lmax"))
+                      : Msg("surveyMaxMsg", QStringLiteral("Maximum Emax"));
+    t.U0 = QStringLiteral("U0");
+    t.Ud = QStringLiteral("Ud");
+    t.RequiredMean = Msg("surveyReqMaintOnlyMsg", QStringLiteral("Anforderung %1 (Wartungswert)"))
+                         .arg(MeanSymbol(unit));
+    t.MaintenanceFactor = Msg("surveyXlsxFactorMsg", QStringLiteral("Wartungsfaktor"));
+    t.JudgedAgainst = Msg("surveyXlsxJudgedMsg", QStringLiteral("bewertet gegen"));
+    t.RequiredU0 = Msg("surveyXlsxReqU0Msg", QStringLiteral("Anforderung U0"));
+    const QString verdict = Msg("surveyXlsxVerdictMsg", QStringLiteral("Ergebnis %1"));
+    t.MeanVerdict = verdict.arg(AverageSymbol(unit));
+    t.U0Verdict = verdict.arg(QStringLiteral("U0"));
+    t.Met = Msg("surveyVerdictMetMsg", QString::fromUtf8("erfüllt"));
+    t.NotMet = Msg("surveyVerdictNotMetMsg", QString::fromUtf8("nicht erfüllt"));
+    t.Part = Msg("surveyPartMsg", QStringLiteral("%1 von %2 gemessen"));
+    t.Site = Msg("surveyRecSiteMsg", QStringLiteral("Standort"));
+    t.Room = Msg("surveyRecRoomMsg", QStringLiteral("Raum"));
+    t.Client = Msg("surveyRecClientMsg", QStringLiteral("Auftraggeber"));
+    t.Surveyor = Msg("surveyRecSurveyorMsg", QStringLiteral("Gemessen von"));
+    t.Meter = Msg("surveySecMeterMsg", QString::fromUtf8("Messgerät"));
+    t.MeterVersion = Msg("surveyRecVersionMsg", QStringLiteral("Version"));
+    t.Serial = Msg("surveyRecSerialMsg", QStringLiteral("Seriennummer"));
+    t.Calibrated = Msg("surveyRecCalibratedMsg", QStringLiteral("Kalibriert am"));
+    t.Height = Msg("surveyRecHeightMsg", QString::fromUtf8("Messhöhe"));
+    t.Temperature = Msg("surveyRecTemperatureMsg", QStringLiteral("Umgebungstemperatur"));
+    t.Mains = Msg("surveyRecMainsMsg", QStringLiteral("Netzspannung"));
+    t.BurnIn = Msg("surveyRecBurnInMsg", QStringLiteral("Betriebsstunden der Lampen"));
+    t.WarmUp = Msg("surveyRecWarmUpMsg", QString::fromUtf8("Einschaltdauer vor der Messung"));
+    t.NoDaylight = Msg("surveyXlsxNoDaylightMsg", QStringLiteral("Ohne Tageslicht gemessen"));
+    t.Yes = Msg("surveyXlsxYesMsg", QStringLiteral("ja"));
+    t.No = Msg("surveyXlsxNoMsg", QStringLiteral("nein"));
+    t.FirstPoint = Msg("surveyRecFirstMsg", QStringLiteral("Erster Messpunkt"));
+    t.LastPoint = Msg("surveyRecLastMsg", QStringLiteral("Letzter Messpunkt"));
+    t.Notes = Msg("surveyRecNotesMsg", QStringLiteral("Bemerkungen"));
+    return t;
+}
+
+// The survey's workbook; when it cannot be made, the box says why, as a failed save does.
+std::optional<QByteArray> WorkbookOrReport(const tSurveyDoc& doc)
+{
+    QByteArray bytes;
+    const tSaveOutcome made = SurveyWorkbook(doc, WorkbookTexts(doc.Area(0).Setup().Unit), bytes);
+    if (made) return bytes;
+    InfoBox(Msg("surveySaveErrMsg", QStringLiteral("Die Datei konnte nicht gespeichert werden")) +
+            u'\n' + SaveFailureReason(made));
+    return std::nullopt;
+}
+
 } // namespace
 
 QString ChooseSurveyFile(QWidget* parent, tSurveyFileKind kind, bool save)
@@ -176,9 +280,10 @@ QString ChooseSurveyFile(QWidget* parent, tSurveyFileKind kind, bool save)
                              QStringLiteral(" (*.q2survey)"));
         break;
     case tSurveyFileKind::Csv:
-        suffix = QStringLiteral("csv");
-        dialog.setNameFilter(Msg("surveyCsvFilterMsg", QStringLiteral("CSV-Dateien")) +
-                             QStringLiteral(" (*.csv)"));
+        dialog.setNameFilters(
+            {Msg("surveyCsvFilterMsg", QStringLiteral("CSV-Dateien")) + QStringLiteral(" (*.csv)"),
+             Msg("surveyXlsxFilterMsg", QStringLiteral("Excel-Arbeitsmappe")) +
+                 QStringLiteral(" (*.xlsx)")});
         break;
     case tSurveyFileKind::Pdf:
         suffix = QStringLiteral("pdf");
@@ -189,9 +294,27 @@ QString ChooseSurveyFile(QWidget* parent, tSurveyFileKind kind, bool save)
     dialog.setDefaultSuffix(suffix);
     if (!last.isEmpty()) dialog.setDirectory(last);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
-    const QString chosen = dialog.selectedFiles().first();
+    QString chosen = dialog.selectedFiles().first();
+    if (kind == tSurveyFileKind::Csv)
+        chosen = SurveyExportPath(chosen, dialog.selectedNameFilter().endsWith(u"(*.xlsx)")
+                                              ? tSurveyExport::Workbook
+                                              : tSurveyExport::Csv);
     last = QFileInfo(chosen).absolutePath();
     return chosen;
+}
+
+tSurveyExport SurveyExportOf(const QString& path)
+{
+    return path.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive) ? tSurveyExport::Workbook
+                                                                       : tSurveyExport::Csv;
+}
+
+QString SurveyExportPath(const QString& chosen, tSurveyExport fileType)
+{
+    for (const char* ending : {".csv", ".txt", ".xlsx"})
+        if (chosen.endsWith(QLatin1String(ending), Qt::CaseInsensitive)) return chosen;
+    return chosen +
+           (fileType == tSurveyExport::Workbook ? QStringLiteral(".xlsx") : QStringLiteral(".csv"));
 }
 
 TSurveyForm::TSurveyForm(tMeasuringSession& session, QWidget* parent)
@@ -370,7 +493,9 @@ void TSurveyForm::CreateControls()
     side->addStretch(1);
     OpenBtn = button("OpenBtn", QString::fromUtf8("Öffnen …"));
     SaveBtn = button("SaveBtn", QString::fromUtf8("Speichern …"));
-    CsvBtn = button("CsvBtn", QString::fromUtf8("CSV exportieren …"));
+    CsvBtn =
+        button("CsvBtn", QString::fromUtf8("Exportieren …"),
+               QStringLiteral("Die Messwerte als CSV-Datei oder Excel-Arbeitsmappe speichern"));
     PdfBtn = button("PdfBtn", QString::fromUtf8("PDF-Bericht …"));
     CloseBtn = button("CloseBtn", QString::fromUtf8("Schließen"));
 
@@ -1142,7 +1267,12 @@ void TSurveyForm::SaveBtnclick()
 void TSurveyForm::CsvBtnclick()
 {
     const QString path = FChoose(this, tSurveyFileKind::Csv, true);
-    if (!path.isEmpty()) SaveBytes(path, SurveyCsvBytes(FDoc));
+    if (path.isEmpty()) return;
+    if (SurveyExportOf(path) == tSurveyExport::Csv) {
+        SaveBytes(path, SurveyCsvBytes(FDoc, UserCsvStyle()));
+        return;
+    }
+    if (const std::optional<QByteArray> bytes = WorkbookOrReport(FDoc)) SaveBytes(path, *bytes);
 }
 
 void TSurveyForm::PdfBtnclick()
