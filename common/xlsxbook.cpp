@@ -75,6 +75,14 @@ void tXlsxSheet::DateTime(int row, int col, int64_t msSinceEpoch)
                                        tXlsxBook::Serial(local), FBook->FDateTime));
 }
 
+void tXlsxSheet::Date(int row, int col, const QDate& date)
+{
+    if (!FSheet || !date.isValid()) return;
+    const double serial = double(date.toJulianDay() - QDate(1899, 12, 30).toJulianDay());
+    FBook->Note(
+        worksheet_write_number(FSheet, lxw_row_t(row), lxw_col_t(col), serial, FBook->FDate));
+}
+
 void tXlsxSheet::FreezeHeader()
 {
     if (FSheet) worksheet_freeze_panes(FSheet, 1, 0);
@@ -111,12 +119,14 @@ tXlsxBook::tXlsxBook(const tOptions& options)
     }
     FBold = workbook_add_format(FBook);
     FDateTime = workbook_add_format(FBook);
-    if (!FBold || !FDateTime) {
+    FDate = workbook_add_format(FBook);
+    if (!FBold || !FDateTime || !FDate) {
         Note(LXW_ERROR_MEMORY_MALLOC_FAILED);
         return;
     }
     format_set_bold(FBold);
     format_set_num_format(FDateTime, "yyyy-mm-dd hh:mm:ss.000");
+    format_set_num_format(FDate, "yyyy-mm-dd");
 }
 
 tXlsxBook::~tXlsxBook()

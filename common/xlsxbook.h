@@ -13,6 +13,7 @@
 #include "common/filesave.h"
 
 #include <QByteArray>
+#include <QDate>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -56,6 +57,8 @@ public:
     // (days since 1899-12-30 and the fraction of the day). tLocalTimes::kNoStamp leaves the
     // cell empty.
     void DateTime(int row, int col, int64_t msSinceEpoch);
+    // A day without a time, "yyyy-mm-dd"; an invalid date leaves the cell empty.
+    void Date(int row, int col, const QDate& date);
     // Keeps the first row in view.
     void FreezeHeader();
     // The width of columns first to last, in characters of the default font.
@@ -121,6 +124,7 @@ private:
     lxw_workbook* FBook = nullptr;
     lxw_format* FBold = nullptr;
     lxw_format* FDateTime = nullptr;
+    lxw_format* FDate = nullptr;
     lxw_format* FDecimals[16] = {};
     lxw_format* FScientific = nullptr;
     std::vector<std::unique_ptr<tXlsxSheet>> FSheets;

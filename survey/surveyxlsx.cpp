@@ -188,8 +188,7 @@ void RecordSheet(tXlsxBook& book, const tSurveyDoc& doc, const tSurveyWorkbookTe
     text(t.Serial, r.MeterSerial);
     // The day as a date-time at its local midnight.
     sheet.Bold(row, 0, t.Calibrated);
-    if (r.CalibrationDate.isValid())
-        sheet.DateTime(row, 1, QDateTime(r.CalibrationDate, QTime(0, 0)).toMSecsSinceEpoch());
+    sheet.Date(row, 1, r.CalibrationDate);
     ++row;
     number(t.Height, r.HeightM, 2, "m");
     number(t.Temperature, r.TemperatureC, 1, "°C");

@@ -204,7 +204,7 @@ tSurveyWorkbookTexts WorkbookTexts(uint8_t unit)
     t.Value = Msg("surveyXlsxValueMsg", QStringLiteral("Wert"));
     t.Unit = Msg("surveyXlsxUnitMsg", QStringLiteral("Einheit"));
     t.DateTime = Msg("surveyXlsxDateTimeMsg", QStringLiteral("Datum und Uhrzeit"));
-    t.UtcOffset = Msg("surveyXlsxUtcOffsetMsg", QStringLiteral("Abstand zu UTC"));
+    t.UtcOffset = Msg("xlsxUtcOffsetMsg", QStringLiteral("UTC-Versatz"));
     t.Area = Msg("surveyColAreaMsg", QStringLiteral("Bereich"));
     t.Lit = Msg("surveyXlsxLitMsg", QStringLiteral("Beleuchtung an"));
     t.Dark = Msg("surveyXlsxDarkMsg", QStringLiteral("Beleuchtung aus (Tageslicht)"));
@@ -282,7 +282,7 @@ QString ChooseSurveyFile(QWidget* parent, tSurveyFileKind kind, bool save)
     case tSurveyFileKind::Csv:
         dialog.setNameFilters(
             {Msg("surveyCsvFilterMsg", QStringLiteral("CSV-Dateien")) + QStringLiteral(" (*.csv)"),
-             Msg("surveyXlsxFilterMsg", QStringLiteral("Excel-Arbeitsmappe")) +
+             Msg("xlsxFilterMsg", QStringLiteral("Excel-Arbeitsmappe")) +
                  QStringLiteral(" (*.xlsx)")});
         break;
     case tSurveyFileKind::Pdf:

@@ -380,13 +380,14 @@ private slots:
         QVERIFY(s->Cell(row, 1).Bold);
     }
 
-    // The calibration day, the first point (in winter) and the last, as date-times.
+    // The calibration day as a date, the first point (in winter) and the last as date-times.
     void recordDates()
     {
         const tXlsxReadSheet* s = FBook.Sheet(QStringLiteral("Record"));
         QVERIFY(s);
         QCOMPARE(s->Cell(8, 1).Text, QStringLiteral("calibrated"));
         CheckDateTime(s->Cell(8, 2), Serial(QDate(2026, 3, 2), 0, 0, 0, 0));
+        QCOMPARE(s->Cell(8, 2).FormatCode, QStringLiteral("yyyy-mm-dd"));
         QCOMPARE(s->Cell(15, 1).Text, QStringLiteral("first point"));
         CheckDateTime(s->Cell(15, 2), Serial(QDate(2026, 1, 15), 9, 30, 0, 500));
         QCOMPARE(s->Cell(15, 3).Text, QStringLiteral("+01:00"));

@@ -3,6 +3,7 @@
 #include "measurerig.h"
 #include "ui/mdlg.h"
 #include "ui/savelist.h"
+#include "ui/settings.h"
 #include "ui/tb.h"
 
 #include <QFile>
@@ -291,8 +292,14 @@ private slots:
 
         const QString version = rig.Find<QLabel>("Label1")->text();
         QVERIFY(version.contains(QStringLiteral("VER 1.07")));
-        const tCsvContext context{QStringLiteral(QUIRREL2_VERSION), QStringLiteral("ZENTA-Monitor"),
-                                  version, 2.0f, 1000};
+        // In the convention of the window's language.
+        const tCsvContext context{QStringLiteral(QUIRREL2_VERSION),
+                                  QStringLiteral("ZENTA-Monitor"),
+                                  version,
+                                  2.0f,
+                                  1000,
+                                  0,
+                                  UserCsvStyle()};
         const QByteArray bytes = Read(target);
         QCOMPARE(bytes, ReadingListCsv(rig.List(), context));
         QVERIFY(bytes.contains("\n# meter_version: KESTROM METER,504 / VER 1.07\n"));
