@@ -72,11 +72,12 @@ void WriteRecord(tXlsxSheet& sheet, const tMeasList& list, const tCsvContext& co
         sheet.Text(row, 0, UnitSymbol(unit));
         sheet.Number(row, 1, double(s.Count), 0);
         int col = 2;
+        // To the readings' precision (0.05, not the float's 0.0500000007).
         for (const double value : {s.Min, s.Max, s.Mean, s.StdDev()})
-            sheet.Number(row, col++, value, kTableDecimals);
+            sheet.Number(row, col++, ShortestValue(float(value)), kTableDecimals);
         for (const std::optional<double>& ratio : {s.U0(), s.Ud()}) {
             if (ratio)
-                sheet.Number(row, col, *ratio, 2);
+                sheet.Number(row, col, ShortestValue(float(*ratio)), 2);
             else
                 sheet.Text(row, col, none);
             ++col;

@@ -281,13 +281,15 @@ private slots:
         for (int col = 1; col <= heads.size(); ++col)
             QCOMPARE(record->Cell(row, col).Text, heads[col - 1]);
         ++row;
-        // lx: 100 to 400, mean 250, sample deviation 129.10 (sqrt(50000 / 3)).
+        // lx: 100 to 400, mean 250, sample deviation 129.10 (sqrt(50000 / 3)), each to the
+        // readings' (float) precision.
         QCOMPARE(record->Cell(row, 1).Text, QStringLiteral("lx"));
         const double figures[] = {4, 100, 400, 250, std::sqrt(50000.0 / 3.0), 0.4, 0.25};
         const QString formats[] = {"0", "0.00", "0.00", "0.00", "0.00", "0.00", "0.00"};
         for (int col = 2; col <= 8; ++col) {
             QCOMPARE(record->Cell(row, col).Type, tType::Number);
-            QCOMPARE(record->Cell(row, col).Number, figures[col - 2]);
+            QCOMPARE(record->Cell(row, col).Number,
+                     ShortestNumber(float(figures[col - 2])).toDouble());
             QCOMPARE(record->Cell(row, col).FormatCode, formats[col - 2]);
         }
         ++row;
