@@ -390,8 +390,9 @@ QString SurveyValueText(double value, QChar decimalPoint)
 
 QRectF SurveyGridRect(const QRectF& area, const tSurvey& survey, double textPx)
 {
+    // Below the grid room for the lower half of the scale's last number, its comma included.
     const QRectF room = area.adjusted(textPx * kLeftMargin, textPx * kTopMargin,
-                                      -textPx * kLegendWidth, -textPx * 0.3);
+                                      -textPx * kLegendWidth, -textPx * 0.7);
     if (room.width() <= 0 || room.height() <= 0) return QRectF(room.topLeft(), QSizeF(0, 0));
     const double wide = survey.Columns() * survey.Setup().SpacingX;
     const double high = survey.Rows() * survey.Setup().SpacingY;
