@@ -182,8 +182,6 @@ public:
     }
 
     bool Read(const QJsonObject& root);
-
-private:
     bool ReadArea(const QJsonObject& o, const QString& path, int version, tSurvey& area);
     bool ReadSetup(const QJsonObject& o, const QString& path, int version, tSurveySetup& setup);
     bool ReadCell(const QJsonObject& cell, const QString& path, int version, tSurvey& survey,
@@ -191,6 +189,7 @@ private:
     bool ReadDark(const QJsonObject& cell, const QString& path, tSurveyCell& out);
     bool ReadRecord(const QJsonObject& o, const QString& path, tSurveyRecord& record);
 
+private:
     tSurveyFileResult& R;
 };
 
@@ -519,6 +518,30 @@ QJsonObject RecordObject(const tSurveyRecord& r)
 }
 
 } // namespace
+
+QJsonObject SurveyRecordJson(const tSurveyRecord& record)
+{
+    return RecordObject(record);
+}
+
+QJsonObject SurveyAreaJson(const tSurvey& area)
+{
+    return AreaObject(area);
+}
+
+bool ReadSurveyRecordJson(const QJsonObject& o, const QString& path, tSurveyRecord& record,
+                          tSurveyFileResult& fault)
+{
+    tReader reader(fault);
+    return reader.ReadRecord(o, path, record);
+}
+
+bool ReadSurveyAreaJson(const QJsonObject& o, const QString& path, tSurvey& area,
+                        tSurveyFileResult& fault)
+{
+    tReader reader(fault);
+    return reader.ReadArea(o, path, kSurveyFileVersion, area);
+}
 
 // JSON has no infinity: a value beyond the float range (a reading times a large factor), or any
 // value or factor the reader would refuse, is saved as an overload, which asks for the cell to

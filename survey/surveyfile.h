@@ -11,6 +11,7 @@
 #include "survey/surveydoc.h"
 
 #include <QByteArray>
+#include <QJsonObject>
 #include <QString>
 #include <cstdint>
 #include <optional>
@@ -49,6 +50,16 @@ QByteArray SurveyFileBytes(const tSurveyDoc& survey);
 // A cell as the file holds it: a reading or factor the reader would refuse becomes an overload.
 tSurveyCell SavableCell(const tSurveyCell& cell);
 tSurveyFileResult ReadSurveyFile(const QByteArray& bytes);
+
+// For files that hold a survey's record or a grid inside their own (the emergency-lighting
+// file): the objects the survey file writes for them, and their readers, which take as little
+// on trust and name the field at fault under path in fault (Error and Field).
+QJsonObject SurveyRecordJson(const tSurveyRecord& record);
+QJsonObject SurveyAreaJson(const tSurvey& area);
+bool ReadSurveyRecordJson(const QJsonObject& o, const QString& path, tSurveyRecord& record,
+                          tSurveyFileResult& fault);
+bool ReadSurveyAreaJson(const QJsonObject& o, const QString& path, tSurvey& area,
+                        tSurveyFileResult& fault);
 
 // Unit names of the files: "lx", "fc", "cd/m²", "fL"; empty for an unknown code.
 QString SurveyUnitName(uint8_t unitCode);
