@@ -412,3 +412,178 @@ bool SameEmergencyDoc(const tEmergencyDoc& a, const tEmergencyDoc& b)
         if (!SameEmergencyCheck(a.Checks[i], b.Checks[i])) return false;
     return true;
 }
+
+namespace {
+
+// A comment line: "# key: value", on one line whatever the value holds.
+void Comment(QString& text, const QString& key, const QString& value)
+{
+    text += QStringLiteral("# ") + key + QStringLiteral(": ") + OneLine(value).simplified() +
+            u'\n';
+}
+
+QString Verdict(const std::optional<bool>& met)
+{
+    return !met ? QStringLiteral("none") : *met ? QStringLiteral("met") : QStringLiteral("not met");
+}
+
+// The numbers of one file, with its decimal sign.
+class tCsvNumbers {
+public:
+    explicit tCsvNumbers(QChar decimalPoint) : FPoint(decimalPoint) {}
+    QString Text(double value) const { return ShortestNumber(value, FPoint); }
+    QString Text(const std::optional<double>& value) const
+    {
+        return value ? Text(*value) : QStringLiteral("none");
+    }
+    // A figure to the precision of the readings it comes from (floats).
+    QString Figure(double value) const { return ShortestNumber(float(value), FPoint); }
+    QString Figure(const std::optional<double>& value) const
+    {
+        return value ? Figure(*value) : QStringLiteral("none");
+    }
+    // Milliseconds as seconds.
+    QString Seconds(int64_t ms) const { return Text(double(ms) / 1000); }
+
+private:
+    const QChar FPoint;
+};
+
+QString Stamp(const std::optional<int64_t>& ms)
+{
+    return ms ? IsoLocalDateTime(*ms) : QStringLiteral("none");
+}
+
+void CheckComments(QString& text, const tEmergencyCheck& c, int number, const tCsvNumbers& n)
+{
+    const QString head = QStringLiteral("check %1").arg(number);
+    const tEmergencyLimits& l = c.Limits;
+    Comment(text, head, QLatin1String(EmergencyKindName(c.Kind)) + QStringLiteral("; ") + c.Name);
+    if (IsGridCheck(c.Kind)) {
+        const tEmergencyFigures f = EmergencyFigures(c);
+        QString setup = QStringLiteral("length_m ") + n.Text(c.LengthM) +
+                        QStringLiteral("; width_m ") + n.Text(c.WidthM) +
+                        QStringLiteral("; grid %1 x %2").arg(c.Points.Columns()).arg(c.Points.Rows());
+        if (c.Kind == tEmergencyKind::Route)
+            setup += QStringLiteral("; spacing_m ") + n.Text(c.SpacingM) +
+                     QStringLiteral("; band pairs ") +
+                     (c.BandPairs ? QStringLiteral("yes") : QStringLiteral("no"));
+        if (c.Kind == tEmergencyKind::OpenArea)
+            setup += QStringLiteral("; border_m ") + n.Text(l.OpenBorderM);
+        if (c.Kind == tEmergencyKind::HighRisk)
+            setup += QStringLiteral("; normal_lx ") + n.Text(c.NormalLux);
+        Comment(text, head + QStringLiteral(" set-up"), setup);
+        QString limits = l.Name + QStringLiteral("; emin_lx ") + n.Text(f.RequiredMin) +
+                         QStringLiteral("; max ratio ") + n.Text(f.AllowedRatio);
+        if (f.HasBand) limits += QStringLiteral("; band_lx ") + n.Text(f.BandRequired);
+        Comment(text, head + QStringLiteral(" limits"), limits);
+        QString figures = QStringLiteral("measured %1 of %2").arg(f.Measured).arg(f.Total) +
+                          QStringLiteral("; emin_lx ") + n.Figure(f.Emin) +
+                          QStringLiteral("; emax_lx ") + n.Figure(f.Emax) +
+                          QStringLiteral("; ratio ") + n.Figure(f.Ratio);
+        if (f.HasBand) figures += QStringLiteral("; band min_lx ") + n.Figure(f.BandMin);
+        Comment(text, head + QStringLiteral(" figures"), figures);
+        QString verdict = QStringLiteral("emin ") + Verdict(f.MinMet) +
+                          QStringLiteral("; ratio ") + Verdict(f.RatioMet);
+        if (f.HasBand) verdict += QStringLiteral("; band ") + Verdict(f.BandMet);
+        Comment(text, head + QStringLiteral(" verdict"), verdict + QStringLiteral("; all ") +
+                                                             Verdict(f.AllMet()));
+    } else if (c.Kind == tEmergencyKind::SwitchOver) {
+        const tSwitchOverResult r = SwitchOver(c);
+        Comment(text, head + QStringLiteral(" set-up"),
+                QStringLiteral("mark ") + Stamp(c.MarkMs));
+        Comment(text, head + QStringLiteral(" limits"),
+                l.Name + QStringLiteral("; required_lx ") + n.Text(c.RequiredLux) +
+                    QStringLiteral("; half within_s ") + n.Text(l.HalfWithinS) +
+                    QStringLiteral("; full within_s ") + n.Text(l.FullWithinS));
+        Comment(text, head + QStringLiteral(" figures"),
+                QStringLiteral("readings %1").arg(c.Series.size()) +
+                    QStringLiteral("; half at_s ") + n.Text(r.HalfS) +
+                    QStringLiteral("; full at_s ") + n.Text(r.FullS) +
+                    QStringLiteral("; resolution_ms %1").arg(r.ResolutionMs));
+        Comment(text, head + QStringLiteral(" verdict"),
+                QStringLiteral("half ") + Verdict(r.HalfMet) + QStringLiteral("; full ") +
+                    Verdict(r.FullMet));
+    } else {
+        // Judged as of its last reading: the file is a record after the fact.
+        const int64_t now = c.Series.empty() ? c.StartMs : c.Series.back().StampMs;
+        const tDurationResult r = Duration(c, now);
+        Comment(text, head + QStringLiteral(" set-up"),
+                QStringLiteral("start ") + IsoLocalDateTime(c.StartMs) +
+                    QStringLiteral("; interval_s ") + n.Seconds(c.IntervalMs));
+        Comment(text, head + QStringLiteral(" limits"),
+                l.Name + QStringLiteral("; required_lx ") + n.Text(c.RequiredLux) +
+                    QStringLiteral("; rated_h ") + n.Text(l.RatedHours));
+        Comment(text, head + QStringLiteral(" figures"),
+                QStringLiteral("readings %1").arg(c.Series.size()) +
+                    QStringLiteral("; run_s ") + n.Seconds(r.ElapsedMs) +
+                    QStringLiteral("; rated_s ") + n.Seconds(r.RatedMs) +
+                    QStringLiteral("; lowest_lx ") + n.Figure(r.Lowest) +
+                    QStringLiteral("; last minute lowest_lx ") + n.Figure(r.LastMinuteLowest));
+        Comment(text, head + QStringLiteral(" verdict"), Verdict(r.Met));
+    }
+}
+
+} // namespace
+
+QByteArray EmergencyCsvBytes(const tEmergencyDoc& doc, const tCsvStyle& style)
+{
+    const tCsvNumbers n(QChar(style.DecimalPoint));
+    const QChar sep(style.Separator);
+    QString text = QString::fromLatin1(CsvStyleComments(style));
+    const tSurveyRecord& r = doc.Record;
+    Comment(text, QStringLiteral("site"), r.Site);
+    Comment(text, QStringLiteral("room"), r.Room);
+    Comment(text, QStringLiteral("client"), r.Client);
+    Comment(text, QStringLiteral("tester"), r.Surveyor);
+    Comment(text, QStringLiteral("meter"), r.MeterModel);
+    Comment(text, QStringLiteral("meter_version"), r.MeterVersion);
+    Comment(text, QStringLiteral("meter_serial"), r.MeterSerial);
+    Comment(text, QStringLiteral("calibrated"),
+            r.CalibrationDate.isValid() ? r.CalibrationDate.toString(Qt::ISODate) : QString());
+    Comment(text, QStringLiteral("first_reading"),
+            doc.FirstStampMs() ? IsoLocalDateTime(*doc.FirstStampMs()) : QString());
+    Comment(text, QStringLiteral("last_reading"),
+            doc.LastStampMs() ? IsoLocalDateTime(*doc.LastStampMs()) : QString());
+    Comment(text, QStringLiteral("notes"), r.Notes);
+    for (size_t k = 0; k < doc.Checks.size(); ++k)
+        CheckComments(text, doc.Checks[k], int(k) + 1, n);
+
+    text += QStringLiteral("check;kind;row;col;x_m;y_m;t_s;value;unit;date_time;utc_offset\n")
+                .replace(u';', sep);
+    const auto value = [&n](bool overload, float v) {
+        return overload ? QStringLiteral("overload") : n.Figure(double(v));
+    };
+    for (size_t k = 0; k < doc.Checks.size(); ++k) {
+        const tEmergencyCheck& c = doc.Checks[k];
+        const QString head = QString::number(k + 1) + sep +
+                             QLatin1String(EmergencyKindName(c.Kind)) + sep;
+        if (IsGridCheck(c.Kind)) {
+            const tSurvey& p = c.Points;
+            const tSurveySetup& s = p.Setup();
+            for (int i = 0; i < p.CellCount(); ++i) {
+                const tSurveyCell cell = SavableCell(p.Cell(i));
+                if (cell.State == tSurveyCell::tState::Empty) continue;
+                const int row = p.RowOf(i), column = p.ColumnOf(i);
+                text += head + QString::number(row + 1) + sep + QString::number(column + 1) +
+                        sep + n.Text(s.Band + CellCentreM(column, s.SpacingX)) + sep +
+                        n.Text(s.Band + CellCentreM(row, s.SpacingY)) + sep + sep +
+                        value(!cell.HasValue(), cell.Value) + sep +
+                        CsvField(SurveyUnitName(cell.Unit), sep) + sep +
+                        SheetDateTime(cell.StampMs, style) + u'\n';
+            }
+            continue;
+        }
+        // Seconds from the mark (none before it is set) or from the run's start.
+        const std::optional<int64_t> zero =
+            c.Kind == tEmergencyKind::SwitchOver ? c.MarkMs : std::optional<int64_t>(c.StartMs);
+        for (const tTimedReading& reading : c.Series) {
+            const tTimedReading t = SavableReading(reading);
+            text += head + sep + sep + sep + sep +
+                    (zero ? n.Seconds(t.StampMs - *zero) : QString()) + sep +
+                    value(t.Overload, t.Value) + sep + CsvField(SurveyUnitName(t.Unit), sep) +
+                    sep + SheetDateTime(t.StampMs, style) + u'\n';
+        }
+    }
+    return text.toUtf8();
+}
