@@ -12,7 +12,10 @@ constexpr int64_t kUsPerByte = 1146;
 
 } // namespace
 
-tSimFtdi::tSimFtdi(int model, tClock& clock, uint32_t seed) : FMeter(model, seed), FClock(clock) {}
+tSimFtdi::tSimFtdi(int model, tClock& clock, uint32_t seed)
+    : FMeter(model, seed, &clock), FClock(clock)
+{
+}
 
 FT_STATUS tSimFtdi::FT_Open(int deviceIndex, FT_HANDLE* handle)
 {

@@ -1,6 +1,7 @@
 // The simulated photometer: command parsing, drifting readings, ranges and memory banks.
 #include "meter/simmeter.h"
 
+#include "common/clock.h"
 #include "common/unit.h"
 
 #include <algorithm>
@@ -14,6 +15,23 @@ constexpr double LuxPerFootcandle = 10.7639;
 constexpr double CandelaPerFootlambert = 3.42626;
 constexpr double MaxDrift = 0.03; // readings wander at most 3 % from the level
 constexpr double DriftStep = 0.004;
+// The emergency luminaires' full light at the meter: an escape route's few lux, and the
+// luminance of a pale floor (reflectance 0.6) under them.
+constexpr double EmergencyLux = 3.0;
+constexpr double EmergencyCandela = EmergencyLux * 0.6 / 3.14159265358979;
+
+// A light in lux or cd/m² in the unit asked for.
+double InUnit(double base, uint8_t unit)
+{
+    switch (unit) {
+    case UnitFootcandle:
+        return base / LuxPerFootcandle;
+    case UnitFootlambert:
+        return base / CandelaPerFootlambert;
+    default:
+        return base;
+    }
+}
 
 const tModelTraits& NormalModel(int idCode)
 {
@@ -29,8 +47,8 @@ float tSimMeter::tRecord::Value() const
     return static_cast<float>(mantissa * std::pow(10.0, Exponent));
 }
 
-tSimMeter::tSimMeter(int model, uint32_t seed)
-    : FTraits(NormalModel(model)), FModel(FTraits.IdCode),
+tSimMeter::tSimMeter(int model, uint32_t seed, tClock* clock)
+    : FTraits(NormalModel(model)), FModel(FTraits.IdCode), FClock(clock ? *clock : RealClock()),
       FRandom(seed ^ (uint64_t(FModel) << 32)), FBanks(BankCount())
 {
     ResetState();
@@ -82,14 +100,38 @@ double tSimMeter::Level(uint8_t unit) const
     case tModel::None:
         break;
     }
-    switch (unit) {
-    case UnitFootcandle:
-        return base / LuxPerFootcandle;
-    case UnitFootlambert:
-        return base / CandelaPerFootlambert;
-    default:
-        return base;
-    }
+    return InUnit(base, unit);
+}
+
+double tSimMeter::EmergencyLevel(uint8_t unit) const
+{
+    return InUnit(IsLuminanceMeter() ? EmergencyCandela : EmergencyLux, unit);
+}
+
+double tSimMeter::EmergencyShare(int64_t msAfterCut)
+{
+    // Two straight pieces through half at EmergencyHalfMs: near enough to the curve of a
+    // luminaire's driver starting up, and easy to check against.
+    if (msAfterCut <= EmergencyDarkMs) return 0;
+    if (msAfterCut <= EmergencyHalfMs)
+        return 0.5 * double(msAfterCut - EmergencyDarkMs) / double(EmergencyHalfMs - EmergencyDarkMs);
+    if (msAfterCut < EmergencyFullMs)
+        return 0.5 + 0.5 * double(msAfterCut - EmergencyHalfMs) /
+                         double(EmergencyFullMs - EmergencyHalfMs);
+    return 1;
+}
+
+void tSimMeter::SetMainsOn(bool on)
+{
+    // A second cut while the mains are off changes nothing: the luminaires are already up.
+    if (!on && FMainsOn) FCutMs = FClock.NowMs();
+    FMainsOn = on;
+}
+
+double tSimMeter::LightAt(uint8_t unit, int64_t nowMs) const
+{
+    if (!FMainsOn) return EmergencyLevel(unit) * EmergencyShare(nowMs - FCutMs);
+    return Level(unit) * (FLampsOn ? 1.0 : DaylightShare);
 }
 
 bool tSimMeter::UnitAllowed(uint8_t unit) const
@@ -128,8 +170,7 @@ tSimMeter::tRecord tSimMeter::NextReading()
 {
     FDrift += (Random() * 2 - 1) * DriftStep;
     FDrift = std::clamp(FDrift, -MaxDrift, MaxDrift);
-    const double light = FLampsOn ? 1.0 : DaylightShare;
-    return Reading(Level(FUnit) * light * (1 + FDrift), FUnit, FRange);
+    return Reading(LightAt(FUnit, FClock.NowMs()) * (1 + FDrift), FUnit, FRange);
 }
 
 QByteArray tSimMeter::UnitToken(uint8_t unit)

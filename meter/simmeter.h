@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <vector>
 
+class tClock;
+
 class tSimMeter {
 public:
     // One stored reading: mantissa times ten to the exponent, in a unit code
@@ -22,8 +24,9 @@ public:
     };
 
     // model: an identification code, 502, 503, 504 or 508 (anything else counts as the
-    // first model, 502).
-    explicit tSimMeter(int model = 502, uint32_t seed = 1);
+    // first model, 502). clock: what the light's changes over time are measured on (the
+    // emergency luminaires coming up after a mains cut); none: the real one.
+    explicit tSimMeter(int model = 502, uint32_t seed = 1, tClock* clock = nullptr);
 
     // The reply to one command line, CR LF included. Unknown commands give "ERR".
     QByteArray Answer(const QByteArray& line);
@@ -58,6 +61,25 @@ public:
     bool LampsOn() const { return FLampsOn; }
     static constexpr double DaylightShare = 0.25;
 
+    // The building's mains. Cut, the lamps go dark at once and the emergency luminaires come
+    // up from nothing, as LED emergency luminaires do: dark for a moment while they notice
+    // the failure, half their light after about 1.5 s, all of it after 3 s. The room is
+    // taken to be dark otherwise (emergency lighting is tested at night or with the daylight
+    // shut out). Back on, the lamps light again at once.
+    void SetMainsOn(bool on);
+    bool MainsOn() const { return FMainsOn; }
+    // The share of the emergency luminaires' full light at ms after the cut (0 to 1).
+    static double EmergencyShare(int64_t msAfterCut);
+    static constexpr int64_t EmergencyDarkMs = 500;
+    static constexpr int64_t EmergencyHalfMs = 1500;
+    static constexpr int64_t EmergencyFullMs = 3000;
+    // The emergency luminaires' full light at the meter in a unit: 3 lx on the illuminance
+    // meters, what a pale floor under them shows on the luminance meters.
+    double EmergencyLevel(uint8_t unit) const;
+    // The light at the meter in a unit at nowMs on the clock, before drift: the level, the
+    // daylight left with the lamps off, or the emergency luminaires after a cut.
+    double LightAt(uint8_t unit, int64_t nowMs) const;
+
     // The text of a reading: "1234 E-1 LX", or "OVL LX" for an overload.
     static QByteArray ReadingText(const tRecord& r);
     static QByteArray UnitToken(uint8_t unit);
@@ -88,9 +110,12 @@ private:
 
     const tModelTraits& FTraits;
     int FModel;
+    tClock& FClock;
     uint64_t FRandom;
     double FDrift = 0; // relative deviation from the model's level
     bool FLampsOn = true;
+    bool FMainsOn = true;
+    int64_t FCutMs = 0; // when the mains were cut, on the clock
     uint8_t FUnit = 0;
     int FRange = 0;
     bool FKeyMode = false;

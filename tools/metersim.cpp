@@ -10,6 +10,8 @@
 //
 // A line "lamps off" on standard input switches the simulated room's lamps off (only its
 // daylight is left, a quarter of the level), "lamps on" on again: a survey's daylight pass.
+// "mains off" cuts the building's supply: the reading drops to 0 and the emergency luminaires
+// come up over some 3 s to about 3 lx, until "mains on": a switch-over test.
 //
 // Runs until it is killed or its standard input is closed.
 #include "meter/simmeter.h"
@@ -169,6 +171,8 @@ int main(int argc, char** argv)
                 const QByteArray command = console.left(end).trimmed();
                 if (command == "lamps off") meter.SetLampsOn(false);
                 if (command == "lamps on") meter.SetLampsOn(true);
+                if (command == "mains off") meter.SetMainsOn(false);
+                if (command == "mains on") meter.SetMainsOn(true);
             }
             if (console.size() > 4096) console.clear();
         }

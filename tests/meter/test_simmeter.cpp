@@ -210,6 +210,69 @@ private slots:
         QVERIFY(NearLevel(meter.NextReading().Value(), meter.Level(UnitLux)));
     }
 
+    // A mains cut: the reading follows the emergency luminaires' ramp on the clock, 0 at the
+    // cut, half after 1.5 s, all of it (3 lx) from 3 s on, with the usual drift; read through
+    // the link, whose command is answered at its moment.
+    void emergencyLightAfterTheCut_data()
+    {
+        QTest::addColumn<int>("model");
+        QTest::addColumn<int64_t>("afterMs");
+        QTest::addColumn<double>("share");
+        QTest::newRow("at the cut") << 502 << int64_t(0) << 0.0;
+        QTest::newRow("the luminaires notice the failure") << 502 << int64_t(500) << 0.0;
+        QTest::newRow("a quarter") << 502 << int64_t(1000) << 0.25;
+        QTest::newRow("half") << 502 << int64_t(1500) << 0.5;
+        QTest::newRow("three quarters") << 502 << int64_t(2250) << 0.75;
+        QTest::newRow("all") << 502 << int64_t(3000) << 1.0;
+        QTest::newRow("a minute on") << 502 << int64_t(60000) << 1.0;
+        QTest::newRow("the B model, half") << 503 << int64_t(1500) << 0.5;
+        QTest::newRow("a luminance meter, all") << 504 << int64_t(3000) << 1.0;
+    }
+    void emergencyLightAfterTheCut()
+    {
+        QFETCH(int, model);
+        QFETCH(int64_t, afterMs);
+        QFETCH(double, share);
+        tSimRig rig(model);
+        const uint8_t unit = rig.Sim().IsLuminanceMeter() ? UnitCandela : UnitLux;
+        const double full = rig.Sim().EmergencyLevel(unit);
+        if (unit == UnitLux) QCOMPARE(full, 3.0);
+        QVERIFY(full > 0.3 && full < 5);
+        rig.Clock.Now = 7000;
+        rig.Sim().SetMainsOn(false);
+        rig.Clock.Now += afterMs;
+        QVERIFY(qFuzzyCompare(1 + rig.Sim().LightAt(unit, rig.Clock.Now), 1 + share * full));
+        uint8_t code = 9;
+        const float value = rig.Meter.Measure(code);
+        QCOMPARE(int(code), int(unit));
+        // The drift's 3 %, and the last digit of the lowest range.
+        const double digit = model == 502 ? 0.1 : 0.01;
+        QVERIFY2(std::fabs(value - share * full) <= share * full * 0.031 + digit / 2 + 1e-6,
+                 qPrintable(QString::number(value)));
+    }
+
+    // The mains back on bring the lamps back at once; a second cut starts the ramp again, a
+    // repeated "off" does not.
+    void mainsBackOn()
+    {
+        tSimRig rig(502);
+        rig.Sim().SetMainsOn(false);
+        rig.Clock.Now += 2000;
+        rig.Sim().SetMainsOn(false);
+        QVERIFY(!rig.Sim().MainsOn());
+        QCOMPARE(rig.Sim().LightAt(UnitLux, rig.Clock.Now), 3.0 * tSimMeter::EmergencyShare(2000));
+        rig.Sim().SetMainsOn(true);
+        uint8_t code = 9;
+        QVERIFY(NearLevel(rig.Meter.Measure(code), rig.Sim().Level(UnitLux)));
+        rig.Sim().SetLampsOn(false);
+        QCOMPARE(rig.Sim().LightAt(UnitLux, rig.Clock.Now),
+                 rig.Sim().Level(UnitLux) * tSimMeter::DaylightShare);
+        rig.Sim().SetMainsOn(false);
+        QCOMPARE(rig.Sim().LightAt(UnitLux, rig.Clock.Now), 0.0);
+        rig.Clock.Now += tSimMeter::EmergencyFullMs;
+        QCOMPARE(rig.Sim().LightAt(UnitLux, rig.Clock.Now), 3.0);
+    }
+
     void overloadAboveTheRange()
     {
         tSimRig rig(502);
