@@ -466,7 +466,7 @@ void CheckComments(QString& text, const tEmergencyCheck& c, int number, const tC
                         QStringLiteral("; grid %1 x %2").arg(c.Points.Columns()).arg(c.Points.Rows());
         if (c.Kind == tEmergencyKind::Route)
             setup += QStringLiteral("; spacing_m ") + n.Text(c.SpacingM) +
-                     QStringLiteral("; band pairs ") +
+                     QStringLiteral("; band_pairs ") +
                      (c.BandPairs ? QStringLiteral("yes") : QStringLiteral("no"));
         if (c.Kind == tEmergencyKind::OpenArea)
             setup += QStringLiteral("; border_m ") + n.Text(l.OpenBorderM);
@@ -474,14 +474,14 @@ void CheckComments(QString& text, const tEmergencyCheck& c, int number, const tC
             setup += QStringLiteral("; normal_lx ") + n.Text(c.NormalLux);
         Comment(text, head + QStringLiteral(" set-up"), setup);
         QString limits = l.Name + QStringLiteral("; emin_lx ") + n.Text(f.RequiredMin) +
-                         QStringLiteral("; max ratio ") + n.Text(f.AllowedRatio);
+                         QStringLiteral("; max_ratio ") + n.Text(f.AllowedRatio);
         if (f.HasBand) limits += QStringLiteral("; band_lx ") + n.Text(f.BandRequired);
         Comment(text, head + QStringLiteral(" limits"), limits);
         QString figures = QStringLiteral("measured %1 of %2").arg(f.Measured).arg(f.Total) +
                           QStringLiteral("; emin_lx ") + n.Figure(f.Emin) +
                           QStringLiteral("; emax_lx ") + n.Figure(f.Emax) +
                           QStringLiteral("; ratio ") + n.Figure(f.Ratio);
-        if (f.HasBand) figures += QStringLiteral("; band min_lx ") + n.Figure(f.BandMin);
+        if (f.HasBand) figures += QStringLiteral("; band_min_lx ") + n.Figure(f.BandMin);
         Comment(text, head + QStringLiteral(" figures"), figures);
         QString verdict = QStringLiteral("emin ") + Verdict(f.MinMet) +
                           QStringLiteral("; ratio ") + Verdict(f.RatioMet);
@@ -494,12 +494,12 @@ void CheckComments(QString& text, const tEmergencyCheck& c, int number, const tC
                 QStringLiteral("mark ") + Stamp(c.MarkMs));
         Comment(text, head + QStringLiteral(" limits"),
                 l.Name + QStringLiteral("; required_lx ") + n.Text(c.RequiredLux) +
-                    QStringLiteral("; half within_s ") + n.Text(l.HalfWithinS) +
-                    QStringLiteral("; full within_s ") + n.Text(l.FullWithinS));
+                    QStringLiteral("; half_within_s ") + n.Text(l.HalfWithinS) +
+                    QStringLiteral("; full_within_s ") + n.Text(l.FullWithinS));
         Comment(text, head + QStringLiteral(" figures"),
                 QStringLiteral("readings %1").arg(c.Series.size()) +
-                    QStringLiteral("; half at_s ") + n.Text(r.HalfS) +
-                    QStringLiteral("; full at_s ") + n.Text(r.FullS) +
+                    QStringLiteral("; half_at_s ") + n.Text(r.HalfS) +
+                    QStringLiteral("; full_at_s ") + n.Text(r.FullS) +
                     QStringLiteral("; resolution_ms %1").arg(r.ResolutionMs));
         Comment(text, head + QStringLiteral(" verdict"),
                 QStringLiteral("half ") + Verdict(r.HalfMet) + QStringLiteral("; full ") +
@@ -519,7 +519,7 @@ void CheckComments(QString& text, const tEmergencyCheck& c, int number, const tC
                     QStringLiteral("; run_s ") + n.Seconds(r.ElapsedMs) +
                     QStringLiteral("; rated_s ") + n.Seconds(r.RatedMs) +
                     QStringLiteral("; lowest_lx ") + n.Figure(r.Lowest) +
-                    QStringLiteral("; last minute lowest_lx ") + n.Figure(r.LastMinuteLowest));
+                    QStringLiteral("; last_minute_lowest_lx ") + n.Figure(r.LastMinuteLowest));
         Comment(text, head + QStringLiteral(" verdict"), Verdict(r.Met));
     }
 }
