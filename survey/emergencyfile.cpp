@@ -20,6 +20,9 @@ constexpr double kMostExactInteger = 9007199254740992.0;
 constexpr int kMostIntervalMs = 24 * 3600 * 1000;
 // Illuminances a record can hold, lux.
 constexpr double kMostLux = 1e7;
+// Beyond any preset's figure (lux, seconds, hours, metres), and small enough that the rated
+// time in milliseconds stays an exact count.
+constexpr double kMostLimit = 1e6;
 
 // Below this a double rounds to a finite float (as in the survey file).
 constexpr double kFloatHalfwayToInfinity = 0x1.ffffffp127;
@@ -235,8 +238,10 @@ private:
 bool tReader::ReadLimits(const QJsonObject& o, const QString& path, tEmergencyLimits& l)
 {
     if (!Text(o, path, "name", l.Name)) return false;
-    for (const tLimitKey& k : kLimitKeys)
+    for (const tLimitKey& k : kLimitKeys) {
         if (!Number(o, path, k.Key, l.*k.Field)) return false;
+        if (l.*k.Field > kMostLimit) return Fail(tEmergencyFileError::BadValue, Path(path, k.Key));
+    }
     QString field;
     if (!EmergencyLimitsValid(l, &field))
         return Fail(tEmergencyFileError::BadValue, path + u'.' + field);

@@ -285,6 +285,9 @@ private slots:
         QTest::newRow("half later than full")
             << Edited("checks[3].limits.half_within_s", 70) << E::BadValue
             << "checks[3].limits.half_within_s";
+        QTest::newRow("rated hours beyond reason")
+            << Edited("checks[4].limits.rated_hours", 1e300) << E::BadValue
+            << "checks[4].limits.rated_hours";
         QTest::newRow("rated hours as text")
             << Edited("checks[4].limits.rated_hours", "3") << E::WrongType
             << "checks[4].limits.rated_hours";
