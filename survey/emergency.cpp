@@ -348,30 +348,30 @@ tDurationResult Duration(const tEmergencyCheck& check, int64_t nowMs)
     return r;
 }
 
+namespace {
+
+// Every reading's time of all checks, to see.
+template <class tSee> void EachStamp(const tEmergencyDoc& doc, tSee see)
+{
+    for (const tEmergencyCheck& c : doc.Checks) {
+        for (int i = 0; i < c.Points.CellCount(); ++i)
+            if (c.Points.Cell(i).State != tSurveyCell::tState::Empty) see(c.Points.Cell(i).StampMs);
+        for (const tTimedReading& r : c.Series) see(r.StampMs);
+    }
+}
+
+} // namespace
+
 std::optional<int64_t> tEmergencyDoc::FirstStampMs() const
 {
     std::optional<int64_t> first;
-    const auto take = [&first](int64_t ms) { first = first ? std::min(*first, ms) : ms; };
-    for (const tEmergencyCheck& c : Checks) {
-        for (int i = 0; i < c.Points.CellCount(); ++i)
-            if (c.Points.Cell(i).State != tSurveyCell::tState::Empty)
-                take(c.Points.Cell(i).StampMs);
-        for (const tTimedReading& r : c.Series)
-            take(r.StampMs);
-    }
+    EachStamp(*this, [&first](int64_t ms) { first = first ? std::min(*first, ms) : ms; });
     return first;
 }
 
 std::optional<int64_t> tEmergencyDoc::LastStampMs() const
 {
     std::optional<int64_t> last;
-    const auto take = [&last](int64_t ms) { last = last ? std::max(*last, ms) : ms; };
-    for (const tEmergencyCheck& c : Checks) {
-        for (int i = 0; i < c.Points.CellCount(); ++i)
-            if (c.Points.Cell(i).State != tSurveyCell::tState::Empty)
-                take(c.Points.Cell(i).StampMs);
-        for (const tTimedReading& r : c.Series)
-            take(r.StampMs);
-    }
+    EachStamp(*this, [&last](int64_t ms) { last = last ? std::max(*last, ms) : ms; });
     return last;
 }

@@ -7,6 +7,7 @@
 #include "measuring/measlist.h"
 #include "measuring/readingstats.h"
 #include "meter/readingrule.h"
+#include "ui/statspanel.h"
 
 #include <QByteArray>
 #include <charconv>
@@ -121,14 +122,7 @@ tListXlsxTexts ListXlsxTexts()
     t.Factor = t.Columns[7];
     t.Interval = Msg("xlsxIntervalMsg", QStringLiteral("Messintervall (ms)"));
     t.Achieved = Msg("xlsxAchievedMsg", QStringLiteral("Erreichtes Intervall (ms)"));
-    t.Figures = {t.Columns[4],
-                 Msg("statCountMsg", QStringLiteral("Anzahl")),
-                 Msg("statMinMsg", QStringLiteral("Minimum")),
-                 Msg("statMaxMsg", QStringLiteral("Maximum")),
-                 Msg("statMeanMsg", QStringLiteral("Mittelwert")),
-                 Msg("statSdMsg", QStringLiteral("Standardabweichung")),
-                 Msg("statU0Msg", QString::fromUtf8("Gleichmäßigkeit U0")),
-                 Msg("statUdMsg", QStringLiteral("Ud"))};
+    t.Figures = QStringList{t.Columns[4]} + StatsHeadings();
     return t;
 }
 

@@ -12,17 +12,21 @@
 #include <utility>
 #include <vector>
 
+QStringList StatsHeadings()
+{
+    return {Msg("statCountMsg", QStringLiteral("Anzahl")),
+            Msg("statMinMsg", QStringLiteral("Minimum")),
+            Msg("statMaxMsg", QStringLiteral("Maximum")),
+            Msg("statMeanMsg", QStringLiteral("Mittelwert")),
+            Msg("statSdMsg", QStringLiteral("Standardabweichung")),
+            Msg("statU0Msg", QString::fromUtf8("Gleichmäßigkeit U0")),
+            Msg("statUdMsg", QStringLiteral("Ud"))};
+}
+
 QList<QStringList> StatsRows(const tReadingStats& stats, QChar decimalPoint)
 {
     QList<QStringList> rows;
-    rows << QStringList{QString(),
-                        Msg("statCountMsg", QStringLiteral("Anzahl")),
-                        Msg("statMinMsg", QStringLiteral("Minimum")),
-                        Msg("statMaxMsg", QStringLiteral("Maximum")),
-                        Msg("statMeanMsg", QStringLiteral("Mittelwert")),
-                        Msg("statSdMsg", QStringLiteral("Standardabweichung")),
-                        Msg("statU0Msg", QString::fromUtf8("Gleichmäßigkeit U0")),
-                        Msg("statUdMsg", QStringLiteral("Ud"))};
+    rows << QStringList{QString()} + StatsHeadings();
     for (uint8_t unit = 0; unit < kUnitCount; ++unit) {
         const tSeriesStats& s = stats.Of(unit);
         if (s.Count == 0) continue;

@@ -13,6 +13,9 @@ class tReadingStats;
 
 // The panel's rows: the header (an empty unit cell, then "Anzahl" ... "Ud" from the messages
 // file), then per unit present, in unit order, the unit and its seven figures.
+// The figures' headings in the user's language: count, minimum, maximum, mean, standard
+// deviation, U0, Ud.
+QStringList StatsHeadings();
 QList<QStringList> StatsRows(const tReadingStats& stats, QChar decimalPoint);
 
 class TStatsPanel : public QWidget {
