@@ -1,0 +1,928 @@
+#include "ui/emergencyreport.h"
+
+#include "common/csvfields.h"
+#include "common/valuetext.h"
+#include "i18n/msgmanager.h"
+#include "survey/emergencypicture.h"
+#include "survey/surveypicture.h"
+
+#include <QBuffer>
+#include <QDateTime>
+#include <QFontMetricsF>
+#include <QLocale>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr int kDpi = 300;
+const QColor kMet(0, 130, 0);
+const QColor kNotMet(200, 0, 0);
+const QColor kRule(200, 200, 200);
+const QColor kHeadFill(235, 235, 235);
+const QColor kHatch(150, 150, 150);
+const QColor kBandFill(238, 238, 238);
+const QColor kCentreLine(20, 70, 170);
+const QString kNone = QString::fromUtf8("–");
+
+QFont ReportFont(double pt, bool bold = false)
+{
+    QFont font(QStringLiteral("Arial"));
+    font.setPointSizeF(pt);
+    font.setBold(bold);
+    return font;
+}
+
+// Illuminances of emergency lighting lie around 1 lx: two decimals.
+QString Lux(double lux, QChar point)
+{
+    return ValueNumber(lux, 2, point) + QStringLiteral(" lx");
+}
+QString Lux(const std::optional<double>& lux, QChar point)
+{
+    return lux ? Lux(*lux, point) : kNone;
+}
+QString Ratio(const std::optional<double>& ratio, QChar point)
+{
+    return ratio ? ValueNumber(*ratio, 2, point) : kNone;
+}
+// A limit as it was set: "40", "0,5".
+QString Figure(double value, QChar point)
+{
+    return ShortestNumber(value, point);
+}
+QString Percent(double share, QChar point)
+{
+    return ShortestNumber(std::round(share * 1e6) / 1e4, point) + QStringLiteral(" %");
+}
+// Seconds to the tenth, or to the hundredth where the readings come faster.
+QString Seconds(double s, QChar point)
+{
+    const bool tenths = std::fabs(s * 10 - std::round(s * 10)) < 1e-6;
+    return ValueNumber(s, tenths ? 1 : 2, point) + QStringLiteral(" s");
+}
+QString Metres(double m, QChar point)
+{
+    return ValueNumber(m, 2, point) + QStringLiteral(" m");
+}
+// A span of time as h:mm:ss.
+QString Clock(int64_t ms)
+{
+    const int64_t s = std::max<int64_t>(0, (ms + 500) / 1000);
+    return QStringLiteral("%1:%2:%3")
+        .arg(s / 3600)
+        .arg(s / 60 % 60, 2, 10, QLatin1Char('0'))
+        .arg(s % 60, 2, 10, QLatin1Char('0'));
+}
+
+// Dates and times the current language's way (InstallLanguage sets the default locale).
+QString StampText(int64_t ms)
+{
+    return QLocale().toString(QDateTime::fromMSecsSinceEpoch(ms), QLocale::ShortFormat);
+}
+
+QString MetText(bool met, const QString& figure)
+{
+    return met ? Msg("surveyMetMsg", QString::fromUtf8("erfüllt (%1)")).arg(figure)
+               : Msg("surveyNotMetMsg", QString::fromUtf8("nicht erfüllt (%1)")).arg(figure);
+}
+
+QString PartText(const tEmergencyFigures& f)
+{
+    return Msg("surveyPartMsg", QStringLiteral("%1 von %2 gemessen")).arg(f.Measured).arg(f.Total);
+}
+
+QString OpenText()
+{
+    return Msg("emRepOpenMsg", QStringLiteral("offen"));
+}
+
+QString NotReachedText()
+{
+    return Msg("emRepNotReachedMsg", QStringLiteral("nicht erreicht"));
+}
+
+QString CheckName(const tEmergencyCheck& check)
+{
+    return check.Name.trimmed().isEmpty() ? EmergencyKindText(check.Kind) : check.Name.simplified();
+}
+
+// The check's verdict: met, not met, or none (missing points, nothing to judge yet).
+std::optional<bool> CheckMet(const tEmergencyCheck& check, int64_t nowMs)
+{
+    switch (check.Kind) {
+    case tEmergencyKind::Route:
+    case tEmergencyKind::OpenArea:
+    case tEmergencyKind::HighRisk:
+        return EmergencyFigures(check).AllMet();
+    case tEmergencyKind::SwitchOver: {
+        const tSwitchOverResult r = SwitchOver(check);
+        if ((r.HalfMet && !*r.HalfMet) || (r.FullMet && !*r.FullMet)) return false;
+        if (r.HalfMet && r.FullMet) return true;
+        return std::nullopt;
+    }
+    case tEmergencyKind::Duration:
+        return Duration(check, nowMs).Met;
+    }
+    return std::nullopt;
+}
+
+QColor MetColour(const std::optional<bool>& met)
+{
+    return met ? (*met ? kMet : kNotMet) : QColor(Qt::black);
+}
+
+// The pages: the same layout is run twice, first without a painter to count the pages for
+// the footers ("Seite 2 von 5"), then to draw them. Text is measured on the writer itself, so
+// both runs break the pages alike.
+class tReportWriter {
+public:
+    tReportWriter(QPdfWriter& pdf, QPainter* painter, int pages, const QString& footer)
+        : FPdf(pdf), FPainter(painter), FPages(pages), FFooter(footer)
+    {
+        Width = pdf.width();
+        Mm = kDpi / 25.4;
+        Bottom = pdf.height() - 9 * Mm; // above the footer's line
+    }
+
+    double Width = 0, Bottom = 0, Mm = 1;
+    double Y = 0;
+    int Page = 1;
+    bool Drawing() const { return FPainter != nullptr; }
+    QPainter& Painter() { return *FPainter; }
+    QPaintDevice* Device() { return &FPdf; }
+
+    double Height(const QString& text, const QFont& font, double width) const
+    {
+        return QFontMetricsF(font, &FPdf)
+            .boundingRect(QRectF(0, 0, width, 1e6), Qt::AlignLeft | Qt::TextWordWrap, text)
+            .height();
+    }
+    double LineHeight(const QFont& font) const { return QFontMetricsF(font, &FPdf).height(); }
+    double TextWidth(const QString& text, const QFont& font) const
+    {
+        return QFontMetricsF(font, &FPdf).horizontalAdvance(text);
+    }
+
+    void Draw(const QRectF& box, const QString& text, const QFont& font,
+              int flags = Qt::AlignLeft | Qt::AlignVCenter, const QColor& colour = Qt::black)
+    {
+        if (!FPainter) return;
+        FPainter->setFont(font);
+        FPainter->setPen(colour);
+        FPainter->drawText(box, flags, text);
+    }
+
+    // A paragraph across the page, wrapped; Y moves below it.
+    void Paragraph(const QString& text, const QFont& font, double afterMm = 1.5,
+                   const QColor& colour = Qt::black)
+    {
+        const double h = Height(text, font, Width);
+        Ensure(h);
+        Draw(QRectF(0, Y, Width, h), text, font, Qt::AlignLeft | Qt::TextWordWrap, colour);
+        Y += h + afterMm * Mm;
+    }
+
+    void Rule(double y)
+    {
+        if (!FPainter) return;
+        QPen pen(kRule);
+        pen.setWidthF(0.2 * Mm);
+        FPainter->setPen(pen);
+        FPainter->drawLine(QPointF(0, y), QPointF(Width, y));
+    }
+
+    // Room for `height` below Y on this page, else the next one.
+    void Ensure(double height)
+    {
+        if (Y > 0 && Y + height > Bottom) NewPage();
+    }
+    void NewPage()
+    {
+        Footer();
+        if (FPainter) FPdf.newPage();
+        ++Page;
+        Y = 0;
+    }
+    void Finish() { Footer(); }
+
+private:
+    void Footer()
+    {
+        if (!FPainter) return;
+        const QFont font = ReportFont(8);
+        const double top = FPdf.height() - 6 * Mm;
+        Rule(top - 1 * Mm);
+        const QString page = Msg("surveyPageMsg", QStringLiteral("Seite %1 von %2")).arg(Page).arg(FPages);
+        const double pageWidth = TextWidth(page, font) + 2 * Mm;
+        Draw(QRectF(0, top, Width - pageWidth, 5 * Mm),
+             QFontMetricsF(font, &FPdf).elidedText(FFooter, Qt::ElideRight, Width - pageWidth), font,
+             Qt::AlignLeft | Qt::AlignVCenter, Qt::darkGray);
+        Draw(QRectF(0, top, Width, 5 * Mm), page, font, Qt::AlignRight | Qt::AlignVCenter, Qt::darkGray);
+    }
+
+    QPdfWriter& FPdf;
+    QPainter* FPainter;
+    int FPages;
+    QString FFooter;
+};
+
+// A table of rows of cells with an optional shaded head; the columns' widths as shares of the
+// page. A cell's text wraps; the last column has its own colour per row (a verdict), bold.
+void Table(tReportWriter& w, const std::vector<double>& shares, const QStringList& head,
+           const std::vector<QStringList>& rows, const std::vector<QColor>& lastColour)
+{
+    const QFont text = ReportFont(9);
+    const QFont bold = ReportFont(9, true);
+    const double pad = 1 * w.Mm;
+    const auto row = [&](const QStringList& cells, const QFont& font, const QColor& lastInk,
+                         bool shaded) {
+        const auto fontOf = [&](qsizetype c) {
+            return c + 1 == cells.size() && lastInk != Qt::black ? bold : font;
+        };
+        double height = w.LineHeight(font);
+        for (qsizetype c = 0; c < cells.size() && c < qsizetype(shares.size()); ++c)
+            height = std::max(height, w.Height(cells[c], fontOf(c), shares[size_t(c)] * w.Width - 2 * pad));
+        height += 2 * pad;
+        w.Ensure(height);
+        if (shaded && w.Drawing()) w.Painter().fillRect(QRectF(0, w.Y, w.Width, height), kHeadFill);
+        double x = 0;
+        for (qsizetype c = 0; c < cells.size() && c < qsizetype(shares.size()); ++c) {
+            const double cw = shares[size_t(c)] * w.Width;
+            const bool last = c + 1 == cells.size();
+            w.Draw(QRectF(x + pad, w.Y + pad, cw - 2 * pad, height - 2 * pad), cells[c], fontOf(c),
+                   Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap,
+                   last ? lastInk : QColor(Qt::black));
+            x += cw;
+        }
+        w.Y += height;
+        w.Rule(w.Y);
+    };
+    if (!head.isEmpty()) row(head, bold, Qt::black, true);
+    for (size_t r = 0; r < rows.size(); ++r)
+        row(rows[r], text, r < lastColour.size() ? lastColour[r] : QColor(Qt::black), false);
+}
+
+// Caption and value, two columns, under a title.
+void Pairs(tReportWriter& w, const QString& title, const QList<QPair<QString, QString>>& pairs)
+{
+    const QFont head = ReportFont(10.5, true);
+    const QFont text = ReportFont(9.5);
+    const double captionWidth = w.Width * 0.34;
+    w.Ensure(w.LineHeight(head) * 2.5);
+    w.Paragraph(title, head, 1);
+    for (const auto& pair : pairs) {
+        const double h = std::max(w.LineHeight(text), w.Height(pair.second, text, w.Width - captionWidth));
+        w.Ensure(h);
+        w.Draw(QRectF(0, w.Y, captionWidth, h), pair.first, text, Qt::AlignLeft | Qt::AlignTop,
+               Qt::darkGray);
+        w.Draw(QRectF(captionWidth, w.Y, w.Width - captionWidth, h), pair.second, text,
+               Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap);
+        w.Y += h + 0.8 * w.Mm;
+    }
+    w.Y += 2.5 * w.Mm;
+}
+
+struct tRow {
+    QString Caption;
+    QString Value;
+    std::optional<bool> Met; // a requirement's row: its verdict; none for a plain figure
+};
+
+void ResultTable(tReportWriter& w, const QList<tRow>& rows)
+{
+    std::vector<QStringList> cells;
+    std::vector<QColor> colours;
+    for (const tRow& row : rows) {
+        cells.push_back({row.Caption, row.Value});
+        colours.push_back(MetColour(row.Met));
+    }
+    Table(w, {0.58, 0.42}, {}, cells, colours);
+}
+
+// The limits that apply to the check's kind, by the preset's name.
+QList<tRow> LimitRows(const tEmergencyCheck& check, QChar point)
+{
+    const tEmergencyLimits& l = check.Limits;
+    QList<tRow> rows;
+    const QString ratio = Msg("emRepLimitRatioMsg", QStringLiteral("Emax / Emin höchstens"));
+    switch (check.Kind) {
+    case tEmergencyKind::Route:
+        rows << tRow{Msg("emRepLimitRouteMinMsg", QStringLiteral("Emin auf der Mittellinie mindestens")),
+                     Lux(l.RouteMinLux, point), {}};
+        rows << tRow{ratio, Figure(l.RouteMaxRatio, point), {}};
+        rows << tRow{Msg("emRepLimitBandMsg", QStringLiteral("Mittelband (halbe Breite) mindestens")),
+                     Msg("emRepShareOfMsg", QStringLiteral("%1 von %2 = %3"))
+                         .arg(Percent(l.RouteBandShare, point), Lux(l.RouteMinLux, point),
+                              Lux(l.RouteBandShare * l.RouteMinLux, point)),
+                     {}};
+        break;
+    case tEmergencyKind::OpenArea:
+        rows << tRow{Msg("emRepLimitMinMsg", QStringLiteral("Emin mindestens")), Lux(l.OpenMinLux, point), {}};
+        rows << tRow{ratio, Figure(l.OpenMaxRatio, point), {}};
+        rows << tRow{Msg("emRepLimitBorderMsg", QStringLiteral("Randstreifen ohne Bewertung")),
+                     Metres(l.OpenBorderM, point), {}};
+        break;
+    case tEmergencyKind::HighRisk:
+        rows << tRow{Msg("emRepLimitMinMsg", QStringLiteral("Emin mindestens")),
+                     Msg("emRepLimitHighRiskMsg", QStringLiteral("%1 des Wartungswerts Em, nicht unter %2"))
+                         .arg(Percent(l.HighRiskShare, point), Lux(l.HighRiskMinLux, point)),
+                     {}};
+        rows << tRow{ratio, Figure(l.HighRiskMaxRatio, point), {}};
+        break;
+    case tEmergencyKind::SwitchOver:
+        rows << tRow{Msg("emRepLimitHalfMsg", QStringLiteral("50 % der geforderten Beleuchtungsstärke nach höchstens")),
+                     Figure(l.HalfWithinS, point) + QStringLiteral(" s"), {}};
+        rows << tRow{Msg("emRepLimitFullMsg", QStringLiteral("100 % der geforderten Beleuchtungsstärke nach höchstens")),
+                     Figure(l.FullWithinS, point) + QStringLiteral(" s"), {}};
+        break;
+    case tEmergencyKind::Duration:
+        rows << tRow{Msg("emRepRatedMsg", QStringLiteral("Bemessungsbetriebsdauer")),
+                     Figure(l.RatedHours, point) + QStringLiteral(" h"), {}};
+        break;
+    }
+    return rows;
+}
+
+// A grid check's figures and verdicts; no verdict while points are missing.
+QList<tRow> GridRows(const tEmergencyCheck& check, const tEmergencyFigures& f, QChar point)
+{
+    const bool route = check.Kind == tEmergencyKind::Route;
+    const bool complete = f.Measured >= f.Total;
+    const auto verdict = [&](const QString& caption, const std::optional<bool>& met,
+                             const QString& figure) {
+        if (!complete) return tRow{caption, PartText(f), {}};
+        return met ? tRow{caption, MetText(*met, figure), met} : tRow{caption, kNone, {}};
+    };
+    QList<tRow> rows;
+    rows << tRow{Msg("surveyMeasuredMsg", QStringLiteral("Gemessene Punkte")),
+                 Msg("surveyOfMsg", QStringLiteral("%1 von %2")).arg(f.Measured).arg(f.Total), {}};
+    rows << tRow{route ? Msg("emRepRouteEminMsg", QStringLiteral("Emin auf der Mittellinie"))
+                       : QStringLiteral("Emin"),
+                 Lux(f.Emin, point), {}};
+    rows << tRow{route ? Msg("emRepRouteEmaxMsg", QStringLiteral("Emax auf der Mittellinie"))
+                       : QStringLiteral("Emax"),
+                 Lux(f.Emax, point), {}};
+    rows << tRow{QStringLiteral("Emax / Emin"), Ratio(f.Ratio, point), {}};
+    if (f.HasBand)
+        rows << tRow{Msg("emRepBandMinMsg", QStringLiteral("Kleinster Wert im Mittelband")),
+                     Lux(f.BandMin, point), {}};
+    if (check.Kind == tEmergencyKind::HighRisk)
+        rows << tRow{Msg("emRepNormalLuxMsg", QStringLiteral("Wartungswert Em der Allgemeinbeleuchtung")),
+                     Lux(check.NormalLux, point), {}};
+    if (f.RequiredMin)
+        rows << verdict(Msg("emRepReqMinMsg", QStringLiteral("Anforderung Emin mindestens %1"))
+                            .arg(Lux(*f.RequiredMin, point)),
+                        f.MinMet, Lux(f.Emin, point));
+    else
+        rows << tRow{Msg("emRepReqMinNoneMsg", QStringLiteral("Anforderung Emin")),
+                     Msg("emRepNoNormalMsg", QStringLiteral("keine (Wartungswert Em nicht angegeben)")), {}};
+    rows << verdict(Msg("emRepReqRatioMsg", QStringLiteral("Anforderung Emax / Emin höchstens %1"))
+                        .arg(Figure(f.AllowedRatio, point)),
+                    f.RatioMet, Ratio(f.Ratio, point));
+    if (f.HasBand && f.BandRequired)
+        rows << verdict(Msg("emRepReqBandMsg", QStringLiteral("Anforderung Mittelband mindestens %1"))
+                            .arg(Lux(*f.BandRequired, point)),
+                        f.BandMet, Lux(f.BandMin, point));
+    return rows;
+}
+
+QList<tRow> SwitchOverRows(const tEmergencyCheck& check, QChar point)
+{
+    const tSwitchOverResult r = SwitchOver(check);
+    const tEmergencyLimits& l = check.Limits;
+    const auto time = [&](const std::optional<double>& s) {
+        return s ? Seconds(*s, point) : NotReachedText();
+    };
+    const auto verdict = [&](const QString& caption, const std::optional<bool>& met,
+                             const std::optional<double>& s) {
+        return met ? tRow{caption, MetText(*met, time(s)), met} : tRow{caption, OpenText(), {}};
+    };
+    int after = 0;
+    if (check.MarkMs)
+        after = int(std::count_if(check.Series.begin(), check.Series.end(),
+                                  [&](const tTimedReading& t) { return t.StampMs >= *check.MarkMs; }));
+    QList<tRow> rows;
+    rows << tRow{Msg("emRepMarkMsg", QStringLiteral("Netzausfall markiert")),
+                 check.MarkMs ? StampText(*check.MarkMs)
+                              : Msg("emRepNoMarkMsg", QStringLiteral("nicht markiert")),
+                 {}};
+    rows << tRow{Msg("emRepRequiredMsg", QStringLiteral("Geforderte Beleuchtungsstärke")),
+                 Lux(check.RequiredLux, point), {}};
+    rows << tRow{Msg("emRepReadingsAfterMsg", QStringLiteral("Messwerte ab der Markierung")),
+                 QString::number(after), {}};
+    rows << tRow{Msg("emRepResolutionMsg", QStringLiteral("Zeitauflösung der Kurve")),
+                 r.ResolutionMs > 0 ? Seconds(r.ResolutionMs / 1000.0, point) : kNone, {}};
+    rows << tRow{Msg("emRepHalfAtMsg", QStringLiteral("50 % (%1) erreicht nach"))
+                     .arg(Lux(check.RequiredLux / 2, point)),
+                 time(r.HalfS), {}};
+    rows << tRow{Msg("emRepFullAtMsg", QStringLiteral("100 % (%1) erreicht nach"))
+                     .arg(Lux(check.RequiredLux, point)),
+                 time(r.FullS), {}};
+    rows << verdict(Msg("emRepReqHalfMsg", QStringLiteral("Anforderung 50 % nach höchstens %1"))
+                        .arg(Figure(l.HalfWithinS, point) + QStringLiteral(" s")),
+                    r.HalfMet, r.HalfS);
+    rows << verdict(Msg("emRepReqFullMsg", QStringLiteral("Anforderung 100 % nach höchstens %1"))
+                        .arg(Figure(l.FullWithinS, point) + QStringLiteral(" s")),
+                    r.FullMet, r.FullS);
+    return rows;
+}
+
+QList<tRow> DurationRows(const tEmergencyCheck& check, int64_t nowMs, QChar point)
+{
+    const tDurationResult d = Duration(check, nowMs);
+    std::optional<int64_t> last;
+    for (const tTimedReading& t : check.Series) last = last ? std::max(*last, t.StampMs) : t.StampMs;
+    QList<tRow> rows;
+    rows << tRow{Msg("emRepStartMsg", QStringLiteral("Beginn")), StampText(check.StartMs), {}};
+    rows << tRow{Msg("emRepIntervalMsg", QStringLiteral("Messintervall")),
+                 check.IntervalMs > 0 ? Seconds(check.IntervalMs / 1000.0, point)
+                                      : Msg("emRepFastestMsg", QStringLiteral("so schnell wie das Gerät misst")),
+                 {}};
+    rows << tRow{Msg("emRepRatedMsg", QStringLiteral("Bemessungsbetriebsdauer")), Clock(d.RatedMs), {}};
+    rows << tRow{Msg("emRepLastReadingMsg", QStringLiteral("Letzter Messwert nach")),
+                 last ? Clock(*last - check.StartMs) : kNone, {}};
+    rows << tRow{Msg("emRepReadingsMsg", QStringLiteral("Messwerte")), QString::number(check.Series.size()), {}};
+    rows << tRow{Msg("emRepRequiredMsg", QStringLiteral("Geforderte Beleuchtungsstärke")),
+                 Lux(check.RequiredLux, point), {}};
+    rows << tRow{Msg("emRepLowestMsg", QStringLiteral("Kleinster Messwert")), Lux(d.Lowest, point), {}};
+    rows << tRow{Msg("emRepLastMinuteMsg", QStringLiteral("Kleinster Messwert der letzten Minute")),
+                 Lux(d.LastMinuteLowest, point), {}};
+    const QString caption =
+        Msg("emRepReqDurationMsg", QStringLiteral("Anforderung nach %1 noch mindestens %2"))
+            .arg(Clock(d.RatedMs), Lux(check.RequiredLux, point));
+    if (d.Met)
+        rows << tRow{caption, MetText(*d.Met, Lux(d.LastMinuteLowest, point)), d.Met};
+    else
+        rows << tRow{caption,
+                     Msg("emRepRunningMsg", QStringLiteral("offen (%1 von %2)"))
+                         .arg(Clock(d.ElapsedMs), Clock(d.RatedMs)),
+                     {}};
+    return rows;
+}
+
+// The summary's key figures of a check in a line.
+QString KeyFigures(const tEmergencyCheck& check, int64_t nowMs, QChar point)
+{
+    if (IsGridCheck(check.Kind)) {
+        const tEmergencyFigures f = EmergencyFigures(check);
+        return QStringLiteral("Emin %1; Emax / Emin %2").arg(Lux(f.Emin, point), Ratio(f.Ratio, point));
+    }
+    if (check.Kind == tEmergencyKind::SwitchOver) {
+        const tSwitchOverResult r = SwitchOver(check);
+        const auto time = [&](const std::optional<double>& s) {
+            return s ? Seconds(*s, point) : NotReachedText();
+        };
+        return QStringLiteral("50 %: %1; 100 %: %2").arg(time(r.HalfS), time(r.FullS));
+    }
+    const tDurationResult d = Duration(check, nowMs);
+    return Msg("emRepSummaryDurationMsg", QStringLiteral("%1 von %2; letzte Minute Emin %3"))
+        .arg(Clock(std::min(d.ElapsedMs, d.RatedMs)), Clock(d.RatedMs), Lux(d.LastMinuteLowest, point));
+}
+
+void FirstPage(tReportWriter& w, const tEmergencyDoc& doc, int64_t nowMs, QChar point)
+{
+    const tSurveyRecord& r = doc.Record;
+    const auto text = [](const QString& s) { return s.trimmed().isEmpty() ? kNone : s.simplified(); };
+    w.Paragraph(Msg("emRepTitleMsg", QStringLiteral("Prüfbericht Sicherheitsbeleuchtung")),
+                ReportFont(18, true), 1);
+    QStringList presets;
+    for (const tEmergencyCheck& c : doc.Checks)
+        if (!presets.contains(c.Limits.Name.simplified())) presets << c.Limits.Name.simplified();
+    w.Paragraph(Msg("emRepSubtitleMsg", QStringLiteral("Rettungswege, Antipanikbereiche, Bereiche mit hoher "
+                                                       "Gefährdung, Umschaltzeit und Betriebsdauer; "
+                                                       "Grenzwerte: %1"))
+                    .arg(presets.isEmpty() ? kNone : presets.join(QStringLiteral(", "))),
+                ReportFont(10), 5);
+
+    Pairs(w, Msg("surveySecObjectMsg", QStringLiteral("Objekt")),
+          {{Msg("surveyRecSiteMsg", QStringLiteral("Standort")), text(r.Site)},
+           {Msg("surveyRecRoomMsg", QStringLiteral("Raum")), text(r.Room)},
+           {Msg("surveyRecClientMsg", QStringLiteral("Auftraggeber")), text(r.Client)},
+           {Msg("emRepTesterMsg", QStringLiteral("Geprüft von")), text(r.Surveyor)}});
+    const QString calibrated =
+        r.CalibrationDate.isValid() ? QLocale().toString(r.CalibrationDate, QLocale::ShortFormat) : kNone;
+    Pairs(w, Msg("surveySecMeterMsg", QString::fromUtf8("Messgerät")),
+          {{Msg("surveyRecMeterMsg", QString::fromUtf8("Modell")), text(r.MeterModel)},
+           {Msg("surveyRecVersionMsg", QStringLiteral("Version")), text(r.MeterVersion)},
+           {Msg("surveyRecSerialMsg", QStringLiteral("Seriennummer")), text(r.MeterSerial)},
+           {Msg("surveyRecCalibratedMsg", QStringLiteral("Kalibriert am")), calibrated}});
+    const std::optional<int64_t> first = doc.FirstStampMs();
+    const std::optional<int64_t> last = doc.LastStampMs();
+    Pairs(w, Msg("surveySecTimeMsg", QStringLiteral("Zeitraum")),
+          {{Msg("emRepFirstMsg", QStringLiteral("Erster Messwert")), first ? StampText(*first) : kNone},
+           {Msg("emRepLastMsg", QStringLiteral("Letzter Messwert")), last ? StampText(*last) : kNone},
+           {Msg("surveyRecMadeMsg", QStringLiteral("Bericht erstellt")), StampText(nowMs)}});
+    if (!r.Notes.trimmed().isEmpty()) {
+        w.Ensure(w.LineHeight(ReportFont(10.5, true)) * 2.5);
+        w.Paragraph(Msg("surveyRecNotesMsg", QStringLiteral("Bemerkungen")), ReportFont(10.5, true), 1);
+        w.Paragraph(r.Notes.trimmed(), ReportFont(9.5), 4);
+    }
+
+    w.Ensure(w.LineHeight(ReportFont(10.5, true)) * 6);
+    w.Paragraph(Msg("emRepSummaryMsg", QString::fromUtf8("Übersicht der Prüfungen")), ReportFont(10.5, true), 1);
+    if (doc.Checks.empty()) {
+        w.Paragraph(Msg("emRepNoChecksMsg", QStringLiteral("Keine Prüfungen.")), ReportFont(9.5), 1);
+        return;
+    }
+    std::vector<QStringList> rows;
+    std::vector<QColor> colours;
+    for (size_t i = 0; i < doc.Checks.size(); ++i) {
+        const tEmergencyCheck& c = doc.Checks[i];
+        rows.push_back({QString::number(i + 1) + QStringLiteral(". ") + CheckName(c),
+                        EmergencyKindText(c.Kind), c.Limits.Name.simplified(),
+                        KeyFigures(c, nowMs, point), EmergencyVerdictText(c, nowMs)});
+        colours.push_back(MetColour(CheckMet(c, nowMs)));
+    }
+    Table(w, {0.22, 0.17, 0.11, 0.32, 0.18},
+          {Msg("emRepColCheckMsg", QString::fromUtf8("Prüfung")), Msg("surveyColRoleMsg", QStringLiteral("Art")),
+           Msg("emRepColLimitsMsg", QStringLiteral("Grenzwerte")),
+           Msg("emRepColFiguresMsg", QStringLiteral("Messergebnis")),
+           Msg("surveyColVerdictMsg", QStringLiteral("Ergebnis"))},
+          rows, colours);
+}
+
+// Where a grid check's plan goes within its box: the place's outline to scale, the points'
+// field in it, the axes' numbers above and left, and for an area the legend to the right.
+struct tPlanGeometry {
+    bool Ok = false;
+    double Scale = 1; // per metre
+    QRectF Outline, Field;
+    QPointF At(double x, double y) const { return {Outline.left() + x * Scale, Outline.top() + y * Scale}; }
+};
+
+tPlanGeometry PlanGeometry(const tReportWriter& w, const QRectF& box, const tEmergencyCheck& check)
+{
+    const double mm = w.Mm;
+    const bool route = check.Kind == tEmergencyKind::Route;
+    const double right = route ? 2 * mm : 28 * mm; // the legend
+    const double left = 10 * mm, top = 7 * mm;
+    const QRectF room(box.left() + left, box.top() + top, box.width() - left - right,
+                      box.height() - top - 1 * mm);
+    const tSurvey& points = check.Points;
+    const double length = points.AreaLength();
+    const double width = points.AreaWidth();
+    tPlanGeometry g;
+    if (!(length > 0) || !(width > 0) || room.width() <= 0 || room.height() <= 0) return g;
+    g.Ok = true;
+    g.Scale = std::min(room.width() / length, room.height() / width);
+    g.Outline = QRectF(room.left(), room.top(), length * g.Scale, width * g.Scale);
+    const tSurveySetup& s = points.Setup();
+    g.Field = QRectF(g.At(s.Band, s.Band),
+                     g.At(s.Band + points.Columns() * s.SpacingX, s.Band + points.Rows() * s.SpacingY));
+    return g;
+}
+
+// Round steps for a plan's axes: 1, 2 or 5 times a power of ten, at least `least` metres.
+double AxisStep(double least)
+{
+    if (!(least > 0)) return 1;
+    const double magnitude = std::pow(10.0, std::floor(std::log10(least)));
+    for (const double nice : {1.0, 2.0, 5.0})
+        if (nice * magnitude >= least) return nice * magnitude;
+    return 10 * magnitude;
+}
+
+tPictureStyle PlanStyle(const tReportWriter& w, QChar point)
+{
+    tPictureStyle style;
+    style.TextPx = 2.6 * w.Mm;
+    style.DecimalPoint = point;
+    style.ShowCurrent = false;
+    style.MarkPoints = true;
+    style.LeastCellTextPx = 1.6 * w.Mm;
+    return style;
+}
+
+// A route's points: where each lies, and whether their values fit beside each other.
+QPointF RoutePoint(const tPlanGeometry& g, const tSurvey& points, int index)
+{
+    const tSurveySetup& s = points.Setup();
+    return g.At(s.Band + (points.ColumnOf(index) + 0.5) * s.SpacingX,
+                s.Band + (points.RowOf(index) + 0.5) * s.SpacingY);
+}
+
+QFont RouteValueFont()
+{
+    return ReportFont(6.5);
+}
+
+bool RouteValuesFit(const tReportWriter& w, const tPlanGeometry& g, const tSurvey& points)
+{
+    const tSurveySetup& s = points.Setup();
+    const double across = points.Rows() > 1 ? s.SpacingY * g.Scale : 1e9;
+    return w.TextWidth(QStringLiteral("88,88"), RouteValueFont()) + 0.8 * w.Mm < s.SpacingX * g.Scale &&
+           w.LineHeight(RouteValueFont()) + 1.6 * w.Mm < across;
+}
+
+QString PointValue(const tSurvey& points, int index, QChar point)
+{
+    const tSurveyCell& cell = points.Cell(index);
+    if (cell.HasValue()) return ValueNumber(InLux(cell.Value, cell.Unit), 2, point);
+    return cell.State == tSurveyCell::tState::Overload ? QStringLiteral("OVL") : kNone;
+}
+
+// A route as its strip: the central band shaded, the centre line, the points with their values.
+void DrawRoute(tReportWriter& w, const tPlanGeometry& g, const tEmergencyCheck& check, QChar point)
+{
+    QPainter& painter = w.Painter();
+    const double mm = w.Mm;
+    const tSurvey& points = check.Points;
+    const double width = points.AreaWidth();
+    painter.fillRect(QRectF(g.At(0, width / 4), g.At(points.AreaLength(), width * 3 / 4)), kBandFill);
+    QPen centre(kCentreLine);
+    centre.setWidthF(0.25 * mm);
+    centre.setStyle(Qt::DashDotLine);
+    painter.setPen(centre);
+    painter.drawLine(g.At(0, width / 2), g.At(points.AreaLength(), width / 2));
+    const bool values = RouteValuesFit(w, g, points);
+    const double r = 0.7 * mm;
+    for (int i = 0; i < points.CellCount(); ++i) {
+        const QPointF p = RoutePoint(g, points, i);
+        const bool measured = points.Cell(i).HasValue();
+        QPen ring(Qt::black);
+        ring.setWidthF(0.15 * mm);
+        painter.setPen(ring);
+        painter.setBrush(measured ? QBrush(Qt::black) : QBrush(Qt::white));
+        painter.drawEllipse(p, r, r);
+        if (!values) continue;
+        const double h = w.LineHeight(RouteValueFont());
+        w.Draw(QRectF(p.x() - g.Scale * points.Setup().SpacingX / 2, p.y() + r, g.Scale * points.Setup().SpacingX, h),
+               PointValue(points, i, point), RouteValueFont(), Qt::AlignHCenter | Qt::AlignTop,
+               measured ? QColor(Qt::black) : QColor(Qt::darkGray));
+    }
+}
+
+// The plan to scale: the outline, the border left out (hatched), the points (an area's as the
+// survey draws its cells, with colours, values and isolux lines; a route's as its strip),
+// metre axes, and an area's colour legend.
+void Plan(tReportWriter& w, const QRectF& box, const tEmergencyCheck& check, QChar point)
+{
+    QPainter& painter = w.Painter();
+    const double mm = w.Mm;
+    const tPlanGeometry g = PlanGeometry(w, box, check);
+    if (!g.Ok) return;
+    const tSurvey& points = check.Points;
+    const double length = points.AreaLength();
+    const double width = points.AreaWidth();
+    painter.save();
+    const tPictureStyle style = PlanStyle(w, point);
+    const tSurveyView view = SurveyView(points);
+    if (check.Kind == tEmergencyKind::Route) {
+        DrawRoute(w, g, check, point);
+    } else {
+        if (points.Setup().Band > 0) {
+            painter.fillRect(g.Outline, QBrush(kHatch, Qt::BDiagPattern));
+            painter.fillRect(g.Field.intersected(g.Outline), Qt::white);
+        }
+        DrawSurveyCells(painter, g.Field, points, view, style);
+    }
+    QPen edge(Qt::black);
+    edge.setWidthF(0.35 * mm);
+    painter.setPen(edge);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(g.Outline);
+
+    // Axes along the top and the left side, in metres from the corner.
+    const QFont axisFont = ReportFont(7.5);
+    painter.setFont(axisFont);
+    QPen tick(Qt::black);
+    tick.setWidthF(0.2 * mm);
+    painter.setPen(tick);
+    const double least = w.TextWidth(QStringLiteral("88,8"), axisFont) * 1.6;
+    const double step = AxisStep(least / g.Scale);
+    const int decimals = step >= 1 ? 0 : step >= 0.1 ? 1 : 2;
+    for (int i = 0; i * step <= length + step * 1e-6; ++i) {
+        const QPointF p = g.At(i * step, 0);
+        painter.drawLine(p, p - QPointF(0, 1.2 * mm));
+        painter.drawText(QRectF(p.x() - 8 * mm, p.y() - 5.5 * mm, 16 * mm, 4 * mm), Qt::AlignCenter,
+                         ValueNumber(i * step, decimals, point));
+    }
+    for (int i = 0; i * step <= width + step * 1e-6; ++i) {
+        const QPointF p = g.At(0, i * step);
+        painter.drawLine(p, p - QPointF(1.2 * mm, 0));
+        painter.drawText(QRectF(p.x() - 10 * mm, p.y() - 2 * mm, 8.3 * mm, 4 * mm),
+                         Qt::AlignRight | Qt::AlignVCenter, ValueNumber(i * step, decimals, point));
+    }
+    painter.drawText(QRectF(g.Outline.left() - 10 * mm, g.Outline.top() - 5.5 * mm, 6 * mm, 4 * mm),
+                     Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("m"));
+    if (check.Kind != tEmergencyKind::Route) {
+        const QRectF bar(g.Outline.right() + 9 * mm, g.Outline.top(), 3.5 * mm,
+                         std::min(std::max(g.Outline.height(), 45 * mm), box.bottom() - g.Outline.top()));
+        tPictureStyle legend = style;
+        legend.TextPx = 2.8 * mm;
+        DrawSurveyLegend(painter, bar, points, view, legend);
+    }
+    painter.restore();
+}
+
+// The values as tables, as many columns as fit across the page at a time, rows and columns
+// numbered as on the plan.
+void ValueTables(tReportWriter& w, const tEmergencyCheck& check, QChar point)
+{
+    const tSurvey& points = check.Points;
+    const QFont font = ReportFont(7);
+    const QFont bold = ReportFont(7, true);
+    const double rowHeight = w.LineHeight(font) * 1.4;
+    const double first = 9 * w.Mm;
+    const double cellWidth = 12 * w.Mm;
+    const int perBlock = std::max(1, int((w.Width - first) / cellWidth));
+    w.Ensure(rowHeight * 8);
+    w.Y += 2 * w.Mm;
+    w.Paragraph(Msg("surveyValuesHeadMsg", QStringLiteral("Messwerte: %1")).arg(CheckName(check)),
+                ReportFont(11, true), 1);
+    QString note = Msg("emRepValuesNoteMsg", QString::fromUtf8("In lx; Reihen von oben, Spalten von links "
+                                                               "gezählt wie im Plan; – nicht gemessen."));
+    if (check.Kind == tEmergencyKind::Route && points.Rows() >= 3)
+        note += QLatin1Char(' ') + Msg("emRepCentreRowMsg", QStringLiteral("Reihe %1: Mittellinie."))
+                                       .arg(RouteCentreRow(points) + 1);
+    w.Paragraph(note, ReportFont(8), 2);
+    for (int from = 0; from < points.Columns(); from += perBlock) {
+        const int to = std::min(points.Columns(), from + perBlock);
+        const auto head = [&] {
+            if (w.Drawing())
+                w.Painter().fillRect(QRectF(0, w.Y, first + (to - from) * cellWidth, rowHeight), kHeadFill);
+            for (int c = from; c < to; ++c)
+                w.Draw(QRectF(first + (c - from) * cellWidth, w.Y, cellWidth - 1 * w.Mm, rowHeight),
+                       QString::number(c + 1), bold, Qt::AlignRight | Qt::AlignVCenter);
+            w.Y += rowHeight;
+        };
+        w.Ensure(rowHeight * 4);
+        head();
+        for (int r = 0; r < points.Rows(); ++r) {
+            if (w.Y + rowHeight > w.Bottom) {
+                w.NewPage();
+                head();
+            }
+            w.Draw(QRectF(0, w.Y, first - 1 * w.Mm, rowHeight), QString::number(r + 1), bold,
+                   Qt::AlignRight | Qt::AlignVCenter);
+            for (int c = from; c < to; ++c)
+                w.Draw(QRectF(first + (c - from) * cellWidth, w.Y, cellWidth - 1 * w.Mm, rowHeight),
+                       PointValue(points, points.IndexOf(r, c), point), font,
+                       Qt::AlignRight | Qt::AlignVCenter);
+            w.Y += rowHeight;
+        }
+        w.Y += 3 * w.Mm;
+    }
+}
+
+void CheckPage(tReportWriter& w, const tEmergencyDoc& doc, size_t index, int64_t nowMs, QChar point)
+{
+    const tEmergencyCheck& check = doc.Checks[index];
+    w.NewPage();
+    w.Paragraph(Msg("emRepCheckHeadMsg", QString::fromUtf8("Prüfung %1 von %2: %3"))
+                    .arg(index + 1)
+                    .arg(doc.Checks.size())
+                    .arg(CheckName(check)),
+                ReportFont(14, true), 1);
+    const QFont text = ReportFont(9.5);
+    QString kind = EmergencyKindText(check.Kind);
+    const tSurvey& points = check.Points;
+    if (check.Kind == tEmergencyKind::Route) {
+        kind += QStringLiteral("; ") +
+                Msg("emRepRouteSizeMsg", QString::fromUtf8("Länge %1, Breite %2, Punktabstand %3, %4 Punkte"))
+                    .arg(Metres(check.LengthM, point), Metres(check.WidthM, point),
+                         Metres(points.Setup().SpacingX, point))
+                    .arg(points.CellCount());
+        if (points.Rows() >= 3)
+            kind += QStringLiteral("; ") + Msg("emRepWithBandMsg", QStringLiteral("mit Randpunkten des Mittelbands"));
+    } else if (IsGridCheck(check.Kind)) {
+        kind += QStringLiteral("; ") +
+                Msg("emRepAreaSizeMsg", QString::fromUtf8("Fläche %1 × %2, Raster %3 × %4 Punkte, Abstand %5 × %6"))
+                    .arg(Metres(check.LengthM, point), Metres(check.WidthM, point))
+                    .arg(points.Columns())
+                    .arg(points.Rows())
+                    .arg(Metres(points.Setup().SpacingX, point), Metres(points.Setup().SpacingY, point));
+    }
+    w.Paragraph(kind, text, 2);
+
+    w.Paragraph(Msg("emRepLimitsHeadMsg", QStringLiteral("Grenzwerte: %1")).arg(check.Limits.Name.simplified()),
+                ReportFont(11, true), 1);
+    Table(w, {0.58, 0.42}, {}, [&] {
+        std::vector<QStringList> rows;
+        for (const tRow& r : LimitRows(check, point)) rows.push_back({r.Caption, r.Value});
+        return rows;
+    }(), {});
+    w.Y += 3 * w.Mm;
+
+    QList<tRow> rows;
+    if (IsGridCheck(check.Kind)) rows = GridRows(check, EmergencyFigures(check), point);
+    else if (check.Kind == tEmergencyKind::SwitchOver) rows = SwitchOverRows(check, point);
+    else rows = DurationRows(check, nowMs, point);
+    const std::optional<bool> met = CheckMet(check, nowMs);
+    rows << tRow{Msg("emRepOverallMsg", QStringLiteral("Gesamtergebnis")), EmergencyVerdictText(check, nowMs), met};
+
+    const double rowHeight = w.LineHeight(ReportFont(9)) + 2 * w.Mm;
+    const double results = w.LineHeight(ReportFont(11, true)) * 1.6 + rowHeight * (rows.size() + 1) + 3 * w.Mm;
+    const double room = std::max(60 * w.Mm, w.Bottom - w.Y - results);
+    bool valueTables = false;
+    if (IsGridCheck(check.Kind)) {
+        // As tall as the place needs at the page's width, at most what is left.
+        tPlanGeometry g = PlanGeometry(w, QRectF(0, w.Y, w.Width, room), check);
+        const double used = g.Ok ? g.Outline.bottom() - w.Y + 3 * w.Mm : 20 * w.Mm;
+        const double height = check.Kind == tEmergencyKind::Route ? used : std::max(used, std::min(room, 55 * w.Mm));
+        const QRectF box(0, w.Y, w.Width, height);
+        if (w.Drawing()) Plan(w, box, check, point);
+        g = PlanGeometry(w, box, check);
+        valueTables = g.Ok && (check.Kind == tEmergencyKind::Route
+                                   ? !RouteValuesFit(w, g, points)
+                                   : SurveyValueBoxes(g.Field, points, PlanStyle(w, point)).empty());
+        w.Y += height + 2 * w.Mm;
+    } else {
+        const double height = std::min(room, 95 * w.Mm);
+        if (w.Drawing()) {
+            tCurveStyle style;
+            style.TextPx = 2.8 * w.Mm;
+            style.LineWidth = 0.35 * w.Mm;
+            style.DecimalPoint = point;
+            DrawEmergencyCurve(w.Painter(), QRectF(0, w.Y, w.Width, height), check, style);
+        }
+        w.Y += height + 3 * w.Mm;
+    }
+
+    w.Paragraph(Msg("surveyReportResultsMsg", QStringLiteral("Ergebnisse")), ReportFont(11, true), 1);
+    ResultTable(w, rows);
+    if (valueTables) ValueTables(w, check, point);
+}
+
+void Layout(tReportWriter& w, const tEmergencyDoc& doc, int64_t nowMs, QChar point)
+{
+    FirstPage(w, doc, nowMs, point);
+    for (size_t i = 0; i < doc.Checks.size(); ++i) CheckPage(w, doc, i, nowMs, point);
+    w.Finish();
+}
+
+void SetUp(QPdfWriter& pdf, const QString& title)
+{
+    pdf.setResolution(kDpi);
+    pdf.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                                  QMarginsF(18, 15, 18, 12), QPageLayout::Millimeter));
+    pdf.setTitle(title);
+    pdf.setCreator(QStringLiteral("Quirrel2"));
+}
+
+} // namespace
+
+QString EmergencyKindText(tEmergencyKind kind)
+{
+    switch (kind) {
+    case tEmergencyKind::Route: return Msg("emKindRouteMsg", QStringLiteral("Rettungsweg"));
+    case tEmergencyKind::OpenArea: return Msg("emKindOpenAreaMsg", QStringLiteral("Antipanikbereich"));
+    case tEmergencyKind::HighRisk:
+        return Msg("emKindHighRiskMsg", QString::fromUtf8("Arbeitsplatz mit besonderer Gefährdung"));
+    case tEmergencyKind::SwitchOver: return Msg("emKindSwitchOverMsg", QStringLiteral("Umschaltzeit"));
+    case tEmergencyKind::Duration: return Msg("emKindDurationMsg", QStringLiteral("Betriebsdauer"));
+    }
+    return {};
+}
+
+QString EmergencyVerdictText(const tEmergencyCheck& check, int64_t nowMs)
+{
+    if (IsGridCheck(check.Kind)) {
+        const tEmergencyFigures f = EmergencyFigures(check);
+        if (f.Measured < f.Total) return PartText(f);
+        if (!f.RequiredMin) return Msg("surveyNoRequirementMsg", QStringLiteral("keine Anforderung"));
+    }
+    if (check.Kind == tEmergencyKind::SwitchOver && !check.MarkMs)
+        return Msg("emRepNoMarkMsg", QStringLiteral("nicht markiert"));
+    const std::optional<bool> met = CheckMet(check, nowMs);
+    if (!met) return OpenText();
+    return *met ? Msg("surveyVerdictMetMsg", QString::fromUtf8("erfüllt"))
+                : Msg("surveyVerdictNotMetMsg", QString::fromUtf8("nicht erfüllt"));
+}
+
+QByteArray EmergencyReportPdf(const tEmergencyDoc& doc, int64_t nowMs, QChar point)
+{
+    const QString title = Msg("emRepTitleMsg", QStringLiteral("Prüfbericht Sicherheitsbeleuchtung"));
+    QStringList place;
+    for (const QString& part : {doc.Record.Site, doc.Record.Room})
+        if (!part.trimmed().isEmpty()) place << part.simplified();
+    const QString footer =
+        place.isEmpty() ? title : title + QStringLiteral(" – ") + place.join(QStringLiteral(", "));
+
+    // First without drawing, to know how many pages there are.
+    int pages = 0;
+    {
+        QBuffer none;
+        none.open(QIODevice::WriteOnly);
+        QPdfWriter pdf(&none);
+        SetUp(pdf, footer);
+        tReportWriter w(pdf, nullptr, 0, footer);
+        Layout(w, doc, nowMs, point);
+        pages = w.Page;
+    }
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter pdf(&buffer);
+        SetUp(pdf, footer);
+        QPainter painter(&pdf);
+        tReportWriter w(pdf, &painter, pages, footer);
+        Layout(w, doc, nowMs, point);
+    }
+    return buffer.data();
+}
