@@ -1,9 +1,11 @@
 #include "cli/command.h"
 
 #include "meter/model.h"
+#include "survey/emergency.h"
 
 #include <QMap>
 #include <QSet>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -12,8 +14,10 @@ namespace {
 constexpr double kMaxIntervalS = 86400;
 constexpr int64_t kMaxCount = 1000000000;
 
-const QStringList kValueOptions = {"--port",   "--sim",    "--count",  "--interval", "--factor",
-                                   "--format", "--output", "--bank",   "--separator"};
+const QStringList kValueOptions = {"--port",     "--sim",         "--count",      "--interval",
+                                   "--factor",   "--format",      "--output",     "--bank",
+                                   "--separator", "--duration",   "--required",   "--half-within",
+                                   "--full-within"};
 const QStringList kFlags = {"--forever", "--all-banks", "--yes", "--help", "-h", "--version"};
 
 // The options each command takes, besides --port and --sim.
@@ -25,6 +29,9 @@ QStringList OptionsOf(tCliAction action)
     case tCliAction::Measure:
         return {"--count",  "--forever", "--interval",  "--factor",
                 "--format", "--output",  "--separator"};
+    case tCliAction::SwitchOver:
+        return {"--count",    "--duration", "--required",  "--half-within", "--full-within",
+                "--factor",   "--format",   "--output",    "--separator"};
     case tCliAction::MemoryRead:
         return {"--bank", "--all-banks", "--format", "--separator"};
     case tCliAction::MemoryClear:
@@ -49,6 +56,8 @@ QString CommandName(tCliAction action)
         return QStringLiteral("unit");
     case tCliAction::Range:
         return QStringLiteral("range");
+    case tCliAction::SwitchOver:
+        return QStringLiteral("switchover");
     default:
         return QString();
     }
@@ -64,6 +73,8 @@ QString ReadWords(const QStringList& words, tCliCommand& c)
         c.Action = tCliAction::Identify;
     } else if (first == u"measure") {
         c.Action = tCliAction::Measure;
+    } else if (first == u"switchover") {
+        c.Action = tCliAction::SwitchOver;
     } else if (first == u"memory") {
         if (words.size() < 2) return QStringLiteral("memory needs read or clear");
         if (words[1] == u"read")
@@ -124,6 +135,21 @@ QString ReadValue(const QString& name, const QString& value, tCliCommand& c)
         c.IntervalMs = std::llround(s * 1000);
         c.IntervalS = s;
         c.IntervalGiven = true;
+    } else if (name == u"--duration") {
+        const double s = value.toDouble(&ok);
+        if (!ok || !std::isfinite(s) || s <= 0 || s > kMaxIntervalS)
+            return QStringLiteral("--duration needs seconds above 0, up to %1").arg(kMaxIntervalS);
+        c.DurationMs = std::max<int64_t>(1, std::llround(s * 1000));
+    } else if (name == u"--required") {
+        const double lux = value.toDouble(&ok);
+        if (!ok || !std::isfinite(lux) || lux <= 0)
+            return QStringLiteral("--required needs an illuminance in lx above 0");
+        c.RequiredLux = lux;
+    } else if (name == u"--half-within" || name == u"--full-within") {
+        const double s = value.toDouble(&ok);
+        if (!ok || !std::isfinite(s) || s <= 0 || s > kMaxIntervalS)
+            return QStringLiteral("%1 needs seconds above 0, up to %2").arg(name).arg(kMaxIntervalS);
+        (name == u"--half-within" ? c.HalfWithinS : c.FullWithinS) = s;
     } else if (name == u"--factor") {
         const double f = value.toDouble(&ok);
         if (!ok || !std::isfinite(f) || f <= 0)
@@ -241,6 +267,19 @@ tParseResult ParseArguments(const QStringList& arguments)
         return result;
     }
     if (given.contains(u"--forever")) c.Count = 0;
+    if (c.Action == tCliAction::SwitchOver) {
+        if (!given.contains(u"--count")) c.Count = 0;
+        for (const char* limit : {"--half-within", "--full-within"}) {
+            if (given.contains(QLatin1String(limit)) && !c.RequiredLux) {
+                result.Error = QStringLiteral("%1 goes with --required").arg(QLatin1String(limit));
+                return result;
+            }
+        }
+        if (!SwitchOverLimits(c).has_value()) {
+            result.Error = QStringLiteral("--half-within must not be longer than --full-within");
+            return result;
+        }
+    }
     if (given.contains(u"--bank") && given.contains(u"--all-banks")) {
         result.Error = QStringLiteral("--bank and --all-banks exclude each other");
         return result;
@@ -255,6 +294,19 @@ tParseResult ParseArguments(const QStringList& arguments)
     return result;
 }
 
+std::optional<tEmergencyLimits> SwitchOverLimits(const tCliCommand& command)
+{
+    tEmergencyLimits limits = ShippedEmergencyLimits();
+    if (command.HalfWithinS || command.FullWithinS) {
+        // No longer the preset as shipped: its name must not claim so.
+        limits.Name = QStringLiteral("command line");
+        limits.HalfWithinS = command.HalfWithinS.value_or(limits.HalfWithinS);
+        limits.FullWithinS = command.FullWithinS.value_or(limits.FullWithinS);
+    }
+    if (!EmergencyLimitsValid(limits)) return std::nullopt;
+    return limits;
+}
+
 QString UsageText()
 {
     return QStringLiteral(
@@ -266,6 +318,14 @@ QString UsageText()
         "          [--format F] [--output FILE]\n"
         "                                   readings, one line each (default: one reading,\n"
         "                                   interval 1 s); --output appends to FILE\n"
+        "  switchover [--required LUX [--half-within S] [--full-within S]]\n"
+        "          [--count N] [--duration SECONDS] [--factor F] [--format F] [--output FILE]\n"
+        "                                   readings back to back, as fast as the meter gives\n"
+        "                                   them, until stopped; SIGUSR1 or a line on standard\n"
+        "                                   input (Enter) writes a mark: the supply was cut.\n"
+        "                                   With --required: the switch-over times and verdicts\n"
+        "                                   at the end (EN 1838: 50 % within 5 s, 100 % within\n"
+        "                                   60 s of the mark, unless given)\n"
         "  memory read [--bank N | --all-banks] [--format F]\n"
         "                                   the readings stored in the meter\n"
         "  memory clear [--bank N] --yes    erases the meter's memory, or one bank\n"
@@ -282,5 +342,7 @@ QString UsageText()
         "ZENTA-SPOT 2 USB reads every 2.05 s.\n"
         "\n"
         "Exit codes: 0 done, 1 output could not be written, 2 no meter found,\n"
-        "3 the meter stopped answering, 4 bad arguments, 5 permission denied on the port.\n");
+        "3 the meter stopped answering, 4 bad arguments, 5 permission denied on the port,\n"
+        "6 the switch-over check failed, 7 the switch-over check has no verdict (no mark,\n"
+        "or the run ended too soon).\n");
 }

@@ -2,12 +2,24 @@
 #pragma once
 
 #include "meter/meter.h"
+#include "survey/emergency.h"
 
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <optional>
 
-enum class tCliAction { Help, Version, Identify, Measure, MemoryRead, MemoryClear, Unit, Range };
+enum class tCliAction {
+    Help,
+    Version,
+    Identify,
+    Measure,
+    MemoryRead,
+    MemoryClear,
+    Unit,
+    Range,
+    SwitchOver
+};
 enum class tOutputFormat { Text, Csv, Json };
 
 // The range number that selects automatic ranging ("RANGE:AUTO ON").
@@ -28,6 +40,13 @@ struct tCliCommand {
     double Factor = 1;
     QString OutputFile; // empty: standard output
 
+    // switchover: readings back to back with marks, until stopped, Count readings or
+    // DurationMs; judged when the illuminance required is given, by the shipped limits or
+    // those given.
+    int64_t DurationMs = 0; // 0: no limit
+    std::optional<double> RequiredLux;
+    std::optional<double> HalfWithinS, FullWithinS;
+
     // memory
     uint32_t Bank = NoBank;
     bool AllBanks = false;
@@ -47,6 +66,10 @@ struct tParseResult {
 // Reads the arguments after the program name. Options may stand before or after the command
 // words, and take their value as the next argument or after "=".
 tParseResult ParseArguments(const QStringList& arguments);
+
+// The limits a switch-over run is judged by: the shipped ones, with the times the command
+// line gives; none when those do not make sense together.
+std::optional<tEmergencyLimits> SwitchOverLimits(const tCliCommand& command);
 
 // The text of --help.
 QString UsageText();

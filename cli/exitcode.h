@@ -12,6 +12,8 @@ enum tExitCode : int {
     ExitMeterSilent = 3, // the meter did not answer, or stopped answering
     ExitBadArguments = 4, // also what only the meter shows wrong: an interval it cannot keep
     ExitPermissionDenied = 5,
+    ExitCheckFailed = 6, // switchover: a time over its limit, or not reached within it
+    ExitNoVerdict = 7,   // switchover: no mark, or the run ended before a verdict
 };
 
 // An open that failed for this reason ends the program with this code.

@@ -104,6 +104,113 @@ QByteArray FormatReading(const tLineStyle& style, const tReadingLine& line)
     }
 }
 
+QByteArray FormatMark(const tLineStyle& style, const QDateTime& stamp)
+{
+    const QString time = IsoLocalDateTime(stamp);
+    switch (style.Format) {
+    case tOutputFormat::Csv:
+        return Line(QStringList{time, QString(), QString(), QStringLiteral("mark"),
+                                QStringLiteral("0")}
+                        .join(style.Separator));
+    case tOutputFormat::Json:
+        return Line(QStringLiteral("{\"time\":%1,\"value\":null,\"unit\":null,\"state\":"
+                                   "\"mark\",\"late\":false}")
+                        .arg(JsonString(time)));
+    default:
+        return Line(time + QStringLiteral(" mark"));
+    }
+}
+
+namespace {
+
+QString Seconds(const std::optional<double>& s)
+{
+    return s ? ShortestNumber(*s) : QString();
+}
+
+QString JsonNumber(const std::optional<double>& n)
+{
+    return n ? ShortestNumber(*n) : QStringLiteral("null");
+}
+
+QString JsonVerdict(const std::optional<bool>& met)
+{
+    return !met ? QStringLiteral("null") : *met ? QStringLiteral("true") : QStringLiteral("false");
+}
+
+// "50 % after 4 s: met (limit 5 s)".
+QString TextPart(const QString& share, const std::optional<double>& at,
+                 const std::optional<bool>& met, double within)
+{
+    return share +
+           (at ? QStringLiteral(" after %1 s").arg(ShortestNumber(*at))
+               : QStringLiteral(" not reached")) +
+           (!met  ? QStringLiteral(": no verdict yet")
+            : *met ? QStringLiteral(": met")
+                   : QStringLiteral(": failed")) +
+           QStringLiteral(" (limit %1 s)").arg(ShortestNumber(within));
+}
+
+} // namespace
+
+QByteArray FormatSwitchOver(const tLineStyle& style, const tSwitchOverLine& line)
+{
+    const tSwitchOverResult& r = line.Result;
+    const tEmergencyLimits& limits = line.Limits;
+    const QString mark = line.Mark ? IsoLocalDateTime(*line.Mark) : QString();
+    const std::optional<double> resolution =
+        r.ResolutionMs > 0 ? std::optional<double>(r.ResolutionMs / 1000.0) : std::nullopt;
+    switch (style.Format) {
+    case tOutputFormat::Csv: {
+        const auto verdict = [](const std::optional<bool>& met) {
+            return !met ? QString() : *met ? QStringLiteral("yes") : QStringLiteral("no");
+        };
+        const QList<std::pair<QString, QString>> fields = {
+            {"result", "switch-over"},
+            {"mark", mark},
+            {"required_lx", ShortestNumber(line.RequiredLux)},
+            {"limits", limits.Name.simplified()},
+            {"half_within_s", ShortestNumber(limits.HalfWithinS)},
+            {"full_within_s", ShortestNumber(limits.FullWithinS)},
+            {"half_s", Seconds(r.HalfS)},
+            {"half_met", verdict(r.HalfMet)},
+            {"full_s", Seconds(r.FullS)},
+            {"full_met", verdict(r.FullMet)},
+            {"resolution_s", Seconds(resolution)}};
+        QByteArray out;
+        for (const auto& [key, value] : fields)
+            out += Line(QStringLiteral("# ") + key + u':' +
+                        (value.isEmpty() ? QString() : u' ' + value));
+        return out;
+    }
+    case tOutputFormat::Json:
+        return Line(QStringLiteral("{\"time\":%1,\"state\":\"result\",\"mark\":%2,"
+                                   "\"required_lx\":%3,\"limits\":%4,\"half_within_s\":%5,"
+                                   "\"full_within_s\":%6,\"half_s\":%7,\"half_met\":%8,"
+                                   "\"full_s\":%9,\"full_met\":%10,\"resolution_s\":%11}")
+                        .arg(JsonString(IsoLocalDateTime(line.Stamp)),
+                             line.Mark ? JsonString(mark) : QStringLiteral("null"),
+                             ShortestNumber(line.RequiredLux), JsonString(limits.Name),
+                             ShortestNumber(limits.HalfWithinS),
+                             ShortestNumber(limits.FullWithinS), JsonNumber(r.HalfS),
+                             JsonVerdict(r.HalfMet), JsonNumber(r.FullS))
+                        .arg(JsonVerdict(r.FullMet), JsonNumber(resolution)));
+    default: {
+        QString text = IsoLocalDateTime(line.Stamp) +
+                       QStringLiteral(" result: %1 lx required (%2)")
+                           .arg(ShortestNumber(line.RequiredLux), limits.Name);
+        if (!line.Mark) return Line(text + QStringLiteral("; no mark: no verdict"));
+        text += QStringLiteral(", mark %1; ").arg(mark) +
+                TextPart(QStringLiteral("50 %"), r.HalfS, r.HalfMet, limits.HalfWithinS) +
+                QStringLiteral("; ") +
+                TextPart(QStringLiteral("100 %"), r.FullS, r.FullMet, limits.FullWithinS);
+        if (resolution)
+            text += QStringLiteral("; time resolution %1 s").arg(ShortestNumber(*resolution));
+        return Line(text);
+    }
+    }
+}
+
 QByteArray MemoryHeader(const tLineStyle& style)
 {
     return style.Format == tOutputFormat::Csv

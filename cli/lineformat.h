@@ -7,11 +7,13 @@
 
 #include "cli/command.h"
 #include "meter/readingrule.h"
+#include "survey/emergency.h"
 
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
 #include <cstdint>
+#include <optional>
 
 // How the lines are written: the format, and for CSV the field separator (';' as the
 // window's CSV files, unless the caller chose another).
@@ -34,6 +36,22 @@ tReadingLine MakeReadingLine(const QDateTime& stamp, float meterValue, uint8_t u
 
 QByteArray ReadingHeader(const tLineStyle& style); // CSV only; empty otherwise
 QByteArray FormatReading(const tLineStyle& style, const tReadingLine& line);
+
+// A mark: the moment the normal supply was cut. A line of the readings' kind whose state is
+// "mark", without value or unit, so that a CSV file keeps one header.
+QByteArray FormatMark(const tLineStyle& style, const QDateTime& stamp);
+
+// The switch-over check at the end of a run, as SwitchOver() judged it. Text: one line; JSON:
+// one object whose state is "result"; CSV: "# key: value" comment lines after the rows, as
+// the window's CSV files carry their figures.
+struct tSwitchOverLine {
+    QDateTime Stamp; // the run's end
+    std::optional<QDateTime> Mark; // the mark judged from
+    double RequiredLux = 0;
+    tEmergencyLimits Limits;
+    tSwitchOverResult Result;
+};
+QByteArray FormatSwitchOver(const tLineStyle& style, const tSwitchOverLine& line);
 
 struct tMemoryLine {
     int Bank = -1; // -1: the whole memory

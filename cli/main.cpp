@@ -2,6 +2,7 @@
 // to standard error, and the exit code says how it went.
 #include "cli/command.h"
 #include "cli/linesink.h"
+#include "cli/mark.h"
 #include "cli/run.h"
 #include "cli/stop.h"
 #include "common/clock.h"
@@ -10,6 +11,7 @@
 
 #include <QDateTime>
 #include <cstdio>
+#include <unistd.h>
 
 namespace {
 
@@ -60,8 +62,14 @@ int main(int argc, char* argv[])
     }
 
     // Only a measuring run has a reading to finish; any other command may simply die.
+    const bool logging =
+        command.Action == tCliAction::Measure || command.Action == tCliAction::SwitchOver;
     tSignalStopper stop;
-    if (command.Action == tCliAction::Measure) stop.Install();
+    if (logging) stop.Install();
+    // Before the meter is looked for: a mark sent early must not end the program, as
+    // SIGUSR1 does by default.
+    tLiveMarks marks;
+    if (command.Action == tCliAction::SwitchOver) marks.Install(STDIN_FILENO);
 
     tCliContext context{*ftdi,
                         RealClock(),
@@ -72,6 +80,7 @@ int main(int argc, char* argv[])
                         [&]() -> QString {
                             if (!port) return QStringLiteral("the simulated meter");
                             return autoPort ? port->Locate(0) : selection;
-                        }};
+                        },
+                        command.Action == tCliAction::SwitchOver ? &marks : nullptr};
     return RunCommand(command, context);
 }

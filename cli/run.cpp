@@ -2,6 +2,7 @@
 
 #include "cli/lineformat.h"
 #include "cli/linesink.h"
+#include "cli/mark.h"
 #include "cli/schedule.h"
 #include "cli/stop.h"
 #include "common/clock.h"
@@ -34,6 +35,8 @@ public:
             return Identify();
         case tCliAction::Measure:
             return Measure();
+        case tCliAction::SwitchOver:
+            return SwitchOver();
         case tCliAction::MemoryRead:
             return MemoryRead();
         case tCliAction::MemoryClear:
@@ -152,6 +155,82 @@ private:
                 return ExitOutputFailed;
         }
         return ExitDone;
+    }
+
+    // The marks that came since the last look, each a line stamped with its own moment; the
+    // check keeps the last (a test repeated in one run is judged by its last cut).
+    bool EmitMarks(tEmergencyCheck& check)
+    {
+        if (!X.Marks) return true;
+        const int64_t now = X.Clock.NowMs();
+        const std::vector<int64_t> marks = X.Marks->Take(now);
+        if (marks.empty()) return true;
+        const QDateTime wallNow = X.WallTime();
+        for (const int64_t mark : marks) {
+            if (!Emit(FormatMark(Style(), wallNow.addMSecs(mark - now)))) return false;
+            check.MarkMs = mark;
+        }
+        return true;
+    }
+
+    // The switch-over result, when an illuminance is required, and the exit code it gives.
+    tExitCode Judge(const tEmergencyCheck& check, tExitCode sofar)
+    {
+        if (!C.RequiredLux) return sofar;
+        tSwitchOverLine line;
+        line.Stamp = X.WallTime();
+        if (check.MarkMs) line.Mark = line.Stamp.addMSecs(*check.MarkMs - X.Clock.NowMs());
+        line.RequiredLux = check.RequiredLux;
+        line.Limits = check.Limits;
+        line.Result = ::SwitchOver(check);
+        if (!Emit(FormatSwitchOver(Style(), line))) return ExitOutputFailed;
+        if (sofar != ExitDone) return sofar;
+        const tSwitchOverResult& r = line.Result;
+        if ((r.HalfMet && !*r.HalfMet) || (r.FullMet && !*r.FullMet)) return ExitCheckFailed;
+        return r.HalfMet && r.FullMet ? ExitDone : ExitNoVerdict;
+    }
+
+    // Readings back to back, each asked for as soon as the one before is in, with the marks
+    // between them, until stopped, the count or the duration.
+    tExitCode SwitchOver()
+    {
+        if (C.RequiredLux && MeasuresLuminance(Model)) {
+            X.Complain(QStringLiteral("the %1 measures luminance: a switch-over check with "
+                                      "--required needs an illuminance meter")
+                           .arg(ModelName(Model)));
+            return ExitBadArguments;
+        }
+        tEmergencyCheck check;
+        check.Kind = tEmergencyKind::SwitchOver;
+        check.Limits = SwitchOverLimits(C).value_or(ShippedEmergencyLimits());
+        check.RequiredLux = C.RequiredLux.value_or(1.0);
+        check.StartMs = X.Clock.NowMs();
+        if (X.Out.Fresh() && !Emit(ReadingHeader(Style()))) return ExitOutputFailed;
+        tExitCode ended = ExitDone;
+        for (int64_t k = 0; C.Count == 0 || k < C.Count; ++k) {
+            if (!EmitMarks(check)) return ExitOutputFailed;
+            if (X.Stop.Requested()) break;
+            const int64_t now = X.Clock.NowMs();
+            if (C.DurationMs > 0 && now - check.StartMs >= C.DurationMs) break;
+            const QDateTime stamp = X.WallTime();
+            uint8_t unit = 0;
+            const float value = Meter.Measure(unit);
+            if (ReadingStateOf(value) == tReadingState::NoReading && !Answers()) {
+                ended = Silent(QStringLiteral("the meter stopped answering"));
+                break;
+            }
+            const tReadingLine line = MakeReadingLine(stamp, value, unit, C.Factor, false);
+            if (!Emit(FormatReading(Style(), line))) return ExitOutputFailed;
+            tTimedReading reading;
+            reading.StampMs = now;
+            reading.Overload = line.State != tReadingState::Reading;
+            reading.Value = line.Value;
+            reading.Unit = line.Unit;
+            check.Series.push_back(reading);
+        }
+        // A mark that came during the last reading still belongs to the run.
+        if (!EmitMarks(check)) return ExitOutputFailed;
+        return Judge(check, ended);
     }
 
     bool HasBanks() const

@@ -13,6 +13,7 @@
 class tClock;
 class tFtdi;
 class tLineSink;
+class tMarkSource;
 class tStopper;
 
 struct tCliContext {
@@ -23,7 +24,9 @@ struct tCliContext {
     std::function<void(const QString&)> Complain; // one message for standard error
     std::function<QDateTime()> WallTime;          // the stamp of a reading
     std::function<QString()> Where;               // the device path for messages, or empty
+    tMarkSource* Marks = nullptr;                 // switchover: where its marks come from
 };
 
-// Identify, Measure, MemoryRead, MemoryClear, Unit and Range; returns the exit code.
+// Identify, Measure, SwitchOver, MemoryRead, MemoryClear, Unit and Range; returns the exit
+// code.
 tExitCode RunCommand(const tCliCommand& command, tCliContext& context);

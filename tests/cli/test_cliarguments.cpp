@@ -84,6 +84,33 @@ private slots:
                                       << "exclude";
         QTest::newRow("unknown model") << "--sim 509 identify"
                                        << "--sim needs a model";
+        QTest::newRow("switchover at an interval") << "switchover --interval 1"
+                                                   << "--interval does not go with switchover";
+        QTest::newRow("switchover forever") << "switchover --forever"
+                                            << "--forever does not go with switchover";
+        QTest::newRow("required for measure") << "measure --required 1"
+                                              << "--required does not go with measure";
+        QTest::newRow("required 0") << "switchover --required 0"
+                                    << "--required needs an illuminance";
+        QTest::newRow("required negative") << "switchover --required -3"
+                                           << "--required needs an illuminance";
+        QTest::newRow("required in words") << "switchover --required one"
+                                           << "--required needs an illuminance";
+        QTest::newRow("limit without required") << "switchover --half-within 3"
+                                                << "--half-within goes with --required";
+        QTest::newRow("full limit without required") << "switchover --full-within 30"
+                                                     << "--full-within goes with --required";
+        QTest::newRow("half later than the shipped full")
+            << "switchover --required 1 --half-within 70"
+            << "--half-within must not be longer than --full-within";
+        QTest::newRow("half later than full") << "switchover --required 1 --full-within 4"
+                                              << "must not be longer";
+        QTest::newRow("limit nan") << "switchover --required 1 --full-within nan"
+                                   << "--full-within needs seconds";
+        QTest::newRow("duration 0") << "switchover --duration 0"
+                                    << "--duration needs seconds";
+        QTest::newRow("duration over a day") << "switchover --duration 86401"
+                                             << "--duration needs seconds";
     }
     void refused()
     {
@@ -125,6 +152,19 @@ private slots:
                                     << "range auto";
         QTest::newRow("range 0 is a range") << "range 0"
                                             << "range 0";
+        QTest::newRow("switchover defaults: until stopped, not judged")
+            << "switchover"
+            << "switchover n0 0ms req- EN 1838 5/60 x1 text out=";
+        QTest::newRow("switchover judged by the shipped limits")
+            << "switchover --required 1 --format json --output bench.jsonl"
+            << "switchover n0 0ms req1 EN 1838 5/60 x1 json out=bench.jsonl";
+        QTest::newRow("switchover, everything")
+            << "--sim 502 switchover --required=0.5 --half-within 3 --count 900 --duration 120 "
+               "--factor 1.1 --format csv --separator ,"
+            << "switchover n900 120000ms req0.5 command line 3/60 x1.1 csv/, out=";
+        QTest::newRow("switchover, a longer full time")
+            << "switchover --full-within 90 --required 2"
+            << "switchover n0 0ms req2 command line 5/90 x1 text out=";
         QTest::newRow("help wins") << "frobnicate --help"
                                    << "help";
         QTest::newRow("version") << "--version"
@@ -152,6 +192,20 @@ private slots:
                       .arg(c.Factor)
                       .arg(format, c.OutputFile, c.Meter);
             break;
+        case tCliAction::SwitchOver: {
+            const std::optional<tEmergencyLimits> limits = SwitchOverLimits(c);
+            QVERIFY(limits);
+            got = QStringLiteral("switchover n%1 %2ms req%3 %4 %5/%6 x%7 %8 out=%9")
+                      .arg(c.Count)
+                      .arg(c.DurationMs)
+                      .arg(c.RequiredLux ? QString::number(*c.RequiredLux) : QStringLiteral("-"),
+                           limits->Name)
+                      .arg(limits->HalfWithinS)
+                      .arg(limits->FullWithinS)
+                      .arg(c.Factor)
+                      .arg(format, c.OutputFile);
+            break;
+        }
         case tCliAction::MemoryRead:
             got = QStringLiteral("memory read bank%1 %2")
                       .arg(c.AllBanks         ? QStringLiteral("-all")

@@ -4,6 +4,8 @@
 #include "tools/metersimprocess.h"
 
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -265,6 +267,94 @@ private slots:
         QCOMPARE(r.Lines[0], QStringLiteral("time;value;unit;state;late"));
         for (const QString& l : r.Lines.mid(1))
             QVERIFY2(Matches("STAMP;\\d+(\\.\\d+)?;lx;ok;0", l), qPrintable(l));
+    }
+
+    // A switch-over run of the built program: a line on its standard input and SIGUSR1 each
+    // write a mark among the readings; SIGINT ends it with the check. The built-in meter's
+    // room stays lit, so the required 1 lx is there at once after the mark: met, exit 0.
+    void switchOverMarksFromALineAndASignal()
+    {
+        QProcess p;
+        p.setProcessEnvironment(Environment(QString()));
+        p.start(QStringLiteral(QUIRREL2_CLI),
+                {"--sim", "502", "switchover", "--required", "1", "--format", "csv"});
+        QVERIFY(p.waitForStarted());
+        QByteArray out;
+        const auto count = [&](const char* what) {
+            out += p.readAllStandardOutput();
+            return out.count(what);
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(count("\n") >= 3, 20000); // the header and two readings
+        QCOMPARE(p.write("mark\n"), qint64(5));
+        QTRY_VERIFY_WITH_TIMEOUT(count(";mark;") == 1, 20000);
+        ::kill(pid_t(p.processId()), SIGUSR1);
+        QTRY_VERIFY_WITH_TIMEOUT(count(";mark;") == 2, 20000);
+        const qsizetype before = count("\n");
+        QTRY_VERIFY_WITH_TIMEOUT(count("\n") >= before + 3, 20000);
+        ::kill(pid_t(p.processId()), SIGINT);
+        QVERIFY(p.waitForFinished(10000));
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        out += p.readAllStandardOutput();
+        const tResult r = Split(p.exitCode(), out, p.readAllStandardError());
+        QVERIFY2(r.ExitCode == 0, qPrintable(QStringLiteral("%1: %2").arg(r.ExitCode).arg(r.Errors)));
+        QVERIFY(r.WholeLines);
+        QCOMPARE(r.Errors, QString());
+        QCOMPARE(r.Lines.value(0), QStringLiteral("time;value;unit;state;late"));
+        int marks = 0, readings = 0;
+        QStringList comments;
+        for (const QString& l : r.Lines.mid(1)) {
+            if (l.startsWith(u'#')) {
+                comments << l;
+            } else if (Matches("STAMP;;;mark;0", l)) {
+                QVERIFY(comments.isEmpty());
+                ++marks;
+            } else {
+                QVERIFY2(Matches("STAMP;\\d+(\\.\\d+)?;lx;ok;0", l), qPrintable(l));
+                QVERIFY(comments.isEmpty());
+                ++readings;
+            }
+        }
+        QCOMPARE(marks, 2);
+        QVERIFY(readings >= 4);
+        // The first reading after the mark has it: within one reading's time.
+        QVERIFY2(comments.contains("# half_met: yes") && comments.contains("# full_met: yes") &&
+                     !comments.filter(QRegularExpression("^# half_s: 0(\\.\\d+)?$")).isEmpty() &&
+                     !comments.filter(QRegularExpression("^# full_s: 0(\\.\\d+)?$")).isEmpty(),
+                 qPrintable(comments.join(u'\n')));
+    }
+
+    // The two simulators together, through the real serial backend: "mains off" on the
+    // pseudo-terminal meter and SIGUSR1 to the run at the same moment. The emergency
+    // luminaires' ramp (dark for 0.5 s, 3 lx after 3 s) sets when 0.5 lx and 1 lx come: not
+    // before some 0.8 s and 1.1 s (the drift's 3 % and the last digit allowed for); later
+    // only by the time the meter takes to see its command.
+    void switchOverOnThePseudoTerminalMeter()
+    {
+        if (!QFile::exists(QStringLiteral("/dev/ptmx"))) QSKIP("no pseudo-terminals here");
+        tMeterSimProcess sim;
+        QString error;
+        if (!sim.Start(QStringLiteral(QUIRREL2_METERSIM), {}, error)) QSKIP(qPrintable(error));
+        QProcess p;
+        p.setProcessEnvironment(Environment(QString()));
+        p.start(QStringLiteral(QUIRREL2_CLI), {"--port", sim.Path, "switchover", "--required",
+                                               "1", "--duration", "6", "--format", "json"});
+        QVERIFY(p.waitForStarted());
+        QByteArray out;
+        QTRY_VERIFY_WITH_TIMEOUT((out += p.readAllStandardOutput()).count('\n') >= 2, 20000);
+        QCOMPARE(sim.Process.write("mains off\n"), qint64(10));
+        QVERIFY(sim.Process.waitForBytesWritten(5000));
+        ::kill(pid_t(p.processId()), SIGUSR1);
+        QVERIFY(p.waitForFinished(30000));
+        out += p.readAllStandardOutput();
+        const tResult r = Split(p.exitCode(), out, p.readAllStandardError());
+        QVERIFY2(r.ExitCode == 0, qPrintable(QStringLiteral("%1: %2").arg(r.ExitCode).arg(r.Errors)));
+        QVERIFY(r.WholeLines);
+        const QJsonObject result = QJsonDocument::fromJson(r.Lines.value(r.Lines.size() - 1).toUtf8()).object();
+        QCOMPARE(result.value("state").toString(), QStringLiteral("result"));
+        QVERIFY2(result.value("half_s").toDouble() >= 0.7, qPrintable(r.Lines.last()));
+        QVERIFY2(result.value("full_s").toDouble() >= 1.0, qPrintable(r.Lines.last()));
+        QVERIFY(result.value("half_met").toBool() && result.value("full_met").toBool());
+        QCOMPARE(r.Lines.filter(QStringLiteral("\"state\":\"mark\"")).size(), 1);
     }
 };
 

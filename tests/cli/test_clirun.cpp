@@ -1,19 +1,27 @@
 // The commands on a scripted converter or the simulated meter with a virtual clock: what goes
 // to the meter, what comes out, the exit codes of failures, and the pace of a measuring run.
 #include "cli/linesink.h"
+#include "cli/mark.h"
 #include "cli/run.h"
 #include "cli/schedule.h"
 #include "cli/stop.h"
 #include "common/clock.h"
+#include "common/csvfields.h"
 #include "common/valuetext.h"
 #include "meter/simftdi.h"
 #include "meter/termiosftdi.h"
 #include "refusingftdi.h"
 #include "scriptedftdi.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
 
 namespace {
 
@@ -31,6 +39,22 @@ public:
 
 private:
     tVirtualClock& FClock;
+};
+
+// Marks given at chosen moments of the virtual clock, as a signal or a line would give them:
+// each is handed out once the clock has passed it.
+class tTestMarks : public tMarkSource {
+public:
+    std::vector<int64_t> Take(int64_t nowMs) override
+    {
+        std::vector<int64_t> due;
+        while (!At.empty() && At.front() <= nowMs) {
+            due.push_back(At.front());
+            At.erase(At.begin());
+        }
+        return due;
+    }
+    std::vector<int64_t> At;
 };
 
 class tCapture : public tLineSink {
@@ -51,6 +75,8 @@ struct tRig {
     tCapture Out;
     QStringList Messages;
 
+    tTestMarks Marks;
+
     tExitCode Run(tFtdi& ftdi, const QString& arguments, tLineSink* out = nullptr)
     {
         const tParseResult parsed = ParseArguments(arguments.split(u' ', Qt::SkipEmptyParts));
@@ -64,7 +90,8 @@ struct tRig {
             [this] {
                 return QDateTime(QDate(2026, 1, 1), QTime(0, 0), Qt::UTC).addMSecs(Clock.Now);
             },
-            [] { return QStringLiteral("/dev/ttyUSB7"); }};
+            [] { return QStringLiteral("/dev/ttyUSB7"); },
+            &Marks};
         return RunCommand(parsed.Command, context);
     }
 
@@ -94,6 +121,28 @@ void AnswerMeasures(tScriptedFtdi& ftdi, const QByteArrayList& replies)
         if (line == "VER?") return "VER 2.31\r\n";
         if (line == "MEASURE:PHOT?") return replies[(*next)++];
         return "OK\r\n";
+    };
+}
+
+// The wall time the rig stamps at virtual ms, as the lines write it.
+QString StampAt(int64_t ms)
+{
+    return IsoLocalDateTime(QDateTime(QDate(2026, 1, 1), QTime(0, 0), Qt::UTC).addMSecs(ms));
+}
+
+// The emergency luminaires after a cut at cutMs, in whole lux: the room's 500 lx before it, 0
+// at it, half of the 10 lx after 4 s, all of it after 61 s, in steps of 1 lx in between.
+void AnswerRamp(tScriptedFtdi& ftdi, tVirtualClock& clock, int64_t cutMs)
+{
+    ftdi.Responder = [&clock, cutMs](const QByteArray& line) -> QByteArray {
+        if (line == "*IDN?") return "KESTROM ORBITEL 7718 C / USB,502\r\n";
+        if (line == "VER?") return "VER 2.31\r\n";
+        if (line != "MEASURE:PHOT?") return "OK\r\n";
+        const int64_t after = clock.Now - cutMs;
+        const int64_t lux = after < 0      ? 500
+                            : after < 4000 ? 5 * after / 4000
+                                           : std::min<int64_t>(10, 5 + 5 * (after - 4000) / 57000);
+        return "PHOT " + QByteArray::number(lux) + " E0 LX\r\n";
     };
 }
 
@@ -417,6 +466,155 @@ private slots:
         QCOMPARE(States(rig.Out.Lines), (QByteArrayList{"ok", "ok"}));
         QVERIFY(!rig.Out.Lines.join().contains(",1\n")); // none late
         if (spacingMs >= 0) QCOMPARE(rig.StampOffsets().value(1), int64_t(spacingMs));
+    }
+
+    // A switch-over run on a ramp: readings back to back, a mark line at each mark's own
+    // moment among them, and at the end the times and verdicts as SwitchOver() gives them
+    // (50 % at 4 s within 5 s; 100 % at 61 s, over the 60 s), with the exit code they make.
+    void switchOverOnARamp_data()
+    {
+        QTest::addColumn<QString>("arguments");
+        QTest::addColumn<QList<int64_t>>("marks"); // ms from the cut
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QStringList>("end"); // the last lines; STAMP: a time, MARK: the mark's
+        const QString run = QStringLiteral("switchover --duration 65 --required 10");
+        QTest::newRow("text, a mark at the cut")
+            << run << QList<int64_t>{0} << int(ExitCheckFailed)
+            << QStringList{"STAMP result: 10 lx required (EN 1838), mark MARK; 50 % after 4 s: "
+                           "met (limit 5 s); 100 % after 61 s: failed (limit 60 s); time "
+                           "resolution 0.1 s"};
+        QTest::newRow("csv")
+            << run + " --format csv" << QList<int64_t>{0} << int(ExitCheckFailed)
+            << QStringList{"# result: switch-over", "# mark: MARK", "# required_lx: 10",
+                           "# limits: EN 1838",     "# half_within_s: 5", "# full_within_s: 60",
+                           "# half_s: 4",           "# half_met: yes",    "# full_s: 61",
+                           "# full_met: no",        "# resolution_s: 0.1"};
+        QTest::newRow("json")
+            << run + " --format json" << QList<int64_t>{0} << int(ExitCheckFailed)
+            << QStringList{"{\"time\":\"STAMP\",\"state\":\"result\",\"mark\":\"MARK\","
+                           "\"required_lx\":10,\"limits\":\"EN 1838\",\"half_within_s\":5,"
+                           "\"full_within_s\":60,\"half_s\":4,\"half_met\":true,\"full_s\":61,"
+                           "\"full_met\":false,\"resolution_s\":0.1}"};
+        QTest::newRow("a longer full time given")
+            << run + " --full-within 70" << QList<int64_t>{0} << int(ExitDone)
+            << QStringList{"STAMP result: 10 lx required (command line), mark MARK; 50 % after "
+                           "4 s: met (limit 5 s); 100 % after 61 s: met (limit 70 s); time "
+                           "resolution 0.1 s"};
+        // The mark comes during a reading: its line follows that reading, with its own time,
+        // and the times count from it.
+        QTest::newRow("a mark during a reading")
+            << run << QList<int64_t>{50} << int(ExitCheckFailed)
+            << QStringList{"STAMP result: 10 lx required (EN 1838), mark MARK; 50 % after "
+                           "3.95 s: met (limit 5 s); 100 % after 60.95 s: failed (limit 60 s); "
+                           "time resolution 0.1 s"};
+        QTest::newRow("a second mark replaces the first")
+            << run << QList<int64_t>{-1500, 0} << int(ExitCheckFailed)
+            << QStringList{"STAMP result: 10 lx required (EN 1838), mark MARK; 50 % after 4 s: "
+                           "met (limit 5 s); 100 % after 61 s: failed (limit 60 s); time "
+                           "resolution 0.1 s"};
+        QTest::newRow("no mark") << run << QList<int64_t>{} << int(ExitNoVerdict)
+                                 << QStringList{"STAMP result: 10 lx required (EN 1838); no "
+                                                "mark: no verdict"};
+        QTest::newRow("ended before the minute")
+            << "switchover --duration 30 --required 10" << QList<int64_t>{0} << int(ExitNoVerdict)
+            << QStringList{"STAMP result: 10 lx required (EN 1838), mark MARK; 50 % after 4 s: "
+                           "met (limit 5 s); 100 % not reached: no verdict yet (limit 60 s); "
+                           "time resolution 0.1 s"};
+        QTest::newRow("not judged without --required")
+            << "switchover --count 700" << QList<int64_t>{0} << int(ExitDone) << QStringList{};
+    }
+    void switchOverOnARamp()
+    {
+        QFETCH(QString, arguments);
+        QFETCH(QList<int64_t>, marks);
+        QFETCH(int, exitCode);
+        QFETCH(QStringList, end);
+        tRig rig;
+        tScriptedFtdi ftdi(rig.Clock);
+        // The run starts after the identification's 250 ms, a reading every 100 ms (the
+        // meter's pause): the cut falls on the 21st reading.
+        const int64_t cut = 250 + 20 * 100;
+        AnswerRamp(ftdi, rig.Clock, cut);
+        for (const int64_t m : marks)
+            rig.Marks.At.push_back(cut + m);
+        QCOMPARE(int(rig.Run(ftdi, arguments)), exitCode);
+        QVERIFY2(rig.Messages.isEmpty(), qPrintable(rig.Messages.join(u'\n')));
+
+        const QByteArray all = rig.Out.Lines.join();
+        QVERIFY(all.endsWith('\n'));
+        QStringList lines = QString::fromUtf8(all.chopped(1)).split(u'\n');
+        const bool csv = arguments.contains(u"csv"), json = arguments.contains(u"json");
+        if (csv) QCOMPARE(lines.takeFirst(), QStringLiteral("time;value;unit;state;late"));
+        QVERIFY(lines.size() >= end.size());
+        const QStringList tail = lines.mid(lines.size() - end.size());
+        lines = lines.mid(0, lines.size() - end.size());
+
+        // Every record before the result: readings 100 ms apart, asked back to back, and the
+        // marks at their own moments, in the order of time.
+        QStringList markStamps, previous;
+        int64_t readings = 0;
+        for (const QString& l : lines) {
+            QString stamp, state;
+            if (json) {
+                const QJsonObject o = QJsonDocument::fromJson(l.toUtf8()).object();
+                stamp = o.value("time").toString();
+                state = o.value("state").toString();
+            } else {
+                stamp = l.left(29);
+                state = csv ? l.section(u';', 3, 3) : l.mid(30) == u"mark" ? "mark" : "ok";
+            }
+            if (!previous.isEmpty()) QVERIFY2(previous.last() <= stamp, qPrintable(l));
+            previous << stamp;
+            if (state == u"mark") {
+                markStamps << stamp;
+                continue;
+            }
+            QCOMPARE(state, QStringLiteral("ok"));
+            QCOMPARE(stamp, StampAt(250 + readings++ * 100));
+        }
+        QStringList expectedMarks;
+        for (const int64_t m : marks)
+            expectedMarks << StampAt(cut + m);
+        QCOMPARE(markStamps, expectedMarks);
+
+        for (int i = 0; i < end.size(); ++i) {
+            QString pattern = QRegularExpression::escape(end[i]);
+            pattern.replace(QStringLiteral("STAMP"), QStringLiteral("[-0-9T:.+]{29}"));
+            if (!marks.isEmpty())
+                pattern.replace(QStringLiteral("MARK"),
+                                QRegularExpression::escape(StampAt(cut + marks.last())));
+            QVERIFY2(QRegularExpression("^" + pattern + "$").match(tail[i]).hasMatch(),
+                     qPrintable(tail[i]));
+        }
+    }
+
+    // The live marks: SIGUSR1 and a line on the watched input each post a mark stamped with
+    // the moment it came, on the run's clock.
+    void liveMarksFromASignalAndALine()
+    {
+        int input[2];
+        QCOMPARE(pipe(input), 0);
+        tLiveMarks marks;
+        marks.Install(input[0]);
+        QVERIFY(marks.Fd() >= 0);
+        QVERIFY(marks.Take(1000).empty());
+
+        QCOMPARE(raise(SIGUSR1), 0); // the handler has run when raise returns
+        std::vector<int64_t> taken = marks.Take(1000);
+        QCOMPARE(taken.size(), size_t(1));
+        QVERIFY2(taken[0] <= 1000 && taken[0] > 1000 - 5000, qPrintable(QString::number(taken[0])));
+
+        QCOMPARE(write(input[1], "mark\n\n", 6), ssize_t(6)); // "mark" and a bare Enter
+        for (size_t seen = 0; seen < 2;) {
+            pollfd p{marks.Fd(), POLLIN, 0};
+            QVERIFY2(poll(&p, 1, 10000) == 1, "no mark from the input's lines");
+            const std::vector<int64_t> more = marks.Take(50000);
+            for (const int64_t m : more)
+                QVERIFY2(m <= 50000 && m > 50000 - 5000, qPrintable(QString::number(m)));
+            seen += more.size();
+            QVERIFY(seen <= 2);
+        }
+        ::close(input[1]); // the watching thread ends with its input
     }
 
     void memoryOfTheSpotMeter()
