@@ -70,20 +70,38 @@ QJsonObject LimitsObject(const tEmergencyLimits& l)
     return o;
 }
 
-QJsonArray SeriesArray(const std::vector<tTimedReading>& series)
+// Where a check's series goes in the indented text: QJsonDocument would spread each reading
+// over five lines.
+QString SeriesMark(size_t check)
 {
-    QJsonArray a;
-    for (const tTimedReading& reading : series) {
-        const tTimedReading r = SavableReading(reading);
-        a.append(QJsonArray{qint64(r.StampMs),
-                            r.Overload ? QJsonValue(QJsonValue::Null)
-                                       : QJsonValue(ShortestDouble(r.Value)),
-                            SurveyUnitName(r.Unit)});
-    }
-    return a;
+    return QStringLiteral("@series-%1@").arg(check);
 }
 
-QJsonObject CheckObject(const tEmergencyCheck& c)
+// A series as JSON, one reading a line, at the depth of a check's field.
+QByteArray SeriesText(const std::vector<tTimedReading>& series)
+{
+    if (series.empty()) return "[]";
+    QByteArray text = "[\n";
+    text.reserve(qsizetype(series.size()) * 40 + 32);
+    char number[kShortestChars];
+    for (size_t i = 0; i < series.size(); ++i) {
+        const tTimedReading r = SavableReading(series[i]);
+        text += "                [";
+        text += QByteArray::number(qlonglong(r.StampMs));
+        text += ',';
+        if (r.Overload)
+            text += "null";
+        else
+            text.append(number, ShortestNumberChars(r.Value, number));
+        text += ",\"";
+        text += SurveyUnitName(r.Unit).toUtf8();
+        text += i + 1 < series.size() ? "\"],\n" : "\"]\n";
+    }
+    text += "            ]";
+    return text;
+}
+
+QJsonObject CheckObject(const tEmergencyCheck& c, size_t index)
 {
     QJsonObject o;
     o.insert(QStringLiteral("kind"), QLatin1String(EmergencyKindName(c.Kind)));
@@ -95,7 +113,7 @@ QJsonObject CheckObject(const tEmergencyCheck& c)
     o.insert(QStringLiteral("band_pairs"), c.BandPairs);
     o.insert(QStringLiteral("normal_lx"), Optional(c.NormalLux));
     o.insert(QStringLiteral("points"), SurveyAreaJson(c.Points));
-    o.insert(QStringLiteral("series"), SeriesArray(c.Series));
+    o.insert(QStringLiteral("series"), SeriesMark(index));
     o.insert(QStringLiteral("mark_ms"), Optional(c.MarkMs));
     o.insert(QStringLiteral("start_ms"), qint64(c.StartMs));
     o.insert(QStringLiteral("interval_ms"), c.IntervalMs);
@@ -366,7 +384,7 @@ tTimedReading SavableReading(const tTimedReading& reading)
 {
     tTimedReading r = reading;
     if (!r.Overload && !(r.Value >= 0 && r.Value <= FLT_MAX)) r.Overload = true;
-    if (r.Overload) r.Value = 0;
+    if (r.Overload || r.Value == 0) r.Value = 0; // JSON has no -0 either
     if (SurveyUnitName(r.Unit).isEmpty()) r.Unit = UnitLux;
     return r;
 }
@@ -378,9 +396,14 @@ QByteArray EmergencyFileBytes(const tEmergencyDoc& doc)
     root.insert(QStringLiteral("version"), kEmergencyFileVersion);
     root.insert(QStringLiteral("record"), SurveyRecordJson(doc.Record));
     QJsonArray checks;
-    for (const tEmergencyCheck& check : doc.Checks) checks.append(CheckObject(check));
+    for (size_t k = 0; k < doc.Checks.size(); ++k) checks.append(CheckObject(doc.Checks[k], k));
     root.insert(QStringLiteral("checks"), checks);
-    return QJsonDocument(root).toJson(QJsonDocument::Indented);
+    QByteArray text = QJsonDocument(root).toJson(QJsonDocument::Indented);
+    // Found with their key: no text of the user's holds an unescaped quote.
+    for (size_t k = 0; k < doc.Checks.size(); ++k)
+        text.replace("\"series\": \"" + SeriesMark(k).toUtf8() + '"',
+                     "\"series\": " + SeriesText(doc.Checks[k].Series));
+    return text;
 }
 
 tEmergencyFileResult ReadEmergencyFile(const QByteArray& bytes)

@@ -183,7 +183,7 @@ private slots:
         QTest::addColumn<int>("variant");
         QTest::newRow("a check of every kind") << 0;
         QTest::newRow("nothing yet") << 1;
-        QTest::newRow("no mark, no normal lighting, walk at its end") << 2;
+        QTest::newRow("no mark, no normal lighting, walk at its end, odd names") << 2;
     }
     void roundTrip()
     {
@@ -193,6 +193,9 @@ private slots:
             doc.Checks[2].NormalLux.reset();
             doc.Checks[3].MarkMs.reset();
             doc.Checks[0].Points.SetCurrent(-1);
+            // Texts that look like the file's own parts stay texts.
+            doc.Checks[3].Name = QStringLiteral("@series-3@");
+            doc.Record.Notes = QStringLiteral("\"series\": \"@series-4@\"");
         }
         const QByteArray bytes = EmergencyFileBytes(doc);
         const tEmergencyFileResult read = ReadEmergencyFile(bytes);
@@ -209,7 +212,8 @@ private slots:
         for (const char* kind : {"route", "open_area", "high_risk", "switch_over", "duration"})
             QVERIFY2(bytes.contains(QByteArray("\"kind\": \"") + kind + '"'), kind);
         QVERIFY(bytes.contains("\"name\": \"EN 1838 (Betreiber)\""));
-        QVERIFY(bytes.contains("1.1,\n"));
+        QVERIFY(bytes.contains("[1780294206000,1.1,\"lx\"]\n"));
+        QVERIFY(bytes.contains("[1780294205000,null,\"lx\"],\n"));
         QVERIFY(!bytes.contains("1.10000"));
     }
 
@@ -224,6 +228,7 @@ private slots:
         QTest::newRow("negative") << -0.5f << true;
         QTest::newRow("float maximum") << std::numeric_limits<float>::max() << false;
         QTest::newRow("overload keeping a value") << 3.0f << true;
+        QTest::newRow("negative zero") << -0.0f << false;
     }
     void unsavableReadings()
     {
@@ -238,6 +243,7 @@ private slots:
         const tTimedReading& back = read.Doc.Checks[4].Series[1];
         QCOMPARE(back.Overload, overload);
         QCOMPARE(back.Value, overload ? 0.0f : value);
+        QVERIFY(!std::signbit(back.Value));
         QVERIFY(back == SavableReading(r));
     }
 
