@@ -14,9 +14,9 @@ namespace {
 constexpr double kMaxIntervalS = 86400;
 constexpr int64_t kMaxCount = 1000000000;
 
-const QStringList kValueOptions = {"--port",     "--sim",         "--count",      "--interval",
-                                   "--factor",   "--format",      "--output",     "--bank",
-                                   "--separator", "--duration",   "--required",   "--half-within",
+const QStringList kValueOptions = {"--port",       "--sim",      "--count",    "--interval",
+                                   "--factor",     "--format",   "--output",   "--bank",
+                                   "--separator",  "--duration", "--required", "--half-within",
                                    "--full-within"};
 const QStringList kFlags = {"--forever", "--all-banks", "--yes", "--help", "-h", "--version"};
 
@@ -30,8 +30,8 @@ QStringList OptionsOf(tCliAction action)
         return {"--count",  "--forever", "--interval",  "--factor",
                 "--format", "--output",  "--separator"};
     case tCliAction::SwitchOver:
-        return {"--count",    "--duration", "--required",  "--half-within", "--full-within",
-                "--factor",   "--format",   "--output",    "--separator"};
+        return {"--count",  "--duration", "--required", "--half-within", "--full-within",
+                "--factor", "--format",   "--output",   "--separator"};
     case tCliAction::MemoryRead:
         return {"--bank", "--all-banks", "--format", "--separator"};
     case tCliAction::MemoryClear:
@@ -148,7 +148,9 @@ QString ReadValue(const QString& name, const QString& value, tCliCommand& c)
     } else if (name == u"--half-within" || name == u"--full-within") {
         const double s = value.toDouble(&ok);
         if (!ok || !std::isfinite(s) || s <= 0 || s > kMaxIntervalS)
-            return QStringLiteral("%1 needs seconds above 0, up to %2").arg(name).arg(kMaxIntervalS);
+            return QStringLiteral("%1 needs seconds above 0, up to %2")
+                .arg(name)
+                .arg(kMaxIntervalS);
         (name == u"--half-within" ? c.HalfWithinS : c.FullWithinS) = s;
     } else if (name == u"--factor") {
         const double f = value.toDouble(&ok);

@@ -114,7 +114,8 @@ double tSimMeter::EmergencyShare(int64_t msAfterCut)
     // luminaire's driver starting up, and easy to check against.
     if (msAfterCut <= EmergencyDarkMs) return 0;
     if (msAfterCut <= EmergencyHalfMs)
-        return 0.5 * double(msAfterCut - EmergencyDarkMs) / double(EmergencyHalfMs - EmergencyDarkMs);
+        return 0.5 * double(msAfterCut - EmergencyDarkMs) /
+               double(EmergencyHalfMs - EmergencyDarkMs);
     if (msAfterCut < EmergencyFullMs)
         return 0.5 + 0.5 * double(msAfterCut - EmergencyHalfMs) /
                          double(EmergencyFullMs - EmergencyHalfMs);

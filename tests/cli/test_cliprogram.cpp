@@ -296,7 +296,8 @@ private slots:
         QCOMPARE(p.exitStatus(), QProcess::NormalExit);
         out += p.readAllStandardOutput();
         const tResult r = Split(p.exitCode(), out, p.readAllStandardError());
-        QVERIFY2(r.ExitCode == 0, qPrintable(QStringLiteral("%1: %2").arg(r.ExitCode).arg(r.Errors)));
+        QVERIFY2(r.ExitCode == 0,
+                 qPrintable(QStringLiteral("%1: %2").arg(r.ExitCode).arg(r.Errors)));
         QVERIFY(r.WholeLines);
         QCOMPARE(r.Errors, QString());
         QCOMPARE(r.Lines.value(0), QStringLiteral("time;value;unit;state;late"));
@@ -347,9 +348,11 @@ private slots:
         QVERIFY(p.waitForFinished(30000));
         out += p.readAllStandardOutput();
         const tResult r = Split(p.exitCode(), out, p.readAllStandardError());
-        QVERIFY2(r.ExitCode == 0, qPrintable(QStringLiteral("%1: %2").arg(r.ExitCode).arg(r.Errors)));
+        QVERIFY2(r.ExitCode == 0,
+                 qPrintable(QStringLiteral("%1: %2").arg(r.ExitCode).arg(r.Errors)));
         QVERIFY(r.WholeLines);
-        const QJsonObject result = QJsonDocument::fromJson(r.Lines.value(r.Lines.size() - 1).toUtf8()).object();
+        const QJsonObject result =
+            QJsonDocument::fromJson(r.Lines.value(r.Lines.size() - 1).toUtf8()).object();
         QCOMPARE(result.value("state").toString(), QStringLiteral("result"));
         QVERIFY2(result.value("half_s").toDouble() >= 0.7, qPrintable(r.Lines.last()));
         QVERIFY2(result.value("full_s").toDouble() >= 1.0, qPrintable(r.Lines.last()));

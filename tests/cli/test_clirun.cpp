@@ -588,6 +588,50 @@ private slots:
         }
     }
 
+    // A luminance meter logs and marks but is not judged; a meter that stops answering ends
+    // the run with 3, after the result of what was read.
+    void switchOverEnds_data()
+    {
+        QTest::addColumn<int>("model"); // 0: a scripted 502 that answers three readings
+        QTest::addColumn<QString>("arguments");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("luminance meter, judged")
+            << 504 << "switchover --required 1 --count 3" << int(ExitBadArguments) << 0
+            << "the ZENTA-Monitor measures luminance: a switch-over check with --required needs "
+               "an illuminance meter";
+        QTest::newRow("luminance meter, logging") << 504 << "switchover --count 3" << int(ExitDone)
+                                                  << 3 << "";
+        QTest::newRow("meter falls silent")
+            << 0 << "switchover --required 1" << int(ExitMeterSilent) << 4
+            << "the meter stopped answering (/dev/ttyUSB7)";
+    }
+    void switchOverEnds()
+    {
+        QFETCH(int, model);
+        QFETCH(QString, arguments);
+        QFETCH(int, exitCode);
+        QFETCH(int, lines);
+        QFETCH(QString, message);
+        tRig rig;
+        std::unique_ptr<tFtdi> ftdi;
+        if (model) {
+            ftdi = std::make_unique<tSimFtdi>(model, rig.Clock);
+        } else {
+            auto scripted = std::make_unique<tScriptedFtdi>(rig.Clock);
+            AnswerMeasures(*scripted, QByteArrayList(3, "PHOT 5 E0 LX\r\n"));
+            ftdi = std::move(scripted);
+        }
+        QCOMPARE(int(rig.Run(*ftdi, arguments)), exitCode);
+        QCOMPARE(rig.Messages, message.isEmpty() ? QStringList() : QStringList{message});
+        QCOMPARE(rig.Out.Lines.size(), lines);
+        if (!model)
+            QVERIFY2(rig.Out.Lines.last().endsWith(" result: 1 lx required (EN 1838); no mark: no "
+                                                   "verdict\n"),
+                     rig.Out.Lines.last());
+    }
+
     // The live marks: SIGUSR1 and a line on the watched input each post a mark stamped with
     // the moment it came, on the run's clock.
     void liveMarksFromASignalAndALine()
