@@ -12,12 +12,14 @@
 #include "measuring/journal.h"
 #include "measuring/readings.h"
 #include "meter/model.h"
+#include "survey/emergencyjournal.h"
 #include "survey/surveyjournal.h"
 #include "ui/devicepicture.h"
 #include "ui/graphscrollbox.h"
 #include "ui/meterstatus.h"
 #include "ui/readingchart.h"
 #include "ui/statspanel.h"
+#include "ui/emergencyform.h"
 #include "ui/surveyform.h"
 #include "ui/valtable.h"
 #include "ui/widgets.h"
@@ -147,6 +149,11 @@ TForm1::TForm1(tMeasuringSession& session, QWidget* parent) : QWidget(parent), F
                                                   : QString());
     connect(FSurveyJournal.get(), &tSurveyJournal::Failed, this, &TForm1::ShowJournalState);
     connect(FSurveyJournal.get(), &tSurveyJournal::Resumed, this, &TForm1::ShowJournalState);
+    FEmergencyJournal = std::make_unique<tEmergencyJournal>(
+        journal && !journal->FilePath().isEmpty() ? journal->FilePath() + QStringLiteral(".emergency")
+                                                  : QString());
+    connect(FEmergencyJournal.get(), &tEmergencyJournal::Failed, this, &TForm1::ShowJournalState);
+    connect(FEmergencyJournal.get(), &tEmergencyJournal::Resumed, this, &TForm1::ShowJournalState);
     ShowJournalState();
     connect(&FSession, &tMeasuringSession::Started, this, &TForm1::StartEnded);
     // The meter's start may have told its condition before the window was made.
@@ -220,6 +227,13 @@ void TForm1::ShowJournalState()
                                       "Programm versucht es weiter."))
                     .arg(FSurveyJournal->FailReason());
     }
+    if (FEmergencyJournal && FEmergencyJournal->State() == tEmergencyJournalState::Failing) {
+        if (!text.isEmpty()) text += u' ';
+        text += Msg("emergJournalRetryMsg",
+                    QString::fromUtf8("Die Notbeleuchtungsprüfung wird zur Zeit nicht gesichert "
+                                      "(%1). Das Programm versucht es weiter."))
+                    .arg(FEmergencyJournal->FailReason());
+    }
     // The whole text for the tooltip and for assistive technology; the row shows what fits.
     JournalWarning->setText(text);
     JournalWarning->setToolTip(text);
@@ -231,6 +245,7 @@ TForm1::~TForm1()
 {
     // The survey window (a child) goes after the journal it was given.
     if (FSurvey) FSurvey->SetJournal(nullptr);
+    if (FEmergency) FEmergency->SetJournal(nullptr);
 }
 
 void TForm1::SetSplashCloser(std::function<void()> closeSplash)
@@ -312,6 +327,7 @@ void TForm1::CreateControls()
     connect(SaveListBtn, &QPushButton::clicked, this, &TForm1::SaveListBtnclick);
     connect(tbBtn, &QPushButton::clicked, this, &TForm1::tbBtnclick);
     connect(SurveyBtn, &QPushButton::clicked, this, &TForm1::SurveyBtnclick);
+    connect(EmergencyBtn, &QPushButton::clicked, this, &TForm1::EmergencyBtnclick);
     connect(ManualBtn, &QPushButton::clicked, this, &TForm1::ManualBtnclick);
     connect(UndoBtn, &QPushButton::clicked, this, &TForm1::UndoBtnclick);
     connect(RetryBtn, &QPushButton::clicked, this, &TForm1::ConfigBtnclick);
@@ -342,6 +358,13 @@ void TForm1::CreateStartPage(QWidget* page)
     ManualBtn = Button(page, "ManualBtn", QStringLiteral("Anleitung"),
                        QRect(328, 88, 113, 33).translated(shift), 13,
                        QStringLiteral("Anleitung anzeigen (F1)"));
+    // Between "Anleitung" and "AutoConfig": a test of the site, as the survey.
+    EmergencyBtn = Button(page, "EmergencyBtn", QStringLiteral("Notbeleuchtung"),
+                          QRect(328, 136, 113, 33).translated(shift), 13,
+                          QString::fromUtf8("Notbeleuchtung nach EN 1838 prüfen: Rettungswege, "
+                                            "Antipanikbereiche, Umschaltzeit und "
+                                            "Nennbetriebsdauer (nur mit einem "
+                                            "Beleuchtungsstärke-Messgerät)"));
     ConfigBtn = Button(page, "ConfigBtn", QStringLiteral("AutoConfig"),
                        QRect(328, 184, 113, 33).translated(shift), 13,
                        QStringLiteral("Werkseinstellungen setzen"));
@@ -791,6 +814,7 @@ void TForm1::DeviceGrpClick()
     SetAxisTitle();
     LoadDevicePicture(model->PictureId, DevicePicture);
     ImgWin->viewport()->update();
+    ShowEmergencyBtn();
 }
 
 void TForm1::qComboChange()
@@ -869,4 +893,48 @@ TSurveyForm* TForm1::SurveyWindow() const
 bool TForm1::CloseSurveyWindow()
 {
     return !FSurvey || FSurvey->close();
+}
+
+// ---------------------------------------------------------------------------------------
+// The emergency-lighting window: as the survey window, for illuminance meters.
+
+void TForm1::ShowEmergencyBtn()
+{
+    const tModelTraits* model = ModelTraits(FSession.Device());
+    EmergencyBtn->setEnabled(!model || !model->Luminance);
+}
+
+void TForm1::EmergencyBtnclick()
+{
+    if (FEmergency) {
+        FEmergency->showNormal();
+        FEmergency->raise();
+        FEmergency->activateWindow();
+        return;
+    }
+    if (!FEmergencyOffered) {
+        OfferEmergencyRecovery();
+        if (FEmergency) return;
+    }
+    MakeEmergencyWindow(nullptr);
+}
+
+void TForm1::MakeEmergencyWindow(const tEmergencyDoc* restored)
+{
+    FEmergency = new TEmergencyForm(FSession, this);
+    FEmergency->setAttribute(Qt::WA_DeleteOnClose);
+    // Restored before the journal follows, so that its first record is the one left.
+    if (restored) FEmergency->Restore(*restored);
+    FEmergency->SetJournal(FEmergencyJournal.get());
+    FEmergency->show();
+}
+
+TEmergencyForm* TForm1::EmergencyWindow() const
+{
+    return FEmergency;
+}
+
+bool TForm1::CloseEmergencyWindow()
+{
+    return !FEmergency || FEmergency->close();
 }

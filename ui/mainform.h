@@ -28,10 +28,13 @@ class TRadioGroup;
 class TReadingChart;
 class TRoundButton;
 class TStatsPanel;
+class TEmergencyForm;
 class TSurveyForm;
 class TValTableView;
 class tJournal;
 class tSurveyDoc;
+class tEmergencyJournal;
+struct tEmergencyDoc;
 class tSurveyJournal;
 class tMeasList;
 class tReadings;
@@ -60,6 +63,10 @@ public:
     TSurveyForm* SurveyWindow() const;
     // The journal the survey window's survey goes into; none without a reading journal.
     tSurveyJournal* SurveyJournal() const { return FSurveyJournal.get(); }
+    // The emergency-lighting window, and the journal its checks go into (none without a
+    // reading journal).
+    TEmergencyForm* EmergencyWindow() const;
+    tEmergencyJournal* EmergencyJournal() const { return FEmergencyJournal.get(); }
 
     // A termination signal (logout, kill, Ctrl+C): measuring stops, the journal is synced
     // and kept for the next start, and the window closes without a question.
@@ -103,6 +110,13 @@ private:
     // The survey window, with a survey left by a previous run when given, followed by the
     // survey journal.
     void MakeSurveyWindow(const tSurveyDoc* restored);
+    // "Notbeleuchtung": the emergency-lighting window, as the survey's; its journal's question
+    // once, after the survey's or before the window first opens.
+    void EmergencyBtnclick();
+    void OfferEmergencyRecovery();
+    void MakeEmergencyWindow(const tEmergencyDoc* restored);
+    // Only illuminance meters test emergency lighting: the button says so for the others.
+    void ShowEmergencyBtn();
 
     // What the session reports.
     void Identified(tModel model);
@@ -167,6 +181,7 @@ private:
     void SetMeasuringControls();
     // Closes the survey window through its own question; false when it stays open.
     bool CloseSurveyWindow();
+    bool CloseEmergencyWindow();
 
     std::function<void()> FOpenFormEditor, FOpenMsgEditor;
     tMeasuringSession& FSession;
@@ -181,6 +196,9 @@ private:
     QPointer<TSurveyForm> FSurvey;
     std::unique_ptr<tSurveyJournal> FSurveyJournal;
     bool FSurveyOffered = false; // the survey journal's question was settled
+    QPointer<TEmergencyForm> FEmergency;
+    std::unique_ptr<tEmergencyJournal> FEmergencyJournal;
+    bool FEmergencyOffered = false;
 
     // Window state; the measuring state lives in the session.
     int32_t IntervalChoice = 2;
@@ -196,6 +214,7 @@ private:
     QLabel* Label1 = nullptr;
     TRoundButton* ManualBtn = nullptr;
     TRoundButton* ConfigBtn = nullptr;
+    TRoundButton* EmergencyBtn = nullptr;
     TRadioGroup* DeviceGrp = nullptr;
     TRadioGroup* LangGrp = nullptr;
     QLabel* qComboLabel = nullptr;

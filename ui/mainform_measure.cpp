@@ -10,12 +10,14 @@
 #include "measuring/journal.h"
 #include "measuring/readings.h"
 #include "meter/readingrule.h"
+#include "survey/emergencyjournal.h"
 #include "survey/surveyjournal.h"
 #include "ui/mdlg.h"
 #include "ui/meterstatus.h"
 #include "ui/readingchart.h"
 #include "ui/settings.h"
 #include "ui/statspanel.h"
+#include "ui/emergencyform.h"
 #include "ui/surveyform.h"
 #include "ui/valtable.h"
 #include "ui/widgets.h"
@@ -240,6 +242,7 @@ void TForm1::OfferRecovery()
 {
     if (FSession.RecoveryOffered()) { // asked once
         OfferSurveyRecovery();
+        OfferEmergencyRecovery();
         return;
     }
     if (!FSession.NewerJournalLeft().isEmpty())
@@ -277,6 +280,7 @@ void TForm1::OfferRecovery()
                     .arg(left.Unreadable)
                     .arg(QDir::toNativeSeparators(FSession.SetAsideJournal())));
     OfferSurveyRecovery();
+    OfferEmergencyRecovery();
 }
 
 void TForm1::OfferSurveyRecovery()
@@ -324,6 +328,46 @@ void TForm1::OfferSurveyRecovery()
                     .arg(QDir::toNativeSeparators(FSurveyJournal->AsidePath())));
 }
 
+void TForm1::OfferEmergencyRecovery()
+{
+    if (FEmergencyOffered || !FEmergencyJournal) return;
+    FEmergencyOffered = true;
+    const tEmergencyJournalLeft& left = FEmergencyJournal->Left();
+    if (left.Newer)
+        InfoBox(Msg("emergJournalNewerMsg",
+                    QString::fromUtf8("Eine Notbeleuchtungs-Sicherungsdatei einer neueren "
+                                      "Programmversion bleibt unverändert: %1"))
+                    .arg(QDir::toNativeSeparators(FEmergencyJournal->Path())));
+    bool restore = false;
+    if (left.Offer()) {
+        QString question =
+            Msg("emergRecoverMsg",
+                QString::fromUtf8("Die Notbeleuchtungsprüfung der letzten Sitzung wurde nicht "
+                                  "gespeichert (%1 Meßwerte). Wiederherstellen?"))
+                .arg(left.Readings);
+        if (left.Damaged())
+            question +=
+                u'\n' +
+                Msg("recoverBadMsg", QString::fromUtf8("%1 Zeilen unlesbar")).arg(left.Unreadable);
+        // As with the readings: only a plain "Nein" lets the checks go.
+        restore = YesNoCancelBox(question) != mrNo;
+    }
+    if (restore && FEmergency) {
+        FEmergency->Restore(*left.Doc);
+    } else if (restore) {
+        MakeEmergencyWindow(&*left.Doc);
+    } else {
+        FEmergencyJournal->Discard(); // a damaged file is set aside instead
+    }
+    if (!FEmergencyJournal->AsidePath().isEmpty())
+        InfoBox(Msg("emergJournalKeptMsg",
+                    QString::fromUtf8("Die Notbeleuchtungs-Sicherungsdatei der letzten Sitzung war "
+                                      "beschädigt (%1 Zeilen unlesbar). Sie bleibt unverändert "
+                                      "erhalten als %2"))
+                    .arg(left.Unreadable)
+                    .arg(QDir::toNativeSeparators(FEmergencyJournal->AsidePath())));
+}
+
 // ---------------------------------------------------------------------------------------
 // Closing.
 
@@ -344,6 +388,7 @@ void TForm1::FormCloseQuery(bool& canClose)
     canClose = false;
     if (FTerminating) {
         if (FSurvey) FSurvey->Discard();
+        if (FEmergency) FEmergency->Discard();
         canClose = true;
         return;
     }
@@ -357,7 +402,7 @@ void TForm1::FormCloseQuery(bool& canClose)
     case tMeasuringSession::tCloseVerdict::Go:
         break;
     }
-    if (!CloseSurveyWindow()) return;
+    if (!CloseSurveyWindow() || !CloseEmergencyWindow()) return;
     FSession.End(answer.ReadingsDecided);
     DevicePicture = QImage();
     canClose = true;
@@ -368,5 +413,6 @@ void TForm1::EndForTermination()
     FTerminating = true;
     FSession.EndForTermination();
     if (FSurveyJournal) FSurveyJournal->Sync(); // the program ends without its destructors
+    if (FEmergencyJournal) FEmergencyJournal->Sync();
     close();
 }
