@@ -81,6 +81,82 @@ private slots:
         QCOMPARE(MemoryHeader({tOutputFormat::Text}), QByteArray());
     }
 
+    // A mark is a reading line whose state says so, in every format and separator.
+    void marks_data()
+    {
+        QTest::addColumn<tOutputFormat>("format");
+        QTest::addColumn<QChar>("separator");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("text") << tOutputFormat::Text << QChar(u';')
+                              << "2026-03-04T06:06:07.089+01:00 mark";
+        QTest::newRow("csv, tab") << tOutputFormat::Csv << QChar(u'\t')
+                                  << "2026-03-04T06:06:07.089+01:00\t\t\tmark\t0";
+        QTest::newRow("json") << tOutputFormat::Json << QChar(u';')
+                              << "{\"time\":\"2026-03-04T06:06:07.089+01:00\",\"value\":null,"
+                                 "\"unit\":null,\"state\":\"mark\",\"late\":false}";
+    }
+    void marks()
+    {
+        QFETCH(tOutputFormat, format);
+        QFETCH(QChar, separator);
+        QFETCH(QString, line);
+        QCOMPARE(QString::fromUtf8(FormatMark({format, separator}, Stamp(0))), line + u'\n');
+    }
+
+    // The result as judged: fractions with a point in a comma locale, and what is none (no
+    // time reached, no verdict yet, one reading only) spelled as each format spells none.
+    void switchOverResults_data()
+    {
+        QTest::addColumn<tOutputFormat>("format");
+        QTest::addColumn<bool>("complete"); // else 100 % not reached, no verdict, one reading
+        QTest::addColumn<QString>("lines");
+        QTest::newRow("text") << tOutputFormat::Text << true
+                              << "2026-03-04T06:07:07.089+01:00 result: 0.5 lx required (EN "
+                                 "1838), mark 2026-03-04T06:06:07.089+01:00; 50 % after 3.95 s: met "
+                                 "(limit 5 s); 100 % after 61.05 s: failed (limit 60 s); time "
+                                 "resolution 0.125 s";
+        QTest::newRow("text, incomplete")
+            << tOutputFormat::Text << false
+            << "2026-03-04T06:07:07.089+01:00 result: 0.5 lx required (EN 1838), mark "
+               "2026-03-04T06:06:07.089+01:00; 50 % after 3.95 s: met (limit 5 s); 100 % not "
+               "reached: no verdict yet (limit 60 s)";
+        QTest::newRow("csv, incomplete")
+            << tOutputFormat::Csv << false
+            << "# result: switch-over\n# mark: 2026-03-04T06:06:07.089+01:00\n# required_lx: "
+               "0.5\n# limits: EN 1838\n# half_within_s: 5\n# full_within_s: 60\n# half_s: "
+               "3.95\n# half_met: yes\n# full_s:\n# full_met:\n# resolution_s:";
+        QTest::newRow("json") << tOutputFormat::Json << true
+                              << "{\"time\":\"2026-03-04T06:07:07.089+01:00\",\"state\":\"result\","
+                                 "\"mark\":\"2026-03-04T06:06:07.089+01:00\",\"required_lx\":0.5,"
+                                 "\"limits\":\"EN 1838\",\"half_within_s\":5,\"full_within_s\":60,"
+                                 "\"half_s\":3.95,\"half_met\":true,\"full_s\":61.05,"
+                                 "\"full_met\":false,\"resolution_s\":0.125}";
+        QTest::newRow("json, incomplete")
+            << tOutputFormat::Json << false
+            << "{\"time\":\"2026-03-04T06:07:07.089+01:00\",\"state\":\"result\","
+               "\"mark\":\"2026-03-04T06:06:07.089+01:00\",\"required_lx\":0.5,\"limits\":"
+               "\"EN 1838\",\"half_within_s\":5,\"full_within_s\":60,\"half_s\":3.95,"
+               "\"half_met\":true,\"full_s\":null,\"full_met\":null,\"resolution_s\":null}";
+    }
+    void switchOverResults()
+    {
+        QFETCH(tOutputFormat, format);
+        QFETCH(bool, complete);
+        QFETCH(QString, lines);
+        tSwitchOverLine line;
+        line.Stamp = Stamp(0).addSecs(60);
+        line.Mark = Stamp(0);
+        line.RequiredLux = 0.5;
+        line.Result.HalfS = 3.95;
+        line.Result.HalfMet = true;
+        if (complete) {
+            line.Result.FullS = 61.05;
+            line.Result.FullMet = false;
+            line.Result.ResolutionMs = 125;
+        }
+        QCOMPARE(QString::fromUtf8(FormatSwitchOver({format}, line)), lines + u'\n');
+    }
+
     void memoryLines_data()
     {
         QTest::addColumn<tOutputFormat>("format");
