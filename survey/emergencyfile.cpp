@@ -47,11 +47,6 @@ const tLimitKey kLimitKeys[] = {
     {"rated_hours", &tEmergencyLimits::RatedHours},
 };
 
-double ShortestDouble(float value)
-{
-    return ShortestNumber(value).toDouble();
-}
-
 QJsonValue Optional(const std::optional<double>& value)
 {
     return value ? QJsonValue(*value) : QJsonValue(QJsonValue::Null);
