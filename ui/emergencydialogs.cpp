@@ -53,7 +53,7 @@ const tLimitField kLimitFields[] = {
      "Besondere Gefährdung: höchstes Emax / Emin"},
     {"HalfEdit", "half_within_s", &tEmergencyLimits::HalfWithinS, "50 % erreicht nach höchstens / s"},
     {"FullEdit", "full_within_s", &tEmergencyLimits::FullWithinS, "100 % erreicht nach höchstens / s"},
-    {"RatedEdit", "rated_hours", &tEmergencyLimits::RatedHours, "Nennbetriebsdauer / h"},
+    {"RatedEdit", "rated_hours", &tEmergencyLimits::RatedHours, "Bemessungsbetriebsdauer / h"},
 };
 
 } // namespace

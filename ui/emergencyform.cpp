@@ -172,12 +172,6 @@ QString FileError(const tEmergencyFileResult& r)
     return QString();
 }
 
-QString NoCheckText()
-{
-    return Msg("emergNoCheckMsg",
-               QString::fromUtf8("Zuerst eine Prüfung hinzufügen (Art wählen, „Hinzufügen“)."));
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------------------
@@ -509,7 +503,7 @@ void TEmergencyForm::CreateControls()
     required->addWidget(RequiredEdit);
     RatedCombo = new QComboBox(timedPage);
     required->addWidget(
-        AttachedLabel(timedPage, "RatedComboLabel", QStringLiteral("Nennbetriebsdauer"), RatedCombo));
+        AttachedLabel(timedPage, "RatedComboLabel", QStringLiteral("Bemessungsbetriebsdauer"), RatedCombo));
     required->addWidget(RatedCombo);
     RatedEdit = Named(new QLineEdit(timedPage), "RatedEdit");
     RatedEdit->setMaximumWidth(60);
@@ -730,7 +724,7 @@ void TEmergencyForm::ShowPresets()
                    .arg(Seconds(l.HalfWithinS), Seconds(l.FullWithinS));
         break;
     case tEmergencyKind::Duration:
-        text = Msg("emergLimitsDurationMsg", QStringLiteral("Nennbetriebsdauer %1 h"))
+        text = Msg("emergLimitsDurationMsg", QStringLiteral("Bemessungsbetriebsdauer %1 h"))
                    .arg(Fixed(l.RatedHours, l.RatedHours == std::floor(l.RatedHours) ? 0 : 2));
         break;
     }
@@ -821,7 +815,7 @@ void TEmergencyForm::ShowTimed()
                               Msg("emergRatedOwnMsg", QStringLiteral("eigene"))});
         const double hours = c->Limits.RatedHours;
         RatedCombo->setCurrentIndex(hours == 1 ? 0 : hours == 3 ? 1 : 2);
-        RatedCombo->setAccessibleName(Msg("emergRatedListMsg", QStringLiteral("Nennbetriebsdauer")));
+        RatedCombo->setAccessibleName(Msg("emergRatedListMsg", QStringLiteral("Bemessungsbetriebsdauer")));
         if (!RatedEdit->hasFocus()) RatedEdit->setText(SurveyFieldText(hours));
         IntervalCombo->clear();
         int chosen = 1;
@@ -854,7 +848,7 @@ void TEmergencyForm::ShowTimed()
     } else {
         RateLabel->setText(Msg("emergDurationHintMsg",
                                QString::fromUtf8("Messung in festen Abständen über die "
-                                                 "Nennbetriebsdauer; jeder Messwert wird sofort "
+                                                 "Bemessungsbetriebsdauer; jeder Messwert wird sofort "
                                                  "gesichert.")));
     }
     RateLabel->setAccessibleName(RateLabel->text());
@@ -1417,7 +1411,7 @@ void TEmergencyForm::DurationTick()
     const tDurationResult r = Duration(c, now);
     if (r.ElapsedMs >= r.RatedMs && !FAsked) {
         EndRun([met = r.Met] {
-            return Msg("emergDurationDoneMsg", QStringLiteral("Nennbetriebsdauer erreicht: %1"))
+            return Msg("emergDurationDoneMsg", QStringLiteral("Bemessungsbetriebsdauer erreicht: %1"))
                 .arg(MetText(met));
         });
         return;

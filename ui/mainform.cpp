@@ -363,7 +363,7 @@ void TForm1::CreateStartPage(QWidget* page)
                           QRect(328, 136, 113, 33).translated(shift), 13,
                           QString::fromUtf8("Notbeleuchtung nach EN 1838 prüfen: Rettungswege, "
                                             "Antipanikbereiche, Umschaltzeit und "
-                                            "Nennbetriebsdauer (nur mit einem "
+                                            "Bemessungsbetriebsdauer (nur mit einem "
                                             "Beleuchtungsstärke-Messgerät)"));
     ConfigBtn = Button(page, "ConfigBtn", QStringLiteral("AutoConfig"),
                        QRect(328, 184, 113, 33).translated(shift), 13,
