@@ -80,7 +80,8 @@ double EmergencyCurveSpanS(const tEmergencyCheck& check)
 {
     double span = 0;
     if (Duration(check)) {
-        span = check.Limits.RatedHours * 3600;
+        // Room past the rated end, so that its mark stands clear of the frame.
+        span = check.Limits.RatedHours * 3600 * 1.05;
     } else {
         span = check.Limits.FullWithinS * 1.1;
     }
@@ -169,9 +170,13 @@ void DrawEmergencyCurve(QPainter& painter, const QRectF& box, const tEmergencyCh
         pen.setStyle(Qt::DashLine);
         painter.setPen(pen);
         painter.drawLine(QPointF(plot.left(), y(lux)), QPointF(plot.right(), y(lux)));
+        // Named at the left, where the curve of a switch-over is still below its levels; on a
+        // white ground, so that a curve running through stays readable.
+        const QRectF at(plot.left() + px * 0.5, y(lux) - px * 1.35,
+                        metrics.horizontalAdvance(label) + px * 0.4, px * 1.2);
+        painter.fillRect(at, QColor(255, 255, 255, 220));
         painter.setPen(colour);
-        painter.drawText(QRectF(plot.right() - px * 12, y(lux) - px * 1.3, px * 11.7, px * 1.2),
-                         Qt::AlignRight | Qt::AlignBottom, label);
+        painter.drawText(at, Qt::AlignCenter, label);
     };
     const QString lx = QStringLiteral(" lx");
     level(required, kLevel,

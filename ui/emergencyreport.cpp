@@ -85,6 +85,17 @@ QString StampText(int64_t ms)
     return QLocale().toString(QDateTime::fromMSecsSinceEpoch(ms), QLocale::ShortFormat);
 }
 
+// To the second, where seconds matter (the mark, the start of a run).
+QString SecondText(int64_t ms)
+{
+    const QLocale locale;
+    QString time = locale.timeFormat(QLocale::ShortFormat);
+    if (!time.contains(QLatin1String("ss"))) time.replace(QLatin1String("mm"), QLatin1String("mm:ss"));
+    const QDateTime at = QDateTime::fromMSecsSinceEpoch(ms);
+    return locale.toString(at.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
+           locale.toString(at.time(), time);
+}
+
 QString MetText(bool met, const QString& figure)
 {
     return met ? Msg("surveyMetMsg", QString::fromUtf8("erfüllt (%1)")).arg(figure)
@@ -408,7 +419,7 @@ QList<tRow> SwitchOverRows(const tEmergencyCheck& check, QChar point)
                                   [&](const tTimedReading& t) { return t.StampMs >= *check.MarkMs; }));
     QList<tRow> rows;
     rows << tRow{Msg("emRepMarkMsg", QStringLiteral("Netzausfall markiert")),
-                 check.MarkMs ? StampText(*check.MarkMs)
+                 check.MarkMs ? SecondText(*check.MarkMs)
                               : Msg("emRepNoMarkMsg", QStringLiteral("nicht markiert")),
                  {}};
     rows << tRow{Msg("emRepRequiredMsg", QStringLiteral("Geforderte Beleuchtungsstärke")),
@@ -438,7 +449,7 @@ QList<tRow> DurationRows(const tEmergencyCheck& check, int64_t nowMs, QChar poin
     std::optional<int64_t> last;
     for (const tTimedReading& t : check.Series) last = last ? std::max(*last, t.StampMs) : t.StampMs;
     QList<tRow> rows;
-    rows << tRow{Msg("emRepStartMsg", QStringLiteral("Beginn")), StampText(check.StartMs), {}};
+    rows << tRow{Msg("emRepStartMsg", QStringLiteral("Beginn")), SecondText(check.StartMs), {}};
     rows << tRow{Msg("emRepIntervalMsg", QStringLiteral("Messintervall")),
                  check.IntervalMs > 0 ? Seconds(check.IntervalMs / 1000.0, point)
                                       : Msg("emRepFastestMsg", QStringLiteral("so schnell wie das Gerät misst")),
