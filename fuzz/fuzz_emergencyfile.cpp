@@ -55,7 +55,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     const tEmergencyDoc& doc = read.Doc;
     if (int(doc.Checks.size()) > kMaxEmergencyChecks) std::abort();
-    for (const tEmergencyCheck& c : doc.Checks) CheckCheck(c);
+    for (const tEmergencyCheck& c : doc.Checks)
+        CheckCheck(c);
     EmergencyCsvBytes(doc, tCsvStyle{';', ','});
     const QByteArray saved = EmergencyFileBytes(doc);
     const tEmergencyFileResult again = ReadEmergencyFile(saved);

@@ -61,7 +61,8 @@ QJsonObject LimitsObject(const tEmergencyLimits& l)
 {
     QJsonObject o;
     o.insert(QStringLiteral("name"), l.Name);
-    for (const tLimitKey& k : kLimitKeys) o.insert(QLatin1String(k.Key), l.*k.Field);
+    for (const tLimitKey& k : kLimitKeys)
+        o.insert(QLatin1String(k.Key), l.*k.Field);
     return o;
 }
 
@@ -391,7 +392,8 @@ QByteArray EmergencyFileBytes(const tEmergencyDoc& doc)
     root.insert(QStringLiteral("version"), kEmergencyFileVersion);
     root.insert(QStringLiteral("record"), SurveyRecordJson(doc.Record));
     QJsonArray checks;
-    for (size_t k = 0; k < doc.Checks.size(); ++k) checks.append(CheckObject(doc.Checks[k], k));
+    for (size_t k = 0; k < doc.Checks.size(); ++k)
+        checks.append(CheckObject(doc.Checks[k], k));
     root.insert(QStringLiteral("checks"), checks);
     QByteArray text = QJsonDocument(root).toJson(QJsonDocument::Indented);
     // Found with their key: no text of the user's holds an unescaped quote.
@@ -421,11 +423,11 @@ tEmergencyFileResult ReadEmergencyFile(const QByteArray& bytes)
 
 bool SameEmergencyCheck(const tEmergencyCheck& a, const tEmergencyCheck& b)
 {
-    return a.Kind == b.Kind && a.Name == b.Name && a.Limits == b.Limits &&
-           a.LengthM == b.LengthM && a.WidthM == b.WidthM && a.SpacingM == b.SpacingM &&
-           a.BandPairs == b.BandPairs && a.NormalLux == b.NormalLux && a.Points == b.Points &&
-           a.Series == b.Series && a.MarkMs == b.MarkMs && a.StartMs == b.StartMs &&
-           a.IntervalMs == b.IntervalMs && a.RequiredLux == b.RequiredLux;
+    return a.Kind == b.Kind && a.Name == b.Name && a.Limits == b.Limits && a.LengthM == b.LengthM &&
+           a.WidthM == b.WidthM && a.SpacingM == b.SpacingM && a.BandPairs == b.BandPairs &&
+           a.NormalLux == b.NormalLux && a.Points == b.Points && a.Series == b.Series &&
+           a.MarkMs == b.MarkMs && a.StartMs == b.StartMs && a.IntervalMs == b.IntervalMs &&
+           a.RequiredLux == b.RequiredLux;
 }
 
 bool SameEmergencyDoc(const tEmergencyDoc& a, const tEmergencyDoc& b)
@@ -441,8 +443,7 @@ namespace {
 // A comment line: "# key: value", on one line whatever the value holds.
 void Comment(QString& text, const QString& key, const QString& value)
 {
-    text += QStringLiteral("# ") + key + QStringLiteral(": ") + OneLine(value).simplified() +
-            u'\n';
+    text += QStringLiteral("# ") + key + QStringLiteral(": ") + OneLine(value).simplified() + u'\n';
 }
 
 QString Verdict(const std::optional<bool>& met)
@@ -484,9 +485,10 @@ void CheckComments(QString& text, const tEmergencyCheck& c, int number, const tC
     Comment(text, head, QLatin1String(EmergencyKindName(c.Kind)) + QStringLiteral("; ") + c.Name);
     if (IsGridCheck(c.Kind)) {
         const tEmergencyFigures f = EmergencyFigures(c);
-        QString setup = QStringLiteral("length_m ") + n.Text(c.LengthM) +
-                        QStringLiteral("; width_m ") + n.Text(c.WidthM) +
-                        QStringLiteral("; grid %1 x %2").arg(c.Points.Columns()).arg(c.Points.Rows());
+        QString setup =
+            QStringLiteral("length_m ") + n.Text(c.LengthM) + QStringLiteral("; width_m ") +
+            n.Text(c.WidthM) +
+            QStringLiteral("; grid %1 x %2").arg(c.Points.Columns()).arg(c.Points.Rows());
         if (c.Kind == tEmergencyKind::Route)
             setup += QStringLiteral("; spacing_m ") + n.Text(c.SpacingM) +
                      QStringLiteral("; band_pairs ") +
@@ -506,15 +508,14 @@ void CheckComments(QString& text, const tEmergencyCheck& c, int number, const tC
                           QStringLiteral("; ratio ") + n.Figure(f.Ratio);
         if (f.HasBand) figures += QStringLiteral("; band_min_lx ") + n.Figure(f.BandMin);
         Comment(text, head + QStringLiteral(" figures"), figures);
-        QString verdict = QStringLiteral("emin ") + Verdict(f.MinMet) +
-                          QStringLiteral("; ratio ") + Verdict(f.RatioMet);
+        QString verdict = QStringLiteral("emin ") + Verdict(f.MinMet) + QStringLiteral("; ratio ") +
+                          Verdict(f.RatioMet);
         if (f.HasBand) verdict += QStringLiteral("; band ") + Verdict(f.BandMet);
-        Comment(text, head + QStringLiteral(" verdict"), verdict + QStringLiteral("; all ") +
-                                                             Verdict(f.AllMet()));
+        Comment(text, head + QStringLiteral(" verdict"),
+                verdict + QStringLiteral("; all ") + Verdict(f.AllMet()));
     } else if (c.Kind == tEmergencyKind::SwitchOver) {
         const tSwitchOverResult r = SwitchOver(c);
-        Comment(text, head + QStringLiteral(" set-up"),
-                QStringLiteral("mark ") + Stamp(c.MarkMs));
+        Comment(text, head + QStringLiteral(" set-up"), QStringLiteral("mark ") + Stamp(c.MarkMs));
         Comment(text, head + QStringLiteral(" limits"),
                 l.Name + QStringLiteral("; required_lx ") + n.Text(c.RequiredLux) +
                     QStringLiteral("; half_within_s ") + n.Text(l.HalfWithinS) +
@@ -538,9 +539,8 @@ void CheckComments(QString& text, const tEmergencyCheck& c, int number, const tC
                 l.Name + QStringLiteral("; required_lx ") + n.Text(c.RequiredLux) +
                     QStringLiteral("; rated_h ") + n.Text(l.RatedHours));
         Comment(text, head + QStringLiteral(" figures"),
-                QStringLiteral("readings %1").arg(c.Series.size()) +
-                    QStringLiteral("; run_s ") + n.Seconds(r.ElapsedMs) +
-                    QStringLiteral("; rated_s ") + n.Seconds(r.RatedMs) +
+                QStringLiteral("readings %1").arg(c.Series.size()) + QStringLiteral("; run_s ") +
+                    n.Seconds(r.ElapsedMs) + QStringLiteral("; rated_s ") + n.Seconds(r.RatedMs) +
                     QStringLiteral("; lowest_lx ") + n.Figure(r.Lowest) +
                     QStringLiteral("; last_minute_lowest_lx ") + n.Figure(r.LastMinuteLowest));
         Comment(text, head + QStringLiteral(" verdict"), Verdict(r.Met));
@@ -579,8 +579,8 @@ QByteArray EmergencyCsvBytes(const tEmergencyDoc& doc, const tCsvStyle& style)
     };
     for (size_t k = 0; k < doc.Checks.size(); ++k) {
         const tEmergencyCheck& c = doc.Checks[k];
-        const QString head = QString::number(k + 1) + sep +
-                             QLatin1String(EmergencyKindName(c.Kind)) + sep;
+        const QString head =
+            QString::number(k + 1) + sep + QLatin1String(EmergencyKindName(c.Kind)) + sep;
         if (IsGridCheck(c.Kind)) {
             const tSurvey& p = c.Points;
             const tSurveySetup& s = p.Setup();
@@ -588,8 +588,8 @@ QByteArray EmergencyCsvBytes(const tEmergencyDoc& doc, const tCsvStyle& style)
                 const tSurveyCell cell = SavableCell(p.Cell(i));
                 if (cell.State == tSurveyCell::tState::Empty) continue;
                 const int row = p.RowOf(i), column = p.ColumnOf(i);
-                text += head + QString::number(row + 1) + sep + QString::number(column + 1) +
-                        sep + n.Text(s.Band + CellCentreM(column, s.SpacingX)) + sep +
+                text += head + QString::number(row + 1) + sep + QString::number(column + 1) + sep +
+                        n.Text(s.Band + CellCentreM(column, s.SpacingX)) + sep +
                         n.Text(s.Band + CellCentreM(row, s.SpacingY)) + sep + sep +
                         value(!cell.HasValue(), cell.Value) + sep +
                         CsvField(SurveyUnitName(cell.Unit), sep) + sep +
@@ -604,8 +604,8 @@ QByteArray EmergencyCsvBytes(const tEmergencyDoc& doc, const tCsvStyle& style)
             const tTimedReading t = SavableReading(reading);
             text += head + sep + sep + sep + sep +
                     (zero ? n.Seconds(t.StampMs - *zero) : QString()) + sep +
-                    value(t.Overload, t.Value) + sep + CsvField(SurveyUnitName(t.Unit), sep) +
-                    sep + SheetDateTime(t.StampMs, style) + u'\n';
+                    value(t.Overload, t.Value) + sep + CsvField(SurveyUnitName(t.Unit), sep) + sep +
+                    SheetDateTime(t.StampMs, style) + u'\n';
         }
     }
     return text.toUtf8();

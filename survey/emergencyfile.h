@@ -30,8 +30,8 @@ enum class tEmergencyFileError {
     NewerVersion, // a format version this program does not know yet
     MissingField,
     WrongType,
-    BadValue,     // the right type, but outside what a record can hold
-    GridMismatch  // a point outside its grid, twice, or in another unit than the grid
+    BadValue,    // the right type, but outside what a record can hold
+    GridMismatch // a point outside its grid, twice, or in another unit than the grid
 };
 
 struct tEmergencyFileResult {

@@ -13,9 +13,9 @@
 #include <cerrno>
 #include <charconv>
 #include <cstring>
+#include <unistd.h>
 #include <utility>
 #include <vector>
-#include <unistd.h>
 
 namespace {
 
@@ -107,12 +107,11 @@ QByteArray SavedLine(int generation)
 // The check's set-up: everything but its points' readings, the walk and its series.
 bool SameSetup(const tEmergencyCheck& a, const tEmergencyCheck& b)
 {
-    return a.Kind == b.Kind && a.Name == b.Name && a.Limits == b.Limits &&
-           a.LengthM == b.LengthM && a.WidthM == b.WidthM && a.SpacingM == b.SpacingM &&
-           a.BandPairs == b.BandPairs && a.NormalLux == b.NormalLux &&
-           a.Points.Setup() == b.Points.Setup() && a.Points.Pass() == b.Points.Pass() &&
-           a.Points.CellCount() == b.Points.CellCount() && a.MarkMs == b.MarkMs &&
-           a.StartMs == b.StartMs && a.IntervalMs == b.IntervalMs &&
+    return a.Kind == b.Kind && a.Name == b.Name && a.Limits == b.Limits && a.LengthM == b.LengthM &&
+           a.WidthM == b.WidthM && a.SpacingM == b.SpacingM && a.BandPairs == b.BandPairs &&
+           a.NormalLux == b.NormalLux && a.Points.Setup() == b.Points.Setup() &&
+           a.Points.Pass() == b.Points.Pass() && a.Points.CellCount() == b.Points.CellCount() &&
+           a.MarkMs == b.MarkMs && a.StartMs == b.StartMs && a.IntervalMs == b.IntervalMs &&
            a.RequiredLux == b.RequiredLux;
 }
 
@@ -176,8 +175,8 @@ bool ParseFloat(tSpan text, float& value)
 
 std::optional<tEmergencyDoc> ParseDoc(tSpan text)
 {
-    const QByteArray packed = QByteArray::fromBase64(
-        QByteArray::fromRawData(text.Begin, text.End - text.Begin));
+    const QByteArray packed =
+        QByteArray::fromBase64(QByteArray::fromRawData(text.Begin, text.End - text.Begin));
     // qUncompress trusts the size in front; a size no record file has is refused before.
     if (packed.size() < 4) return std::nullopt;
     const auto* b = reinterpret_cast<const uchar*>(packed.constData());
@@ -352,8 +351,7 @@ tEmergencyJournalState tEmergencyJournal::State() const
 
 void tEmergencyJournal::Follow(const tEmergencyDoc& doc)
 {
-    if (State() == tEmergencyJournalState::Off || State() == tEmergencyJournalState::Newer)
-        return;
+    if (State() == tEmergencyJournalState::Off || State() == tEmergencyJournalState::Newer) return;
     if (FBroken) {
         // A save marked meanwhile covers the record as it was then, not this one.
         if (FWanted && !SameEmergencyDoc(*FWanted, doc)) FSavedDue = false;
@@ -454,8 +452,7 @@ void tEmergencyJournal::Discard()
     FWanted.reset();
     FSaved = FSavedDue = false;
     FSize = FDocSize = 0;
-    if (State() == tEmergencyJournalState::Off || State() == tEmergencyJournalState::Newer)
-        return;
+    if (State() == tEmergencyJournalState::Off || State() == tEmergencyJournalState::Newer) return;
     if (FLeftPending && FLeft.Damaged()) {
         if (!SetAsideLeft()) return; // Failing: the retry sets it aside
     } else {
@@ -523,8 +520,7 @@ bool tEmergencyJournal::Append(const QByteArray& bytes)
             // is written anew.
             if (FFile.size() > FSize) FFile.resize(FSize);
             if (FFile.size() != FSize) {
-                reason = QFileInfo::exists(FPath) ? FFile.errorString()
-                                                  : qt_error_string(ENOENT);
+                reason = QFileInfo::exists(FPath) ? FFile.errorString() : qt_error_string(ENOENT);
                 Close();
             }
         }
