@@ -569,8 +569,7 @@ struct tPlanGeometry {
 tPlanGeometry PlanGeometry(const tReportWriter& w, const QRectF& box, const tEmergencyCheck& check)
 {
     const double mm = w.Mm;
-    const bool route = check.Kind == tEmergencyKind::Route;
-    const double right = route ? 2 * mm : 28 * mm; // the legend
+    const double right = 28 * mm; // the legend
     const double left = 10 * mm, top = 7 * mm;
     const QRectF room(box.left() + left, box.top() + top, box.width() - left - right,
                       box.height() - top - 1 * mm);
@@ -609,25 +608,9 @@ tPictureStyle PlanStyle(const tReportWriter& w, QChar point)
     return style;
 }
 
-// A route's points: where each lies, and whether their values fit beside each other.
-QPointF RoutePoint(const tPlanGeometry& g, const tSurvey& points, int index)
-{
-    const tSurveySetup& s = points.Setup();
-    return g.At(s.Band + (points.ColumnOf(index) + 0.5) * s.SpacingX,
-                s.Band + (points.RowOf(index) + 0.5) * s.SpacingY);
-}
-
 QFont RouteValueFont()
 {
     return ReportFont(6.5);
-}
-
-bool RouteValuesFit(const tReportWriter& w, const tPlanGeometry& g, const tSurvey& points)
-{
-    const tSurveySetup& s = points.Setup();
-    const double across = points.Rows() > 1 ? s.SpacingY * g.Scale : 1e9;
-    return w.TextWidth(QStringLiteral("88,88"), RouteValueFont()) + 0.8 * w.Mm < s.SpacingX * g.Scale &&
-           w.LineHeight(RouteValueFont()) + 1.6 * w.Mm < across;
 }
 
 QString PointValue(const tSurvey& points, int index, QChar point)
@@ -637,35 +620,136 @@ QString PointValue(const tSurvey& points, int index, QChar point)
     return cell.State == tSurveyCell::tState::Overload ? QStringLiteral("OVL") : kNone;
 }
 
-// A route as its strip: the central band shaded, the centre line, the points with their values.
-void DrawRoute(tReportWriter& w, const tPlanGeometry& g, const tEmergencyCheck& check, QChar point)
+// A route to scale at a size its values can be read at: a long one wraps into several strips,
+// each a stretch of whole spacings, one under the other.
+struct tRouteLayout {
+    double Scale = 1;    // per metre
+    int PerStrip = 1;    // columns of points on a strip
+    int Strips = 1;
+    bool Values = true;  // the values fit beside the points
+};
+
+constexpr double kRouteAxisMm = 7;   // the metre numbers above a strip
+constexpr double kRouteLeftMm = 10;  // and left of it
+constexpr double kRouteMostMm = 40;  // the tallest strip
+
+tRouteLayout RouteLayout(const tReportWriter& w, const tEmergencyCheck& check)
+{
+    const tSurvey& points = check.Points;
+    const tSurveySetup& s = points.Setup();
+    const double across = w.Width - kRouteLeftMm * w.Mm - 2 * w.Mm;
+    const double length = points.AreaLength();
+    const double width = points.AreaWidth();
+    tRouteLayout l;
+    if (!(length > 0) || !(width > 0) || !(s.SpacingX > 0)) return l;
+    // Large enough for the values side by side and, with the band's edges, row under row.
+    double least = (w.TextWidth(QStringLiteral("88,88"), RouteValueFont()) + 1.5 * w.Mm) / s.SpacingX;
+    if (points.Rows() > 1)
+        least = std::max(least, (w.LineHeight(RouteValueFont()) + 1.8 * w.Mm) / s.SpacingY);
+    const double most = kRouteMostMm * w.Mm / width;
+    l.Scale = std::min(std::max(across / length, least), most);
+    l.Values = l.Scale >= least * 0.999;
+    l.PerStrip = std::max(1, int(std::floor((across / l.Scale - s.Band) / s.SpacingX + 1e-9)));
+    if (l.PerStrip >= points.Columns()) {
+        l.PerStrip = points.Columns();
+        l.Scale = std::min(across / length, most);
+    }
+    l.Strips = (points.Columns() + l.PerStrip - 1) / l.PerStrip;
+    return l;
+}
+
+// One strip: the stretch of the route from `from` to `to` metres with the columns
+// [first, last): the central band shaded, the centre line, the points with their values, the
+// metres along the top and across at the left.
+void DrawRouteStrip(tReportWriter& w, const tEmergencyCheck& check, const tRouteLayout& l,
+                    double top, int first, int last, QChar point)
 {
     QPainter& painter = w.Painter();
     const double mm = w.Mm;
     const tSurvey& points = check.Points;
+    const tSurveySetup& s = points.Setup();
     const double width = points.AreaWidth();
-    painter.fillRect(QRectF(g.At(0, width / 4), g.At(points.AreaLength(), width * 3 / 4)), kBandFill);
+    const double from = first == 0 ? 0 : s.Band + first * s.SpacingX;
+    const double to = last >= points.Columns() ? points.AreaLength() : s.Band + last * s.SpacingX;
+    const double left = kRouteLeftMm * mm;
+    const auto at = [&](double x, double y) {
+        return QPointF(left + (x - from) * l.Scale, top + kRouteAxisMm * mm + y * l.Scale);
+    };
+    painter.save();
+    painter.fillRect(QRectF(at(from, width / 4), at(to, width * 3 / 4)), kBandFill);
     QPen centre(kCentreLine);
     centre.setWidthF(0.25 * mm);
     centre.setStyle(Qt::DashDotLine);
     painter.setPen(centre);
-    painter.drawLine(g.At(0, width / 2), g.At(points.AreaLength(), width / 2));
-    const bool values = RouteValuesFit(w, g, points);
+    painter.drawLine(at(from, width / 2), at(to, width / 2));
     const double r = 0.7 * mm;
-    for (int i = 0; i < points.CellCount(); ++i) {
-        const QPointF p = RoutePoint(g, points, i);
-        const bool measured = points.Cell(i).HasValue();
-        QPen ring(Qt::black);
-        ring.setWidthF(0.15 * mm);
-        painter.setPen(ring);
-        painter.setBrush(measured ? QBrush(Qt::black) : QBrush(Qt::white));
-        painter.drawEllipse(p, r, r);
-        if (!values) continue;
-        const double h = w.LineHeight(RouteValueFont());
-        w.Draw(QRectF(p.x() - g.Scale * points.Setup().SpacingX / 2, p.y() + r, g.Scale * points.Setup().SpacingX, h),
-               PointValue(points, i, point), RouteValueFont(), Qt::AlignHCenter | Qt::AlignTop,
-               measured ? QColor(Qt::black) : QColor(Qt::darkGray));
+    const double textHeight = w.LineHeight(RouteValueFont());
+    for (int row = 0; row < points.Rows(); ++row)
+        for (int c = first; c < last; ++c) {
+            const int i = points.IndexOf(row, c);
+            const QPointF p = at(s.Band + (c + 0.5) * s.SpacingX, s.Band + (row + 0.5) * s.SpacingY);
+            const bool measured = points.Cell(i).HasValue();
+            QPen ring(Qt::black);
+            ring.setWidthF(0.15 * mm);
+            painter.setPen(ring);
+            painter.setBrush(measured ? QBrush(Qt::black) : QBrush(Qt::white));
+            painter.drawEllipse(p, r, r);
+            if (!l.Values) continue;
+            const double cw = s.SpacingX * l.Scale;
+            w.Draw(QRectF(p.x() - cw / 2, p.y() + r, cw, textHeight), PointValue(points, i, point),
+                   RouteValueFont(), Qt::AlignHCenter | Qt::AlignTop,
+                   measured ? QColor(Qt::black) : QColor(Qt::darkGray));
+        }
+    QPen edge(Qt::black);
+    edge.setWidthF(0.35 * mm);
+    painter.setPen(edge);
+    painter.setBrush(Qt::NoBrush);
+    // A stretch that goes on is left open at that end.
+    const QPointF a = at(from, 0), b = at(to, 0), c = at(to, width), d = at(from, width);
+    painter.drawLine(a, b);
+    painter.drawLine(d, c);
+    if (first == 0) painter.drawLine(a, d);
+    if (last >= points.Columns()) painter.drawLine(b, c);
+
+    const QFont axisFont = ReportFont(7.5);
+    painter.setFont(axisFont);
+    QPen tick(Qt::black);
+    tick.setWidthF(0.2 * mm);
+    painter.setPen(tick);
+    const double step = AxisStep(w.TextWidth(QStringLiteral("88,8"), axisFont) * 1.6 / l.Scale);
+    const int decimals = step >= 1 ? 0 : step >= 0.1 ? 1 : 2;
+    for (double x = std::ceil(from / step - 1e-9) * step; x <= to + step * 1e-6; x += step) {
+        const QPointF p = at(x, 0);
+        painter.drawLine(p, p - QPointF(0, 1.2 * mm));
+        painter.drawText(QRectF(p.x() - 8 * mm, p.y() - 5.5 * mm, 16 * mm, 4 * mm), Qt::AlignCenter,
+                         ValueNumber(x, decimals, point));
     }
+    for (const double y : {0.0, width}) {
+        const QPointF p = at(from, y);
+        painter.drawLine(p, p - QPointF(1.2 * mm, 0));
+        painter.drawText(QRectF(p.x() - 10 * mm, p.y() - 2 * mm, 8.3 * mm, 4 * mm),
+                         Qt::AlignRight | Qt::AlignVCenter, ValueNumber(y, 2, point));
+    }
+    painter.drawText(QRectF(at(from, 0).x() - 10 * mm, at(from, 0).y() - 5.5 * mm, 6 * mm, 4 * mm),
+                     Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("m"));
+    painter.restore();
+}
+
+// The route's strips in the page's flow, each kept whole on a page; false when even the
+// tallest strip leaves no room for the values (they follow as tables then).
+bool RouteStrips(tReportWriter& w, const tEmergencyCheck& check, QChar point)
+{
+    const tRouteLayout l = RouteLayout(w, check);
+    const tSurvey& points = check.Points;
+    const double height = kRouteAxisMm * w.Mm + points.AreaWidth() * l.Scale + 3 * w.Mm;
+    for (int strip = 0; strip < l.Strips; ++strip) {
+        w.Ensure(height);
+        const int first = strip * l.PerStrip;
+        const int last = std::min(points.Columns(), first + l.PerStrip);
+        if (w.Drawing()) DrawRouteStrip(w, check, l, w.Y, first, last, point);
+        w.Y += height;
+    }
+    return l.Values;
 }
 
 // The plan to scale: the outline, the border left out (hatched), the points (an area's as the
@@ -683,15 +767,11 @@ void Plan(tReportWriter& w, const QRectF& box, const tEmergencyCheck& check, QCh
     painter.save();
     const tPictureStyle style = PlanStyle(w, point);
     const tSurveyView view = SurveyView(points);
-    if (check.Kind == tEmergencyKind::Route) {
-        DrawRoute(w, g, check, point);
-    } else {
-        if (points.Setup().Band > 0) {
-            painter.fillRect(g.Outline, QBrush(kHatch, Qt::BDiagPattern));
-            painter.fillRect(g.Field.intersected(g.Outline), Qt::white);
-        }
-        DrawSurveyCells(painter, g.Field, points, view, style);
+    if (points.Setup().Band > 0) {
+        painter.fillRect(g.Outline, QBrush(kHatch, Qt::BDiagPattern));
+        painter.fillRect(g.Field.intersected(g.Outline), Qt::white);
     }
+    DrawSurveyCells(painter, g.Field, points, view, style);
     QPen edge(Qt::black);
     edge.setWidthF(0.35 * mm);
     painter.setPen(edge);
@@ -721,13 +801,11 @@ void Plan(tReportWriter& w, const QRectF& box, const tEmergencyCheck& check, QCh
     }
     painter.drawText(QRectF(g.Outline.left() - 10 * mm, g.Outline.top() - 5.5 * mm, 6 * mm, 4 * mm),
                      Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("m"));
-    if (check.Kind != tEmergencyKind::Route) {
-        const QRectF bar(g.Outline.right() + 9 * mm, g.Outline.top(), 3.5 * mm,
-                         std::min(std::max(g.Outline.height(), 45 * mm), box.bottom() - g.Outline.top()));
-        tPictureStyle legend = style;
-        legend.TextPx = 2.8 * mm;
-        DrawSurveyLegend(painter, bar, points, view, legend);
-    }
+    const QRectF bar(g.Outline.right() + 9 * mm, g.Outline.top(), 3.5 * mm,
+                     std::min(std::max(g.Outline.height(), 45 * mm), box.bottom() - g.Outline.top()));
+    tPictureStyle legend = style;
+    legend.TextPx = 2.8 * mm;
+    DrawSurveyLegend(painter, bar, points, view, legend);
     painter.restore();
 }
 
@@ -831,18 +909,21 @@ void CheckPage(tReportWriter& w, const tEmergencyDoc& doc, size_t index, int64_t
     const double results = w.LineHeight(ReportFont(11, true)) * 1.6 + rowHeight * (rows.size() + 1) + 3 * w.Mm;
     const double room = std::max(60 * w.Mm, w.Bottom - w.Y - results);
     bool valueTables = false;
-    if (IsGridCheck(check.Kind)) {
+    if (check.Kind == tEmergencyKind::Route) {
+        valueTables = !RouteStrips(w, check, point);
+        w.Paragraph(Msg("emRepRouteKeyMsg",
+                        QStringLiteral("Grau: Mittelband (halbe Breite); strichpunktiert: Mittellinie; "
+                                       "Werte in lx; Punkte schwarz: gemessen, weiß: nicht gemessen")),
+                    ReportFont(8), 3, Qt::darkGray);
+    } else if (IsGridCheck(check.Kind)) {
         // As tall as the place needs at the page's width, at most what is left.
         tPlanGeometry g = PlanGeometry(w, QRectF(0, w.Y, w.Width, room), check);
         const double used = g.Ok ? g.Outline.bottom() - w.Y + 3 * w.Mm : 20 * w.Mm;
-        const double height = check.Kind == tEmergencyKind::Route ? used : std::max(used, std::min(room, 55 * w.Mm));
-        const QRectF box(0, w.Y, w.Width, height);
+        const QRectF box(0, w.Y, w.Width, std::max(used, std::min(room, 55 * w.Mm)));
         if (w.Drawing()) Plan(w, box, check, point);
         g = PlanGeometry(w, box, check);
-        valueTables = g.Ok && (check.Kind == tEmergencyKind::Route
-                                   ? !RouteValuesFit(w, g, points)
-                                   : SurveyValueBoxes(g.Field, points, PlanStyle(w, point)).empty());
-        w.Y += height + 2 * w.Mm;
+        valueTables = g.Ok && SurveyValueBoxes(g.Field, points, PlanStyle(w, point)).empty();
+        w.Y += box.height() + 2 * w.Mm;
     } else {
         const double height = std::min(room, 95 * w.Mm);
         if (w.Drawing()) {

@@ -192,6 +192,34 @@ private slots:
         QTEST(EmergencyVerdictText(make(), now), "verdict");
     }
 
+    // A route too long for one strip at a readable size wraps onto strips one under the other,
+    // each point with its value, and the page breaks between strips, not through one.
+    void longRouteWraps_data()
+    {
+        QTest::addColumn<double>("length");
+        QTest::addColumn<int>("pages");
+        QTest::newRow("45 m, one page") << 45.0 << 2;
+        QTest::newRow("160 m, over pages") << 160.0 << 3;
+    }
+    void longRouteWraps()
+    {
+        QFETCH(double, length);
+        tEmergencyDoc doc;
+        // Each centre-line point's value names its column (10 + column / 100 lx).
+        doc.Checks = {Grid(tEmergencyKind::Route, "Gang", length, 1.5,
+                           [](int row, int column) { return row == 1 ? 10 + column / 100.0 : 1.0; },
+                           kStart)};
+        const tSurvey& points = doc.Checks[0].Points;
+        const QByteArray pdf = EmergencyReportPdf(doc, kNow, u',');
+        QTEST(int(pdf.count("/Type /Page\n")), "pages");
+        const QString text = PdfText(pdf);
+        for (int c = 0; c < points.Columns(); ++c) {
+            const QString value = QString::number(10 + c / 100.0, 'f', 2).replace(u'.', u',');
+            QVERIFY2(text.contains(value), qPrintable(value));
+        }
+        QVERIFY(!text.contains(QStringLiteral("Messwerte: Gang"))); // no tables: on the strips
+    }
+
     // The report in the language's words and numbers: English from the language's messages
     // file, German from the defaults.
     void report_data()
