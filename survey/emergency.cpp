@@ -37,6 +37,7 @@ const tLimitKey kLimitKeys[] = {
 constexpr double kLuxPerFootcandle = 10.763910416709722;
 constexpr int64_t kMinuteMs = 60000;
 constexpr int kMaxPresetName = 60;
+constexpr double kMaxLimit = 1e6;
 
 // A point's value in lux, when it holds one.
 std::optional<double> PointLux(const tSurvey& points, int index)
@@ -90,7 +91,8 @@ bool EmergencyLimitsValid(const tEmergencyLimits& limits, QString* field)
         return fail(QStringLiteral("name"));
     for (const tLimitKey& k : kLimitKeys) {
         const double v = limits.*k.Field;
-        if (!std::isfinite(v) || !(v > 0) || (k.Share && v > 1)) return fail(QLatin1String(k.Key));
+        // Bounded, so that a rated time in ms and the sums with it stay in range.
+        if (!std::isfinite(v) || !(v > 0) || v > kMaxLimit || (k.Share && v > 1)) return fail(QLatin1String(k.Key));
     }
     if (limits.HalfWithinS > limits.FullWithinS) return fail(QStringLiteral("half_within_s"));
     return true;

@@ -67,8 +67,8 @@ tEmergencyLimits ShippedEmergencyLimits();
 std::vector<tEmergencyLimits> ReadEmergencyPresets(const QByteArray& bytes, QStringList* bad);
 QByteArray WriteEmergencyPresets(const std::vector<tEmergencyLimits>& presets);
 std::vector<tEmergencyLimits> MergedEmergencyPresets(const std::vector<tEmergencyLimits>& own);
-// Limits that make sense: every figure finite and above 0 (shares at most 1), half within
-// no later than full; false with the first key at fault in field.
+// Limits that make sense: every figure above 0 and at most 10^6 (shares at most 1), half
+// within no later than full; false with the first key at fault in field.
 bool EmergencyLimitsValid(const tEmergencyLimits& limits, QString* field = nullptr);
 
 // One reading of a timed check: when, the value (with the weighting factor) and its unit;

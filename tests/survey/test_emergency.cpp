@@ -274,7 +274,7 @@ private slots:
 
         const std::vector<tEmergencyLimits> broken =
             ReadEmergencyPresets("route_min_lx 2\nname A\nroute_min_lx x\nfoo 1\nopen_min_lx 0.8\n"
-                                 "name B\nroute_band_share 1.5\n",
+                                 "name B\nroute_band_share 1.5\nname C\nrated_hours 1e300\n",
                                  &bad);
         QCOMPARE(broken.size(), size_t(1));
         QCOMPARE(broken[0].Name, QStringLiteral("A"));
