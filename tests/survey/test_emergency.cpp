@@ -279,8 +279,8 @@ private slots:
         QCOMPARE(broken.size(), size_t(1));
         QCOMPARE(broken[0].Name, QStringLiteral("A"));
         QCOMPARE(broken[0].OpenMinLux, 0.8);
-        QCOMPARE(bad, QStringList(
-                          {"1: route_min_lx", "3: route_min_lx", "4: foo", "6: route_band_share"}));
+        QCOMPARE(bad, QStringList({"1: route_min_lx", "3: route_min_lx", "4: foo",
+                                   "6: route_band_share", "8: rated_hours"}));
     }
 };
 
