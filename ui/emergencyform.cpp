@@ -1367,6 +1367,7 @@ void TEmergencyForm::StartBtnclick()
         c->IntervalMs = 0; // as fast as the meter gives them
     FRun = c->Kind == tEmergencyKind::SwitchOver ? tRun::SwitchOver : tRun::Duration;
     FRunCheck = FCurrent;
+    FMisses = 0;
     FDueMs = c->Kind == tEmergencyKind::Duration ? NextDue(*c) : now;
     RememberMeter();
     Changed();
@@ -1443,14 +1444,13 @@ void TEmergencyForm::AskReading()
 
 void TEmergencyForm::TakeTimed(int check, float result, uint8_t unit)
 {
-    static int misses = 0;
     if (!Running() || check != FRunCheck || check >= int(FDoc.Checks.size())) return;
     tEmergencyCheck& c = FDoc.Checks[size_t(check)];
     const tReadingOutcome reading =
         ApplyReadingRule(result, unit, FSession.Factor(), FSession.Device(), tReadingMode::Single);
     const int64_t now = NowMs();
     if (reading.Listed || reading.State == tReadingState::Overload) {
-        misses = 0;
+        FMisses = 0;
         tTimedReading t;
         t.StampMs = now;
         t.Value = reading.Listed ? reading.Value : 0;
@@ -1459,8 +1459,8 @@ void TEmergencyForm::TakeTimed(int check, float result, uint8_t unit)
         c.Series.push_back(t);
         FUnsaved = true;
         Follow();
-    } else if (++misses >= kMostMisses) {
-        misses = 0;
+    } else if (++FMisses >= kMostMisses) {
+        FMisses = 0;
         EndRun([] {
             return Msg("emergMeterLostMsg",
                        QString::fromUtf8("Messung beendet: das Messgerät antwortet nicht."));

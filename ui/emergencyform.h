@@ -215,4 +215,5 @@ private:
     int FRunCheck = -1;
     bool FAsked = false;
     int64_t FDueMs = 0;
+    int FMisses = 0; // failed readings in a row
 };

@@ -14,6 +14,8 @@
 #include "ui/meterstatus.h"
 #include "ui/savelist.h"
 #include "ui/settings.h"
+#include "ui/emergencydialogs.h"
+#include "ui/emergencyform.h"
 #include "ui/surveydialogs.h"
 #include "ui/surveyform.h"
 #include "ui/valtable.h"
@@ -259,11 +261,16 @@ private slots:
             WriteFormTexts(written, &record);
             TSurveyPresetsForm presets(ShippedTaskPresets());
             WriteFormTexts(written, &presets);
+            TEmergencyForm emergency(*rig.Session);
+            WriteFormTexts(written, &emergency);
+            TEmergencyLimitsForm limits(ShippedEmergencyLimits());
+            WriteFormTexts(written, &limits);
         }
         const tEntries entries = EntriesOf(written);
         QCOMPARE(entries.keys(),
-                 (QStringList{"TForm1", "TSettingsForm", "TSurveyForm", "TSurveyPlanForm",
-                              "TSurveyPresetsForm", "TSurveyRecordForm", "TmdlgForm"}));
+                 (QStringList{"TEmergencyForm", "TEmergencyLimitsForm", "TForm1", "TSettingsForm",
+                              "TSurveyForm", "TSurveyPlanForm", "TSurveyPresetsForm",
+                              "TSurveyRecordForm", "TmdlgForm"}));
         QCOMPARE(entries[QStringLiteral("TForm1")][QStringLiteral("CAPTION")], kTitle);
         CheckCovered(entries, false);
         if (QTest::currentTestFailed()) return;
@@ -414,10 +421,12 @@ private slots:
         WriteFormTexts(written, &question);
         TSurveyForm survey(*rig.Session);
         WriteFormTexts(written, &survey);
+        TEmergencyForm emergency(*rig.Session);
+        WriteFormTexts(written, &emergency);
         const tEntries shown = EntriesOf(written);
         const tEntries shipped = EntriesOf(Shipped(language, false));
         for (const QString& section : {QStringLiteral("TSettingsForm"), QStringLiteral("TmdlgForm"),
-                                       QStringLiteral("TSurveyForm")})
+                                       QStringLiteral("TSurveyForm"), QStringLiteral("TEmergencyForm")})
             QCOMPARE(shown[section], shipped[section]);
     }
 };
