@@ -1449,6 +1449,16 @@ void TEmergencyForm::TakeTimed(int check, float result, uint8_t unit)
     const tReadingOutcome reading =
         ApplyReadingRule(result, unit, FSession.Factor(), FSession.Device(), tReadingMode::Single);
     const int64_t now = NowMs();
+    // A luminance meter chosen meanwhile gives no illuminance to judge.
+    if (reading.Listed && IsLuminanceUnit(reading.Unit)) {
+        EndRun([got = reading.Unit] {
+            return Msg("emergUnitMsg",
+                       QString::fromUtf8("Messwert in %1: die Notbeleuchtung wird in lx geprüft – "
+                                         "nicht übernommen."))
+                .arg(UnitSuffix(got).trimmed());
+        });
+        return;
+    }
     if (reading.Listed || reading.State == tReadingState::Overload) {
         FMisses = 0;
         tTimedReading t;

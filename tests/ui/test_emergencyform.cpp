@@ -358,6 +358,16 @@ private slots:
         rig.Window->SaveBtn->click();
         QVERIFY(!rig.Window->Unsaved());
         QVERIFY(SameEmergencyDoc(ReadEmergencyFile(Read(rig.ChosenPath)).Doc, measured));
+        const QString saved = rig.ChosenPath;
+        // The export and the report of the same checks.
+        rig.ChosenPath = rig.Folder.filePath(QStringLiteral("Halle.csv"));
+        rig.Window->CsvBtn->click();
+        QVERIFY(Read(rig.ChosenPath).contains("check;kind;row;col;x_m;y_m;t_s;value;unit"));
+        rig.ChosenPath = rig.Folder.filePath(QStringLiteral("Halle.pdf"));
+        rig.Window->PdfBtn->click();
+        QVERIFY(Read(rig.ChosenPath).startsWith("%PDF"));
+        QVERIFY(rig.Window->StatusText().endsWith(rig.ChosenPath));
+        rig.ChosenPath = saved;
         // The switch-over removed: the record differs from the file, and may go.
         rig.Answers.Box(QStringLiteral("&Ja"));
         rig.Window->RemoveBtn->click();
