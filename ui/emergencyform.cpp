@@ -777,7 +777,9 @@ void TEmergencyForm::ShowButtons()
                        static_cast<QWidget*>(SpacingEdit), static_cast<QWidget*>(BandBox),
                        static_cast<QWidget*>(NormalEdit), static_cast<QWidget*>(PlanBtn)})
         w->setEnabled(grid);
-    MeasureBtn->setEnabled(grid && c->Points.CellCount() > 0 && !running);
+    // A duration run leaves the meter free between its readings: the routes can be measured
+    // in emergency mode meanwhile. A switch-over keeps it busy.
+    MeasureBtn->setEnabled(grid && c->Points.CellCount() > 0 && FRun != tRun::SwitchOver);
     SkipBtn->setEnabled(grid && c->Points.CellCount() > 0);
     RemoveBtn->setEnabled(c && !runHere);
     NameEdit->setEnabled(c);
@@ -1210,7 +1212,7 @@ void TEmergencyForm::MeasureBtnclick()
         });
         return;
     }
-    if (Running() || MeterRefused()) return;
+    if (FRun == tRun::SwitchOver || MeterRefused()) return;
     // A window closed while the meter answered gets nothing; the reading goes to the check
     // and point that were current when asked.
     if (!FSession.MeasureFor(this, [this, check = FCurrent, cell](float result, uint8_t unit) {

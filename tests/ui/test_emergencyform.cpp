@@ -329,6 +329,31 @@ private slots:
         QCOMPARE(int64_t(check.Series.back().StampMs - check.StartMs) <= 3600000, true);
     }
 
+    // While a duration run waits for its next reading the meter is free: an escape route is
+    // measured in emergency mode meanwhile, and the run keeps its pace.
+    void routeDuringDurationRun()
+    {
+        tEmergencyRig rig;
+        rig.Add(tEmergencyKind::Duration);
+        const int64_t start = rig.Clock.Now;
+        rig.Window->StartBtn->click();
+        rig.Clock.Advance(3000);
+        rig.Window->DurationTick();
+        rig.Add(tEmergencyKind::Route);
+        rig.Type(rig.Window->LengthEdit, QStringLiteral("4"));
+        rig.Type(rig.Window->WidthEdit, QStringLiteral("2"));
+        rig.Window->PlanBtn->click();
+        QVERIFY(rig.Window->MeasureBtn->isEnabled());
+        rig.MeasureAll([](int, int column) { return 1.5 + column; });
+        QVERIFY(rig.Window->CheckCombo->currentText().endsWith(QStringLiteral("(erfüllt)")));
+        while (rig.Clock.Now - start < 60000) {
+            rig.Clock.Advance(1000);
+            rig.Window->DurationTick();
+        }
+        QVERIFY(rig.Window->Running());
+        QCOMPARE(int(rig.Window->Doc().Checks[0].Series.size()), 7); // 0 s to 60 s, every 10 s
+    }
+
     // Saved and opened again as it was; bad files are refused with the reason, changing nothing.
     void saveAndOpen_data()
     {
