@@ -302,6 +302,7 @@ void TEmergencyCurve::paintEvent(QPaintEvent*)
     };
     const QFont font = painter.font();
     painter.setFont(QFont(font.family(), 8));
+    painter.drawText(QRectF(0, 0, 46, 14), Qt::AlignRight | Qt::AlignTop, QStringLiteral("lx"));
     // The 50 % and 100 % lines, and the times allowed.
     for (double share : {0.5, 1.0}) {
         painter.setPen(QPen(share < 1 ? QColor(200, 120, 0) : QColor(0, 120, 0), 1, Qt::DashLine));
