@@ -27,10 +27,10 @@ namespace {
 const QColor kSilver(192, 192, 192);
 
 struct tLimitField {
-    const char* Name;                // the field's object name
-    const char* Key;                 // the presets file's key, as EmergencyLimitsValid names it
+    const char* Name; // the field's object name
+    const char* Key;  // the presets file's key, as EmergencyLimitsValid names it
     double tEmergencyLimits::*Value;
-    const char* Caption;             // German, UTF-8
+    const char* Caption; // German, UTF-8
 };
 
 const tLimitField kLimitFields[] = {
@@ -51,8 +51,10 @@ const tLimitField kLimitFields[] = {
      "Besondere Gefährdung: mindestens / lx"},
     {"HighRatioEdit", "high_risk_max_ratio", &tEmergencyLimits::HighRiskMaxRatio,
      "Besondere Gefährdung: höchstes Emax / Emin"},
-    {"HalfEdit", "half_within_s", &tEmergencyLimits::HalfWithinS, "50 % erreicht nach höchstens / s"},
-    {"FullEdit", "full_within_s", &tEmergencyLimits::FullWithinS, "100 % erreicht nach höchstens / s"},
+    {"HalfEdit", "half_within_s", &tEmergencyLimits::HalfWithinS,
+     "50 % erreicht nach höchstens / s"},
+    {"FullEdit", "full_within_s", &tEmergencyLimits::FullWithinS,
+     "100 % erreicht nach höchstens / s"},
     {"RatedEdit", "rated_hours", &tEmergencyLimits::RatedHours, "Bemessungsbetriebsdauer / h"},
 };
 
@@ -149,7 +151,8 @@ bool TEmergencyLimitsForm::MarkFields()
     QString key;
     if (!bad && !EmergencyLimitsValid(l, &key)) bad = FieldOf(key);
     MarkSurveyField(NameEdit, bad == NameEdit);
-    for (QLineEdit* edit : Fields) MarkSurveyField(edit, bad == edit);
+    for (QLineEdit* edit : Fields)
+        MarkSurveyField(edit, bad == edit);
     NoteLabel->setText(
         bad ? Msg("emergLimitsBadMsg",
                   QString::fromUtf8("Jeder Wert größer als 0 (Anteile höchstens 1), 50 % nicht "

@@ -146,10 +146,12 @@ QString FileError(const tEmergencyFileResult& r)
         return Msg("emergErrJsonMsg", QStringLiteral("Die Datei ist keine Notbeleuchtungsprüfung: "
                                                      "sie ist kein lesbares JSON."));
     case tEmergencyFileError::NotEmergency:
-        return Msg("emergErrKindMsg", QStringLiteral("Die Datei ist keine Notbeleuchtungsprüfung."));
+        return Msg("emergErrKindMsg",
+                   QStringLiteral("Die Datei ist keine Notbeleuchtungsprüfung."));
     case tEmergencyFileError::NewerVersion:
         return Msg("surveyErrVersionMsg",
-                   QStringLiteral("Die Datei stammt aus einer neueren Programmversion (Format %1)."))
+                   QStringLiteral(
+                       "Die Datei stammt aus einer neueren Programmversion (Format %1)."))
             .arg(r.Field);
     case tEmergencyFileError::MissingField:
         return Msg("surveyErrMissingMsg",
@@ -157,7 +159,8 @@ QString FileError(const tEmergencyFileResult& r)
             .arg(r.Field);
     case tEmergencyFileError::WrongType:
         return Msg("surveyErrTypeMsg",
-                   QString::fromUtf8("Die Datei ist beschädigt: das Feld „%1“ hat den falschen Typ."))
+                   QString::fromUtf8(
+                       "Die Datei ist beschädigt: das Feld „%1“ hat den falschen Typ."))
             .arg(r.Field);
     case tEmergencyFileError::BadValue:
         return Msg("surveyErrValueMsg",
@@ -261,10 +264,9 @@ void TEmergencyCurve::Show(const tEmergencyCheck* check)
         description =
             Msg("emergCurveTextMsg",
                 QString::fromUtf8("%1 Messwerte; 50 %: %2; 100 %: %3; Zeitauflösung %4 ms"))
-                .arg(std::count_if(check->Series.begin(), check->Series.end(),
-                                   [m = *check->MarkMs](const tTimedReading& t) {
-                                       return t.StampMs >= m;
-                                   }))
+                .arg(std::count_if(
+                    check->Series.begin(), check->Series.end(),
+                    [m = *check->MarkMs](const tTimedReading& t) { return t.StampMs >= m; }))
                 .arg(r.HalfS ? Seconds(*r.HalfS) : QStringLiteral("–"),
                      r.FullS ? Seconds(*r.FullS) : QStringLiteral("–"))
                 .arg(r.ResolutionMs);
@@ -321,8 +323,10 @@ void TEmergencyCurve::paintEvent(QPaintEvent*)
     for (const tTimedReading& t : c.Series) {
         if (t.StampMs < origin || t.Overload) continue;
         const QPointF p = at((t.StampMs - origin) / 1000.0, InLux(t.Value, t.Unit));
-        if (first) path.moveTo(p);
-        else path.lineTo(p);
+        if (first)
+            path.moveTo(p);
+        else
+            path.lineTo(p);
         first = false;
     }
     painter.setPen(QPen(QColor(0, 0, 200), 2));
@@ -357,7 +361,7 @@ int64_t TEmergencyForm::NowMs() const
 tEmergencyCheck* TEmergencyForm::Check()
 {
     return FCurrent >= 0 && FCurrent < int(FDoc.Checks.size()) ? &FDoc.Checks[size_t(FCurrent)]
-                                                                : nullptr;
+                                                               : nullptr;
 }
 
 const tEmergencyCheck* TEmergencyForm::Check() const
@@ -406,7 +410,8 @@ void TEmergencyForm::CreateControls()
     CheckCombo = new QComboBox(this);
     CheckCombo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     CheckCombo->setMinimumContentsLength(30);
-    checks->addWidget(AttachedLabel(this, "CheckComboLabel", QStringLiteral("Prüfung"), CheckCombo));
+    checks->addWidget(
+        AttachedLabel(this, "CheckComboLabel", QStringLiteral("Prüfung"), CheckCombo));
     checks->addWidget(CheckCombo, 1);
     KindCombo = new QComboBox(this);
     checks->addWidget(AttachedLabel(this, "KindComboLabel", QStringLiteral("Art"), KindCombo));
@@ -427,9 +432,10 @@ void TEmergencyForm::CreateControls()
     limits->addWidget(
         AttachedLabel(this, "PresetComboLabel", QStringLiteral("Grenzwerte"), PresetCombo));
     limits->addWidget(PresetCombo);
-    LimitsBtn = Named(new TRoundButton(QString::fromUtf8("Grenzwerte bearbeiten …"), this), "LimitsBtn");
-    LimitsBtn->setToolTip(QString::fromUtf8(
-        "Die Grenzwerte dieser Prüfung ändern, auf Wunsch als eigene Vorgabe"));
+    LimitsBtn =
+        Named(new TRoundButton(QString::fromUtf8("Grenzwerte bearbeiten …"), this), "LimitsBtn");
+    LimitsBtn->setToolTip(
+        QString::fromUtf8("Die Grenzwerte dieser Prüfung ändern, auf Wunsch als eigene Vorgabe"));
     limits->addWidget(LimitsBtn);
     LimitsLabel = Named(new QLabel(this), "LimitsLabel");
     LimitsLabel->setProperty("tag", kRunTimeTextTag);
@@ -468,8 +474,8 @@ void TEmergencyForm::CreateControls()
     BandBox->setToolTip(QString::fromUtf8(
         "Neben jedem Punkt der Mittellinie die beiden Ränder des Mittelbands messen"));
     size->addWidget(BandBox);
-    NormalEdit = field("NormalEdit", "NormalEditLabel", QStringLiteral("Allgemeinbeleuchtung Em / lx"),
-                       &NormalLabel);
+    NormalEdit = field("NormalEdit", "NormalEditLabel",
+                       QStringLiteral("Allgemeinbeleuchtung Em / lx"), &NormalLabel);
     PlanBtn = Named(new TRoundButton(QStringLiteral("Raster anlegen"), gridPage), "PlanBtn");
     PlanBtn->setToolTip(QString::fromUtf8("Die Messpunkte aus den Maßen anlegen"));
     size->addWidget(PlanBtn);
@@ -503,16 +509,16 @@ void TEmergencyForm::CreateControls()
                                       QStringLiteral("Gefordert am Punkt / lx"), RequiredEdit));
     required->addWidget(RequiredEdit);
     RatedCombo = new QComboBox(timedPage);
-    required->addWidget(
-        AttachedLabel(timedPage, "RatedComboLabel", QStringLiteral("Bemessungsbetriebsdauer"), RatedCombo));
+    required->addWidget(AttachedLabel(timedPage, "RatedComboLabel",
+                                      QStringLiteral("Bemessungsbetriebsdauer"), RatedCombo));
     required->addWidget(RatedCombo);
     RatedEdit = Named(new QLineEdit(timedPage), "RatedEdit");
     RatedEdit->setMaximumWidth(60);
     required->addWidget(AttachedLabel(timedPage, "RatedEditLabel", QStringLiteral("h"), RatedEdit));
     required->addWidget(RatedEdit);
     IntervalCombo = new QComboBox(timedPage);
-    required->addWidget(
-        AttachedLabel(timedPage, "IntervalComboLabel", QStringLiteral("Messintervall"), IntervalCombo));
+    required->addWidget(AttachedLabel(timedPage, "IntervalComboLabel",
+                                      QStringLiteral("Messintervall"), IntervalCombo));
     required->addWidget(IntervalCombo);
     required->addStretch(1);
     RateLabel = Named(new QLabel(timedPage), "RateLabel");
@@ -675,7 +681,8 @@ void TEmergencyForm::ShowChecks()
     CheckCombo->setAccessibleName(Msg("emergCheckListMsg", QStringLiteral("Prüfung")));
     const int kind = std::max(0, KindCombo->currentIndex());
     KindCombo->clear();
-    for (int k = 0; k < kEmergencyKinds; ++k) KindCombo->addItem(EmergencyKindText(tEmergencyKind(k)));
+    for (int k = 0; k < kEmergencyKinds; ++k)
+        KindCombo->addItem(EmergencyKindText(tEmergencyKind(k)));
     KindCombo->setCurrentIndex(kind);
     KindCombo->setAccessibleName(Msg("emergKindListMsg", QStringLiteral("Art der neuen Prüfung")));
 }
@@ -692,7 +699,8 @@ void TEmergencyForm::ShowPresets()
     }
     // Limits changed for this check alone: their own item, named as they are.
     if (chosen < 0) {
-        PresetCombo->addItem(Msg("emergLimitsOwnMsg", QStringLiteral("%1 (geändert)")).arg(shown.Name));
+        PresetCombo->addItem(
+            Msg("emergLimitsOwnMsg", QStringLiteral("%1 (geändert)")).arg(shown.Name));
         chosen = PresetCombo->count() - 1;
     }
     PresetCombo->setCurrentIndex(chosen);
@@ -704,7 +712,8 @@ void TEmergencyForm::ShowPresets()
     switch (kind) {
     case tEmergencyKind::Route:
         text = Msg("emergLimitsRouteMsg",
-                   QString::fromUtf8("Mittellinie Emin ≥ %1, Emax / Emin ≤ %2; Mittelband ≥ %3 × Emin"))
+                   QString::fromUtf8(
+                       "Mittellinie Emin ≥ %1, Emax / Emin ≤ %2; Mittelband ≥ %3 × Emin"))
                    .arg(Lux(l.RouteMinLux), Fixed(l.RouteMaxRatio, 0), Fixed(l.RouteBandShare, 2));
         break;
     case tEmergencyKind::OpenArea:
@@ -748,7 +757,8 @@ void TEmergencyForm::ShowCheck()
         NormalEdit->setText(c && c->NormalLux ? SurveyFieldText(*c->NormalLux) : QString());
         RequiredEdit->setText(c ? SurveyFieldText(c->RequiredLux) : QString());
     }
-    for (QLineEdit* edit : {LengthEdit, WidthEdit, SpacingEdit, NormalEdit, RequiredEdit, RatedEdit})
+    for (QLineEdit* edit :
+         {LengthEdit, WidthEdit, SpacingEdit, NormalEdit, RequiredEdit, RatedEdit})
         MarkSurveyField(edit, false);
     const bool route = c && c->Kind == tEmergencyKind::Route;
     const bool highRisk = c && c->Kind == tEmergencyKind::HighRisk;
@@ -818,7 +828,8 @@ void TEmergencyForm::ShowTimed()
                               Msg("emergRatedOwnMsg", QStringLiteral("eigene"))});
         const double hours = c->Limits.RatedHours;
         RatedCombo->setCurrentIndex(hours == 1 ? 0 : hours == 3 ? 1 : 2);
-        RatedCombo->setAccessibleName(Msg("emergRatedListMsg", QStringLiteral("Bemessungsbetriebsdauer")));
+        RatedCombo->setAccessibleName(
+            Msg("emergRatedListMsg", QStringLiteral("Bemessungsbetriebsdauer")));
         if (!RatedEdit->hasFocus()) RatedEdit->setText(SurveyFieldText(hours));
         IntervalCombo->clear();
         int chosen = 1;
@@ -829,7 +840,8 @@ void TEmergencyForm::ShowTimed()
             if (kIntervals[i] == c->IntervalMs) chosen = i;
         }
         IntervalCombo->setCurrentIndex(chosen);
-        IntervalCombo->setAccessibleName(Msg("emergIntervalListMsg", QStringLiteral("Messintervall")));
+        IntervalCombo->setAccessibleName(
+            Msg("emergIntervalListMsg", QStringLiteral("Messintervall")));
     }
     const tModelTraits* model = FSession.Model();
     if (switchOver) {
@@ -839,20 +851,22 @@ void TEmergencyForm::ShowTimed()
                 ? Msg("emergResolutionMsg",
                       QString::fromUtf8("Zeitauflösung der Kurve: %1 ms (Abstand der Messwerte)"))
                       .arg(r.ResolutionMs)
-            : model ? Msg("emergRateMsg",
-                          QString::fromUtf8("Schnellste Messfolge des %1: etwa alle %2 ms (aus seiner "
-                                            "Wartezeit von %3 ms und der Übertragung bei 9600 Baud "
-                                            "errechnet)"))
-                          .arg(QString::fromLatin1(model->Name))
-                          .arg(FastestReadingMs(*model))
-                          .arg(model->MeasureWaitMs)
-                    : Msg("emergRateNoneMsg",
-                          QString::fromUtf8("Kein Messgerät erkannt: die Messfolge ist unbekannt.")));
+            : model
+                ? Msg("emergRateMsg",
+                      QString::fromUtf8("Schnellste Messfolge des %1: etwa alle %2 ms (aus seiner "
+                                        "Wartezeit von %3 ms und der Übertragung bei 9600 Baud "
+                                        "errechnet)"))
+                      .arg(QString::fromLatin1(model->Name))
+                      .arg(FastestReadingMs(*model))
+                      .arg(model->MeasureWaitMs)
+                : Msg("emergRateNoneMsg",
+                      QString::fromUtf8("Kein Messgerät erkannt: die Messfolge ist unbekannt.")));
     } else {
-        RateLabel->setText(Msg("emergDurationHintMsg",
-                               QString::fromUtf8("Messung in festen Abständen über die "
-                                                 "Bemessungsbetriebsdauer; jeder Messwert wird sofort "
-                                                 "gesichert.")));
+        RateLabel->setText(
+            Msg("emergDurationHintMsg",
+                QString::fromUtf8("Messung in festen Abständen über die "
+                                  "Bemessungsbetriebsdauer; jeder Messwert wird sofort "
+                                  "gesichert.")));
     }
     RateLabel->setAccessibleName(RateLabel->text());
     if (duration) {
@@ -903,17 +917,18 @@ void TEmergencyForm::ShowResults()
         rows.push_back({route ? Msg("emergEmaxRouteMsg", QStringLiteral("Emax (Mittellinie)"))
                               : Msg("surveyMaxMsg", QStringLiteral("Maximum Emax")),
                         lux(f.Emax), std::nullopt});
-        rows.push_back({QStringLiteral("Emax / Emin"), f.Ratio ? Fixed(*f.Ratio, 1) : none,
-                        std::nullopt});
+        rows.push_back(
+            {QStringLiteral("Emax / Emin"), f.Ratio ? Fixed(*f.Ratio, 1) : none, std::nullopt});
         // While points are missing the requirements' rows say how many, and judge nothing.
         const auto verdict = [&](const std::optional<bool>& met) {
             return missing ? PartText(f.Measured, f.Total) : MetText(met);
         };
-        rows.push_back({f.RequiredMin
-                            ? Msg("emergReqMinMsg", QString::fromUtf8("Emin ≥ %1")).arg(Lux(*f.RequiredMin))
-                            : Msg("emergReqNormalMsg",
-                                  QStringLiteral("Emin: Allgemeinbeleuchtung Em eingeben")),
-                        verdict(f.MinMet), f.MinMet, true});
+        rows.push_back(
+            {f.RequiredMin
+                 ? Msg("emergReqMinMsg", QString::fromUtf8("Emin ≥ %1")).arg(Lux(*f.RequiredMin))
+                 : Msg("emergReqNormalMsg",
+                       QStringLiteral("Emin: Allgemeinbeleuchtung Em eingeben")),
+             verdict(f.MinMet), f.MinMet, true});
         rows.push_back({Msg("emergReqRatioMsg", QString::fromUtf8("Emax / Emin ≤ %1"))
                             .arg(Fixed(f.AllowedRatio, 0)),
                         verdict(f.RatioMet), f.RatioMet, true});
@@ -924,15 +939,16 @@ void TEmergencyForm::ShowResults()
                                 .arg(lux(f.BandRequired)),
                             verdict(f.BandMet), f.BandMet, true});
         }
-        rows.push_back({Msg("emergVerdictMsg", QStringLiteral("Ergebnis")),
-                        verdict(f.AllMet()), missing ? std::optional<bool>() : f.AllMet(), true});
+        rows.push_back({Msg("emergVerdictMsg", QStringLiteral("Ergebnis")), verdict(f.AllMet()),
+                        missing ? std::optional<bool>() : f.AllMet(), true});
     } else if (c->Kind == tEmergencyKind::SwitchOver) {
         const tSwitchOverResult r = SwitchOver(*c);
         rows.push_back({Msg("emergReadingsMsg", QStringLiteral("Messwerte")),
                         QString::number(c->Series.size()), std::nullopt});
         rows.push_back({Msg("emergMarkMsg", QStringLiteral("Netz aus markiert")),
-                        c->MarkMs ? QDateTime::fromMSecsSinceEpoch(*c->MarkMs).toString(
-                                        QStringLiteral("HH:mm:ss.zzz")).replace(u'.', ShownDecimalPoint())
+                        c->MarkMs ? QDateTime::fromMSecsSinceEpoch(*c->MarkMs)
+                                        .toString(QStringLiteral("HH:mm:ss.zzz"))
+                                        .replace(u'.', ShownDecimalPoint())
                                   : Msg("emergNoMarkMsg", QStringLiteral("noch nicht")),
                         std::nullopt});
         rows.push_back({Msg("emergHalfMsg", QString::fromUtf8("50 % (%1) erreicht nach"))
@@ -954,10 +970,11 @@ void TEmergencyForm::ShowResults()
         const tDurationResult r = Duration(*c, c->Series.empty() ? c->StartMs : NowMs());
         rows.push_back({Msg("emergReadingsMsg", QStringLiteral("Messwerte")),
                         QString::number(c->Series.size()), std::nullopt});
-        rows.push_back({Msg("emergLowestMsg", QStringLiteral("Kleinster Wert")), lux(r.Lowest),
-                        std::nullopt});
-        rows.push_back({Msg("emergLastMinuteMsg", QStringLiteral("Kleinster Wert der letzten Minute")),
-                        lux(r.LastMinuteLowest), std::nullopt});
+        rows.push_back(
+            {Msg("emergLowestMsg", QStringLiteral("Kleinster Wert")), lux(r.Lowest), std::nullopt});
+        rows.push_back(
+            {Msg("emergLastMinuteMsg", QStringLiteral("Kleinster Wert der letzten Minute")),
+             lux(r.LastMinuteLowest), std::nullopt});
         rows.push_back({Msg("emergReqDurationMsg", QString::fromUtf8("Nach %1 h noch ≥ %2"))
                             .arg(Fixed(c->Limits.RatedHours, 2), Lux(c->RequiredLux)),
                         MetText(r.Met), r.Met, true});
@@ -966,8 +983,8 @@ void TEmergencyForm::ShowResults()
     QStringList spoken;
     for (const tRow& row : rows) {
         const QString colour = !row.Verdict || !row.Met ? QStringLiteral("black")
-                               : *row.Met              ? QStringLiteral("#007000")
-                                                       : QStringLiteral("#c00000");
+                               : *row.Met               ? QStringLiteral("#007000")
+                                                        : QStringLiteral("#c00000");
         html += QStringLiteral("<tr><td style=\"padding-right:12px\">%1</td>"
                                "<td style=\"color:%2\"><b>%3</b></td></tr>")
                     .arg(row.Caption.toHtmlEscaped(), colour, row.Value.toHtmlEscaped());
@@ -1110,8 +1127,10 @@ void TEmergencyForm::LimitsBtnclick()
         const auto same = std::find_if(own.begin(), own.end(), [&](const tEmergencyLimits& l) {
             return l.Name == choice->Limits.Name;
         });
-        if (same != own.end()) *same = choice->Limits;
-        else own.push_back(choice->Limits);
+        if (same != own.end())
+            *same = choice->Limits;
+        else
+            own.push_back(choice->Limits);
         const QString path = EmergencyLimitsFile();
         QDir().mkpath(QFileInfo(path).absolutePath());
         if (SaveFileOrReport(path, WriteEmergencyPresets(own), [] {
@@ -1172,10 +1191,11 @@ void TEmergencyForm::PlanBtnclick()
     tEmergencyCheck planned = *c;
     if (!PlanEmergencyGrid(planned)) {
         SetStatus([] {
-            return Msg("emergPlanNoneMsg",
-                       QString::fromUtf8("Mit diesen Maßen entsteht kein Raster: Länge und Breite in "
-                                         "m eingeben (ein Antipanikbereich größer als sein "
-                                         "Randstreifen)."));
+            return Msg(
+                "emergPlanNoneMsg",
+                QString::fromUtf8("Mit diesen Maßen entsteht kein Raster: Länge und Breite in "
+                                  "m eingeben (ein Antipanikbereich größer als sein "
+                                  "Randstreifen)."));
         });
         return;
     }
@@ -1208,8 +1228,9 @@ void TEmergencyForm::MeasureBtnclick()
     const int cell = c->Points.Current();
     if (cell < 0) {
         SetStatus([] {
-            return Msg("surveyNoCurrentMsg",
-                       QStringLiteral("Alle Punkte gemessen – zum Wiederholen eine Zelle anklicken."));
+            return Msg(
+                "surveyNoCurrentMsg",
+                QStringLiteral("Alle Punkte gemessen – zum Wiederholen eine Zelle anklicken."));
         });
         return;
     }
@@ -1266,7 +1287,8 @@ void TEmergencyForm::TakePoint(int check, int cell, float result, uint8_t unit)
     FUnsaved = true;
     Changed();
     SetStatus([at, display = reading.Display, written = ShownDecimalPoint()] {
-        return QStringLiteral("%1: %2").arg(at, QString(display).replace(written, ShownDecimalPoint()));
+        return QStringLiteral("%1: %2").arg(at,
+                                            QString(display).replace(written, ShownDecimalPoint()));
     });
 }
 
@@ -1376,9 +1398,10 @@ void TEmergencyForm::StartBtnclick()
     Changed();
     if (FRun == tRun::SwitchOver) {
         SetStatus([] {
-            return Msg("emergSwitchRunMsg",
-                       QString::fromUtf8("Messung läuft. Beim Abschalten der allgemeinen Versorgung "
-                                         "„Netz aus“ drücken (Taste M oder Leertaste)."));
+            return Msg(
+                "emergSwitchRunMsg",
+                QString::fromUtf8("Messung läuft. Beim Abschalten der allgemeinen Versorgung "
+                                  "„Netz aus“ drücken (Taste M oder Leertaste)."));
         });
         MarkBtn->setFocus();
         AskReading();
@@ -1415,7 +1438,8 @@ void TEmergencyForm::DurationTick()
     const tDurationResult r = Duration(c, now);
     if (r.ElapsedMs >= r.RatedMs && !FAsked) {
         EndRun([met = r.Met] {
-            return Msg("emergDurationDoneMsg", QStringLiteral("Bemessungsbetriebsdauer erreicht: %1"))
+            return Msg("emergDurationDoneMsg",
+                       QStringLiteral("Bemessungsbetriebsdauer erreicht: %1"))
                 .arg(MetText(met));
         });
         return;
@@ -1431,10 +1455,11 @@ void TEmergencyForm::AskReading()
 {
     FAsked = true;
     // With a worker on this thread the answer comes before MeasureFor returns.
-    const bool asked = FSession.MeasureFor(this, [this, check = FRunCheck](float result, uint8_t unit) {
-        FAsked = false;
-        TakeTimed(check, result, unit);
-    });
+    const bool asked =
+        FSession.MeasureFor(this, [this, check = FRunCheck](float result, uint8_t unit) {
+            FAsked = false;
+            TakeTimed(check, result, unit);
+        });
     if (asked) return;
     FAsked = false;
     if (FRun == tRun::SwitchOver)
@@ -1494,7 +1519,7 @@ void TEmergencyForm::TakeTimed(int check, float result, uint8_t unit)
         EndRun([r] {
             return Msg("emergSwitchDoneMsg", QString::fromUtf8("Umschaltzeit gemessen: %1"))
                 .arg(MetText(r.HalfMet && r.FullMet ? std::optional<bool>(*r.HalfMet && *r.FullMet)
-                                                     : std::nullopt));
+                                                    : std::nullopt));
         });
         return;
     }
@@ -1509,9 +1534,10 @@ void TEmergencyForm::TakeTimed(int check, float result, uint8_t unit)
 
 void TEmergencyForm::MarkBtnclick()
 {
-    tEmergencyCheck* c = Running() && FRun == tRun::SwitchOver && FRunCheck < int(FDoc.Checks.size())
-                             ? &FDoc.Checks[size_t(FRunCheck)]
-                             : nullptr;
+    tEmergencyCheck* c =
+        Running() && FRun == tRun::SwitchOver && FRunCheck < int(FDoc.Checks.size())
+            ? &FDoc.Checks[size_t(FRunCheck)]
+            : nullptr;
     if (!c) {
         SetStatus([] {
             return Msg("emergMarkFirstMsg",
@@ -1580,10 +1606,12 @@ void TEmergencyForm::RecordBtnclick()
 bool TEmergencyForm::SaveBytes(const QString& path, const QByteArray& bytes)
 {
     if (!SaveFileOrReport(path, bytes, [] {
-            return Msg("surveySaveErrMsg", QStringLiteral("Die Datei konnte nicht gespeichert werden"));
+            return Msg("surveySaveErrMsg",
+                       QStringLiteral("Die Datei konnte nicht gespeichert werden"));
         }))
         return false;
-    SetStatus([path] { return Msg("surveySavedMsg", QStringLiteral("Gespeichert: %1")).arg(path); });
+    SetStatus(
+        [path] { return Msg("surveySavedMsg", QStringLiteral("Gespeichert: %1")).arg(path); });
     return true;
 }
 
@@ -1681,7 +1709,8 @@ void TEmergencyForm::closeEvent(QCloseEvent* event)
 {
     if (!FDiscarding && Running() &&
         YesNoCancelBox(Msg("emergRunCloseAskMsg",
-                           QString::fromUtf8("Eine Messung läuft. Beenden und schließen?"))) != mrYes) {
+                           QString::fromUtf8("Eine Messung läuft. Beenden und schließen?"))) !=
+            mrYes) {
         event->ignore();
         return;
     }

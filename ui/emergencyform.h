@@ -118,8 +118,8 @@ public:
     TRoundButton* MarkBtn = nullptr;
     TRoundButton* StopBtn = nullptr;
     TEmergencyCurve* Curve = nullptr;
-    QComboBox* RatedCombo = nullptr;   // 1 h, 3 h, own
-    QLineEdit* RatedEdit = nullptr;    // own, in h
+    QComboBox* RatedCombo = nullptr; // 1 h, 3 h, own
+    QLineEdit* RatedEdit = nullptr;  // own, in h
     QComboBox* IntervalCombo = nullptr;
     QProgressBar* Progress = nullptr;
     QLabel* RemainingLabel = nullptr;

@@ -63,7 +63,10 @@ struct tEmergencyRig : tMeasureRig {
         field->setText(text);
         emit field->editingFinished();
     }
-    const tEmergencyCheck& Check() const { return Window->Doc().Checks.at(size_t(Window->Current())); }
+    const tEmergencyCheck& Check() const
+    {
+        return Window->Doc().Checks.at(size_t(Window->Current()));
+    }
     // Every point of the grid check shown, in the walk's order, with the light lux(row, column).
     void MeasureAll(const std::function<double(int row, int column)>& lux)
     {
@@ -136,13 +139,15 @@ private slots:
         QTest::newRow("lit evenly") << false << QList<double>{1.5, 2, 3, 1.2} << 0.0 << "erfüllt"
                                     << "1,20 lx";
         QTest::newRow("a dark stretch")
-            << false << QList<double>{0.8, 2, 3, 2} << 0.0 << "nicht erfüllt" << "0,80 lx";
-        QTest::newRow("too uneven")
-            << false << QList<double>{1, 50, 2, 2} << 0.0 << "nicht erfüllt" << "1,00 lx";
-        QTest::newRow("band bright enough")
-            << true << QList<double>{2, 2, 2, 2} << 0.6 << "erfüllt" << "2,00 lx";
+            << false << QList<double>{0.8, 2, 3, 2} << 0.0 << "nicht erfüllt"
+            << "0,80 lx";
+        QTest::newRow("too uneven") << false << QList<double>{1, 50, 2, 2} << 0.0 << "nicht erfüllt"
+                                    << "1,00 lx";
+        QTest::newRow("band bright enough") << true << QList<double>{2, 2, 2, 2} << 0.6 << "erfüllt"
+                                            << "2,00 lx";
         QTest::newRow("band too dark")
-            << true << QList<double>{2, 2, 2, 2} << 0.4 << "nicht erfüllt" << "2,00 lx";
+            << true << QList<double>{2, 2, 2, 2} << 0.4 << "nicht erfüllt"
+            << "2,00 lx";
     }
     void routeVerdicts()
     {
@@ -178,10 +183,12 @@ private slots:
                  qPrintable(rig.Window->CheckCombo->currentText()));
         QVERIFY(rig.Results().contains(QStringLiteral("Ergebnis: ") + part));
         QVERIFY(!rig.Results().contains(QStringLiteral("erfüllt")));
-        rig.MeasureAll([&](int row, int column) { return row == centreRow ? centre[column] : edge; });
+        rig.MeasureAll(
+            [&](int row, int column) { return row == centreRow ? centre[column] : edge; });
         QCOMPARE(rig.Window->CheckCombo->currentText(),
                  QStringLiteral("1: Rettungsweg – Flur EG (%1)").arg(verdict));
-        QVERIFY2(rig.Results().contains(QStringLiteral("Ergebnis: ") + verdict), qPrintable(rig.Results()));
+        QVERIFY2(rig.Results().contains(QStringLiteral("Ergebnis: ") + verdict),
+                 qPrintable(rig.Results()));
         QFETCH(QString, emin);
         QVERIFY2(rig.Results().contains(QStringLiteral("Emin (Mittellinie): ") + emin),
                  qPrintable(rig.Results()));
@@ -233,10 +240,12 @@ private slots:
         const auto seconds = [](double s) {
             return QString::number(s, 'f', 1).replace(u'.', u',') + QStringLiteral(" s");
         };
-        QVERIFY2(results.contains(QStringLiteral("50 % (0,50 lx) erreicht nach: ") + seconds(*r.HalfS)),
-                 qPrintable(results));
+        QVERIFY2(
+            results.contains(QStringLiteral("50 % (0,50 lx) erreicht nach: ") + seconds(*r.HalfS)),
+            qPrintable(results));
         QVERIFY(results.contains(QStringLiteral("50 % nach ≤ 5,0 s: erfüllt")));
-        QVERIFY(results.contains(QStringLiteral("100 % (1,00 lx) erreicht nach: ") + seconds(*r.FullS)));
+        QVERIFY(results.contains(QStringLiteral("100 % (1,00 lx) erreicht nach: ") +
+                                 seconds(*r.FullS)));
         QVERIFY(results.contains(QStringLiteral("100 % nach ≤ 60,0 s: nicht erfüllt")));
         QVERIFY(results.contains(QStringLiteral("Zeitauflösung: %1 ms").arg(interval)));
         QVERIFY(rig.Window->RateLabel->text().contains(QStringLiteral("%1 ms").arg(interval)));
@@ -261,7 +270,8 @@ private slots:
         QCOMPARE(rig.Window->MarkBtn->shortcut(), QKeySequence(Qt::Key_M));
         QAccessibleInterface* face = QAccessible::queryAccessibleInterface(rig.Window->MarkBtn);
         QVERIFY(face && face->actionInterface());
-        QCOMPARE(face->actionInterface()->keyBindingsForAction(QAccessibleActionInterface::pressAction()),
+        QCOMPARE(face->actionInterface()->keyBindingsForAction(
+                     QAccessibleActionInterface::pressAction()),
                  QStringList{QStringLiteral("M")});
         rig.Window->StartBtn->click();
         QVERIFY(rig.Check().Series.size() == 1 && !rig.Check().MarkMs);
@@ -290,11 +300,14 @@ private slots:
         QTest::addColumn<int>("permille");
         QTest::addColumn<QString>("remaining");
         QTest::addColumn<QString>("verdict"); // empty: still running
-        QTest::newRow("a quarter") << 15 << 2.0 << 250 << "verbleibend 45:00" << "";
-        QTest::newRow("halfway") << 30 << 2.0 << 500 << "verbleibend 30:00" << "";
-        QTest::newRow("lit to the end") << 61 << 2.0 << 1000 << "verbleibend 0:00" << "erfüllt";
-        QTest::newRow("faded at the end")
-            << 61 << 0.8 << 1000 << "verbleibend 0:00" << "nicht erfüllt";
+        QTest::newRow("a quarter") << 15 << 2.0 << 250 << "verbleibend 45:00"
+                                   << "";
+        QTest::newRow("halfway") << 30 << 2.0 << 500 << "verbleibend 30:00"
+                                 << "";
+        QTest::newRow("lit to the end") << 61 << 2.0 << 1000 << "verbleibend 0:00"
+                                        << "erfüllt";
+        QTest::newRow("faded at the end") << 61 << 0.8 << 1000 << "verbleibend 0:00"
+                                          << "nicht erfüllt";
     }
     void durationRun()
     {
@@ -308,7 +321,9 @@ private slots:
         QCOMPARE(rig.Window->IntervalCombo->currentText(), QStringLiteral("10 s"));
         QCOMPARE(rig.Window->RatedCombo->currentText(), QStringLiteral("1 h"));
         const int64_t start = rig.Clock.Now;
-        rig.Light = [start, lateLux](int64_t now) { return now - start >= 59 * 60000 ? lateLux : 2.0; };
+        rig.Light = [start, lateLux](int64_t now) {
+            return now - start >= 59 * 60000 ? lateLux : 2.0;
+        };
         rig.Window->StartBtn->click();
         // The window's timer every second, on the virtual clock.
         while (rig.Clock.Now - start < int64_t(minutes) * 60000) {
@@ -361,8 +376,8 @@ private slots:
         QTest::addColumn<QString>("error");
         QTest::newRow("saved") << QByteArray() << "";
         QTest::newRow("not JSON") << QByteArray("{oops") << "kein lesbares JSON";
-        QTest::newRow("other JSON") << QByteArray("{\"format\": \"quirrel2-survey\"}")
-                                    << "keine Notbeleuchtungsprüfung";
+        QTest::newRow("other JSON")
+            << QByteArray("{\"format\": \"quirrel2-survey\"}") << "keine Notbeleuchtungsprüfung";
     }
     void saveAndOpen()
     {
