@@ -507,7 +507,7 @@ void TForm1::CreateTablePage(QWidget* tablePage)
         Button(page, "DelMemBtn", QStringLiteral("Speicher löschen"), QRect(312, 160, 177, 33));
     SaveListBtn =
         Button(page, "SaveListBtn", QStringLiteral("Liste speichern"), QRect(312, 272, 177, 33), 13,
-               QStringLiteral("Liste als Text oder CSV speichern (Strg+S)"));
+               QStringLiteral("Liste als Text, CSV oder Excel-Arbeitsmappe speichern (Strg+S)"));
     DelListBtn = Button(page, "DelListBtn", QStringLiteral("Liste löschen"),
                         QRect(312, 312, 177, 33), 13, QStringLiteral("Liste löschen (Strg+L)"));
 
