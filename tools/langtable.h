@@ -5,6 +5,7 @@
 #pragma once
 
 #include "common/biginifile.h"
+#include "common/cp1252.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -57,6 +58,11 @@ inline bool ReadLangTable(const QByteArray& utf8, QList<tLangRow>& rows, QString
         for (const QString& field : fields) {
             if (field.isEmpty()) {
                 error = where + QStringLiteral("empty field");
+                return false;
+            }
+            // The files are Windows-1252: anything else would be shown as "?".
+            if (DecodeCp1252(EncodeCp1252(field)) != field) {
+                error = where + QStringLiteral("not in Windows-1252: ") + field;
                 return false;
             }
         }

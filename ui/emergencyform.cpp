@@ -712,19 +712,20 @@ void TEmergencyForm::ShowPresets()
     switch (kind) {
     case tEmergencyKind::Route:
         text = Msg("emergLimitsRouteMsg",
-                   QString::fromUtf8(
-                       "Mittellinie Emin ≥ %1, Emax / Emin ≤ %2; Mittelband ≥ %3 × Emin"))
+                   QString::fromUtf8("Mittellinie Emin mind. %1, Emax / Emin höchstens %2; "
+                                     "Mittelband mind. %3 × Emin"))
                    .arg(Lux(l.RouteMinLux), Fixed(l.RouteMaxRatio, 0), Fixed(l.RouteBandShare, 2));
         break;
     case tEmergencyKind::OpenArea:
         text = Msg("emergLimitsOpenMsg",
-                   QString::fromUtf8("Emin ≥ %1, Emax / Emin ≤ %2, Randstreifen %3 m frei"))
+                   QString::fromUtf8(
+                       "Emin mind. %1, Emax / Emin höchstens %2, Randstreifen %3 m frei"))
                    .arg(Lux(l.OpenMinLux), Fixed(l.OpenMaxRatio, 0), Fixed(l.OpenBorderM, 2));
         break;
     case tEmergencyKind::HighRisk:
         text = Msg("emergLimitsHighMsg",
-                   QString::fromUtf8("Emin ≥ %1 % der Allgemeinbeleuchtung, mindestens %2; "
-                                     "Emax / Emin ≤ %3"))
+                   QString::fromUtf8("Emin mind. %1 % der Allgemeinbeleuchtung, mindestens %2; "
+                                     "Emax / Emin höchstens %3"))
                    .arg(Fixed(l.HighRiskShare * 100, 0), Lux(l.HighRiskMinLux),
                         Fixed(l.HighRiskMaxRatio, 0));
         break;
@@ -923,19 +924,19 @@ void TEmergencyForm::ShowResults()
         const auto verdict = [&](const std::optional<bool>& met) {
             return missing ? PartText(f.Measured, f.Total) : MetText(met);
         };
-        rows.push_back(
-            {f.RequiredMin
-                 ? Msg("emergReqMinMsg", QString::fromUtf8("Emin ≥ %1")).arg(Lux(*f.RequiredMin))
-                 : Msg("emergReqNormalMsg",
-                       QStringLiteral("Emin: Allgemeinbeleuchtung Em eingeben")),
-             verdict(f.MinMet), f.MinMet, true});
-        rows.push_back({Msg("emergReqRatioMsg", QString::fromUtf8("Emax / Emin ≤ %1"))
+        rows.push_back({f.RequiredMin
+                            ? Msg("emergReqMinMsg", QString::fromUtf8("Emin mind. %1"))
+                                  .arg(Lux(*f.RequiredMin))
+                            : Msg("emergReqNormalMsg",
+                                  QStringLiteral("Emin: Allgemeinbeleuchtung Em eingeben")),
+                        verdict(f.MinMet), f.MinMet, true});
+        rows.push_back({Msg("emergReqRatioMsg", QString::fromUtf8("Emax / Emin höchstens %1"))
                             .arg(Fixed(f.AllowedRatio, 0)),
                         verdict(f.RatioMet), f.RatioMet, true});
         if (f.HasBand) {
             rows.push_back({Msg("emergBandMinMsg", QStringLiteral("Mittelband, kleinster Wert")),
                             lux(f.BandMin), std::nullopt});
-            rows.push_back({Msg("emergReqBandMsg", QString::fromUtf8("Mittelband ≥ %1"))
+            rows.push_back({Msg("emergReqBandMsg", QString::fromUtf8("Mittelband mind. %1"))
                                 .arg(lux(f.BandRequired)),
                             verdict(f.BandMet), f.BandMet, true});
         }
@@ -954,13 +955,13 @@ void TEmergencyForm::ShowResults()
         rows.push_back({Msg("emergHalfMsg", QString::fromUtf8("50 % (%1) erreicht nach"))
                             .arg(Lux(0.5 * c->RequiredLux)),
                         r.HalfS ? Seconds(*r.HalfS) : none, std::nullopt});
-        rows.push_back({Msg("emergReqHalfMsg", QString::fromUtf8("50 % nach ≤ %1"))
+        rows.push_back({Msg("emergReqHalfMsg", QString::fromUtf8("50 % nach höchstens %1"))
                             .arg(Seconds(c->Limits.HalfWithinS)),
                         MetText(r.HalfMet), r.HalfMet, true});
         rows.push_back({Msg("emergFullMsg", QString::fromUtf8("100 % (%1) erreicht nach"))
                             .arg(Lux(c->RequiredLux)),
                         r.FullS ? Seconds(*r.FullS) : none, std::nullopt});
-        rows.push_back({Msg("emergReqFullMsg", QString::fromUtf8("100 % nach ≤ %1"))
+        rows.push_back({Msg("emergReqFullMsg", QString::fromUtf8("100 % nach höchstens %1"))
                             .arg(Seconds(c->Limits.FullWithinS)),
                         MetText(r.FullMet), r.FullMet, true});
         rows.push_back({Msg("emergResolutionRowMsg", QStringLiteral("Zeitauflösung")),
@@ -975,7 +976,7 @@ void TEmergencyForm::ShowResults()
         rows.push_back(
             {Msg("emergLastMinuteMsg", QStringLiteral("Kleinster Wert der letzten Minute")),
              lux(r.LastMinuteLowest), std::nullopt});
-        rows.push_back({Msg("emergReqDurationMsg", QString::fromUtf8("Nach %1 h noch ≥ %2"))
+        rows.push_back({Msg("emergReqDurationMsg", QString::fromUtf8("Nach %1 h noch mind. %2"))
                             .arg(Fixed(c->Limits.RatedHours, 2), Lux(c->RequiredLux)),
                         MetText(r.Met), r.Met, true});
     }

@@ -214,6 +214,17 @@ private slots:
         QVERIFY(!DecodeCp1252(bytes).contains(QChar(0xC3)));
     }
 
+    // A text the files' code page cannot hold is refused, not written as "?".
+    void tableRefusesWhatTheFilesCannotHold()
+    {
+        QList<tLangRow> rows;
+        QString error;
+        QVERIFY(!ReadLangTable("general\tk\tEmin \xe2\x89\xa5 1\ta\tb\tc\n", rows, error));
+        QVERIFY2(error.startsWith(QStringLiteral("line 1: not in Windows-1252")), qPrintable(error));
+        QVERIFY(ReadLangTable("general\tk\tEmin mind. 1 \xc3\xa4\ta\tb\tc\n", rows, error));
+        QCOMPARE(rows.size(), 1);
+    }
+
     void sameKeysInEveryLanguage_data()
     {
         QTest::addColumn<bool>("messages");

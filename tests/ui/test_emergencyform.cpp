@@ -243,10 +243,10 @@ private slots:
         QVERIFY2(
             results.contains(QStringLiteral("50 % (0,50 lx) erreicht nach: ") + seconds(*r.HalfS)),
             qPrintable(results));
-        QVERIFY(results.contains(QStringLiteral("50 % nach ≤ 5,0 s: erfüllt")));
+        QVERIFY(results.contains(QStringLiteral("50 % nach höchstens 5,0 s: erfüllt")));
         QVERIFY(results.contains(QStringLiteral("100 % (1,00 lx) erreicht nach: ") +
                                  seconds(*r.FullS)));
-        QVERIFY(results.contains(QStringLiteral("100 % nach ≤ 60,0 s: nicht erfüllt")));
+        QVERIFY(results.contains(QStringLiteral("100 % nach höchstens 60,0 s: nicht erfüllt")));
         QVERIFY(results.contains(QStringLiteral("Zeitauflösung: %1 ms").arg(interval)));
         QVERIFY(rig.Window->RateLabel->text().contains(QStringLiteral("%1 ms").arg(interval)));
         QVERIFY(rig.Window->Curve->accessibleDescription().contains(seconds(*r.FullS)));
@@ -339,7 +339,7 @@ private slots:
         QVERIFY(qAbs(int(check.Series.size()) - int(ran / 10000 + 1)) <= 1);
         QCOMPARE(rig.Window->Running(), verdict.isEmpty());
         if (verdict.isEmpty()) return;
-        QVERIFY(rig.Results().contains(QStringLiteral("Nach 1,00 h noch ≥ 1,00 lx: ") + verdict));
+        QVERIFY(rig.Results().contains(QStringLiteral("Nach 1,00 h noch mind. 1,00 lx: ") + verdict));
         QVERIFY(rig.Window->StatusText().endsWith(verdict));
         QCOMPARE(int64_t(check.Series.back().StampMs - check.StartMs) <= 3600000, true);
     }
