@@ -81,6 +81,14 @@ tEmergencyLimits ShippedEmergencyLimits()
     return tEmergencyLimits();
 }
 
+bool ShippedNameOtherValues(const tEmergencyLimits& limits)
+{
+    const tEmergencyLimits shipped = ShippedEmergencyLimits();
+    tEmergencyLimits renamed = limits;
+    renamed.Name = shipped.Name;
+    return limits.Name.simplified() == shipped.Name && renamed != shipped;
+}
+
 bool EmergencyLimitsValid(const tEmergencyLimits& limits, QString* field)
 {
     const auto fail = [field](const QString& key) {
@@ -92,7 +100,8 @@ bool EmergencyLimitsValid(const tEmergencyLimits& limits, QString* field)
     for (const tLimitKey& k : kLimitKeys) {
         const double v = limits.*k.Field;
         // Bounded, so that a rated time in ms and the sums with it stay in range.
-        if (!std::isfinite(v) || !(v > 0) || v > kMaxLimit || (k.Share && v > 1)) return fail(QLatin1String(k.Key));
+        if (!std::isfinite(v) || !(v > 0) || v > kMaxLimit || (k.Share && v > 1))
+            return fail(QLatin1String(k.Key));
     }
     if (limits.HalfWithinS > limits.FullWithinS) return fail(QStringLiteral("half_within_s"));
     return true;
@@ -332,7 +341,7 @@ tDurationResult Duration(const tEmergencyCheck& check, int64_t nowMs)
 {
     tDurationResult r;
     r.RatedMs = int64_t(std::llround(check.Limits.RatedHours * 3600000.0));
-    r.ElapsedMs = std::max<int64_t>(0, nowMs - check.StartMs);
+    r.ElapsedMs = check.StartMs > 0 ? std::max<int64_t>(0, nowMs - check.StartMs) : 0;
     r.Progress = r.RatedMs > 0 ? std::min(1.0, double(r.ElapsedMs) / double(r.RatedMs)) : 0;
     r.RemainingMs = std::max<int64_t>(0, r.RatedMs - r.ElapsedMs);
     const int64_t end = check.StartMs + r.RatedMs;
@@ -350,6 +359,25 @@ tDurationResult Duration(const tEmergencyCheck& check, int64_t nowMs)
     return r;
 }
 
+std::optional<bool> EmergencyCheckMet(const tEmergencyCheck& check, int64_t nowMs)
+{
+    switch (check.Kind) {
+    case tEmergencyKind::Route:
+    case tEmergencyKind::OpenArea:
+    case tEmergencyKind::HighRisk:
+        return EmergencyFigures(check).AllMet();
+    case tEmergencyKind::SwitchOver: {
+        const tSwitchOverResult r = SwitchOver(check);
+        if ((r.HalfMet && !*r.HalfMet) || (r.FullMet && !*r.FullMet)) return false;
+        if (r.HalfMet && r.FullMet) return true;
+        return std::nullopt;
+    }
+    case tEmergencyKind::Duration:
+        return Duration(check, nowMs).Met;
+    }
+    return std::nullopt;
+}
+
 namespace {
 
 // Every reading's time of all checks, to see.
@@ -358,7 +386,8 @@ template <class tSee> void EachStamp(const tEmergencyDoc& doc, tSee see)
     for (const tEmergencyCheck& c : doc.Checks) {
         for (int i = 0; i < c.Points.CellCount(); ++i)
             if (c.Points.Cell(i).State != tSurveyCell::tState::Empty) see(c.Points.Cell(i).StampMs);
-        for (const tTimedReading& r : c.Series) see(r.StampMs);
+        for (const tTimedReading& r : c.Series)
+            see(r.StampMs);
     }
 }
 

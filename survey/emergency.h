@@ -67,6 +67,9 @@ tEmergencyLimits ShippedEmergencyLimits();
 std::vector<tEmergencyLimits> ReadEmergencyPresets(const QByteArray& bytes, QStringList* bad);
 QByteArray WriteEmergencyPresets(const std::vector<tEmergencyLimits>& presets);
 std::vector<tEmergencyLimits> MergedEmergencyPresets(const std::vector<tEmergencyLimits>& own);
+// Limits that carry the shipped preset's name with other values: a report must not name the
+// standard for figures it does not give.
+bool ShippedNameOtherValues(const tEmergencyLimits& limits);
 // Limits that make sense: every figure above 0 and at most 10^6 (shares at most 1), half
 // within no later than full; false with the first key at fault in field.
 bool EmergencyLimitsValid(const tEmergencyLimits& limits, QString* field = nullptr);
@@ -170,7 +173,7 @@ tSwitchOverResult SwitchOver(const tEmergencyCheck& check);
 // The duration run: time run, the rated time, the share done (0 to 1); the lowest reading of
 // the whole run and of its last minute up to the rated end; met when the rated time is
 // reached and the last minute's lowest reading is at least the required illuminance. A
-// reading that overloaded counts as none.
+// reading that overloaded counts as none. A run not begun (StartMs 0) has run no time.
 struct tDurationResult {
     int64_t ElapsedMs = 0;
     int64_t RatedMs = 0;
@@ -181,6 +184,10 @@ struct tDurationResult {
     std::optional<bool> Met;
 };
 tDurationResult Duration(const tEmergencyCheck& check, int64_t nowMs);
+
+// The check's one verdict, as of nowMs: met when every verdict it has is met, failed as soon
+// as one fails, none while any is still open (points missing, no mark, a run not ended).
+std::optional<bool> EmergencyCheckMet(const tEmergencyCheck& check, int64_t nowMs);
 
 // The whole record: what a survey's record holds (site, meter, serial, calibration date,
 // tester, notes) and the checks in order.

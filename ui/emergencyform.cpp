@@ -654,12 +654,7 @@ QString VerdictWord(const tEmergencyCheck& c, int64_t nowMs)
         if (f.Measured < f.Total) return PartText(f.Measured, f.Total);
         return MetText(f.AllMet());
     }
-    if (c.Kind == tEmergencyKind::SwitchOver) {
-        const tSwitchOverResult r = SwitchOver(c);
-        if (!r.HalfMet || !r.FullMet) return MetText(std::nullopt);
-        return MetText(*r.HalfMet && *r.FullMet);
-    }
-    return MetText(Duration(c, nowMs).Met);
+    return MetText(EmergencyCheckMet(c, nowMs));
 }
 
 } // namespace
@@ -1517,10 +1512,10 @@ void TEmergencyForm::TakeTimed(int check, float result, uint8_t unit)
     // The switch-over: done once all of the light has come, or long after it should have.
     const tSwitchOverResult r = SwitchOver(c);
     if (r.FullS || (c.MarkMs && now - *c.MarkMs > kSwitchOverTail * c.Limits.FullWithinS * 1000)) {
-        EndRun([r] {
+        const std::optional<bool> met = EmergencyCheckMet(c, now);
+        EndRun([met] {
             return Msg("emergSwitchDoneMsg", QString::fromUtf8("Umschaltzeit gemessen: %1"))
-                .arg(MetText(r.HalfMet && r.FullMet ? std::optional<bool>(*r.HalfMet && *r.FullMet)
-                                                    : std::nullopt));
+                .arg(MetText(met));
         });
         return;
     }

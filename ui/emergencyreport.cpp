@@ -90,7 +90,8 @@ QString SecondText(int64_t ms)
 {
     const QLocale locale;
     QString time = locale.timeFormat(QLocale::ShortFormat);
-    if (!time.contains(QLatin1String("ss"))) time.replace(QLatin1String("mm"), QLatin1String("mm:ss"));
+    if (!time.contains(QLatin1String("ss")))
+        time.replace(QLatin1String("mm"), QLatin1String("mm:ss"));
     const QDateTime at = QDateTime::fromMSecsSinceEpoch(ms);
     return locale.toString(at.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
            locale.toString(at.time(), time);
@@ -123,23 +124,13 @@ QString CheckName(const tEmergencyCheck& check)
 }
 
 // The check's verdict: met, not met, or none (missing points, nothing to judge yet).
-std::optional<bool> CheckMet(const tEmergencyCheck& check, int64_t nowMs)
+// The limits' name; the shipped preset's name with other values is marked as changed.
+QString LimitsName(const tEmergencyLimits& limits)
 {
-    switch (check.Kind) {
-    case tEmergencyKind::Route:
-    case tEmergencyKind::OpenArea:
-    case tEmergencyKind::HighRisk:
-        return EmergencyFigures(check).AllMet();
-    case tEmergencyKind::SwitchOver: {
-        const tSwitchOverResult r = SwitchOver(check);
-        if ((r.HalfMet && !*r.HalfMet) || (r.FullMet && !*r.FullMet)) return false;
-        if (r.HalfMet && r.FullMet) return true;
-        return std::nullopt;
-    }
-    case tEmergencyKind::Duration:
-        return Duration(check, nowMs).Met;
-    }
-    return std::nullopt;
+    const QString name = limits.Name.simplified();
+    return ShippedNameOtherValues(limits)
+               ? Msg("emergLimitsOwnMsg", QString::fromUtf8("%1 (geändert)")).arg(name)
+               : name;
 }
 
 QColor MetColour(const std::optional<bool>& met)
@@ -228,12 +219,14 @@ private:
         const QFont font = ReportFont(8);
         const double top = FPdf.height() - 6 * Mm;
         Rule(top - 1 * Mm);
-        const QString page = Msg("surveyPageMsg", QStringLiteral("Seite %1 von %2")).arg(Page).arg(FPages);
+        const QString page =
+            Msg("surveyPageMsg", QStringLiteral("Seite %1 von %2")).arg(Page).arg(FPages);
         const double pageWidth = TextWidth(page, font) + 2 * Mm;
         Draw(QRectF(0, top, Width - pageWidth, 5 * Mm),
-             QFontMetricsF(font, &FPdf).elidedText(FFooter, Qt::ElideRight, Width - pageWidth), font,
-             Qt::AlignLeft | Qt::AlignVCenter, Qt::darkGray);
-        Draw(QRectF(0, top, Width, 5 * Mm), page, font, Qt::AlignRight | Qt::AlignVCenter, Qt::darkGray);
+             QFontMetricsF(font, &FPdf).elidedText(FFooter, Qt::ElideRight, Width - pageWidth),
+             font, Qt::AlignLeft | Qt::AlignVCenter, Qt::darkGray);
+        Draw(QRectF(0, top, Width, 5 * Mm), page, font, Qt::AlignRight | Qt::AlignVCenter,
+             Qt::darkGray);
     }
 
     QPdfWriter& FPdf;
@@ -257,7 +250,8 @@ void Table(tReportWriter& w, const std::vector<double>& shares, const QStringLis
         };
         double height = w.LineHeight(font);
         for (qsizetype c = 0; c < cells.size() && c < qsizetype(shares.size()); ++c)
-            height = std::max(height, w.Height(cells[c], fontOf(c), shares[size_t(c)] * w.Width - 2 * pad));
+            height = std::max(height,
+                              w.Height(cells[c], fontOf(c), shares[size_t(c)] * w.Width - 2 * pad));
         height += 2 * pad;
         w.Ensure(height);
         if (shaded && w.Drawing()) w.Painter().fillRect(QRectF(0, w.Y, w.Width, height), kHeadFill);
@@ -287,7 +281,8 @@ void Pairs(tReportWriter& w, const QString& title, const QList<QPair<QString, QS
     w.Ensure(w.LineHeight(head) * 2.5);
     w.Paragraph(title, head, 1);
     for (const auto& pair : pairs) {
-        const double h = std::max(w.LineHeight(text), w.Height(pair.second, text, w.Width - captionWidth));
+        const double h =
+            std::max(w.LineHeight(text), w.Height(pair.second, text, w.Width - captionWidth));
         w.Ensure(h);
         w.Draw(QRectF(0, w.Y, captionWidth, h), pair.first, text, Qt::AlignLeft | Qt::AlignTop,
                Qt::darkGray);
@@ -323,37 +318,49 @@ QList<tRow> LimitRows(const tEmergencyCheck& check, QChar point)
     const QString ratio = Msg("emRepLimitRatioMsg", QStringLiteral("Emax / Emin höchstens"));
     switch (check.Kind) {
     case tEmergencyKind::Route:
-        rows << tRow{Msg("emRepLimitRouteMinMsg", QStringLiteral("Emin auf der Mittellinie mindestens")),
-                     Lux(l.RouteMinLux, point), {}};
+        rows << tRow{
+            Msg("emRepLimitRouteMinMsg", QStringLiteral("Emin auf der Mittellinie mindestens")),
+            Lux(l.RouteMinLux, point),
+            {}};
         rows << tRow{ratio, Figure(l.RouteMaxRatio, point), {}};
-        rows << tRow{Msg("emRepLimitBandMsg", QStringLiteral("Mittelband (halbe Breite) mindestens")),
-                     Msg("emRepShareOfMsg", QStringLiteral("%1 von %2 = %3"))
-                         .arg(Percent(l.RouteBandShare, point), Lux(l.RouteMinLux, point),
-                              Lux(l.RouteBandShare * l.RouteMinLux, point)),
-                     {}};
+        rows << tRow{
+            Msg("emRepLimitBandMsg", QStringLiteral("Mittelband (halbe Breite) mindestens")),
+            Msg("emRepShareOfMsg", QStringLiteral("%1 von %2 = %3"))
+                .arg(Percent(l.RouteBandShare, point), Lux(l.RouteMinLux, point),
+                     Lux(l.RouteBandShare * l.RouteMinLux, point)),
+            {}};
         break;
     case tEmergencyKind::OpenArea:
-        rows << tRow{Msg("emRepLimitMinMsg", QStringLiteral("Emin mindestens")), Lux(l.OpenMinLux, point), {}};
+        rows << tRow{Msg("emRepLimitMinMsg", QStringLiteral("Emin mindestens")),
+                     Lux(l.OpenMinLux, point),
+                     {}};
         rows << tRow{ratio, Figure(l.OpenMaxRatio, point), {}};
         rows << tRow{Msg("emRepLimitBorderMsg", QStringLiteral("Randstreifen ohne Bewertung")),
-                     Metres(l.OpenBorderM, point), {}};
+                     Metres(l.OpenBorderM, point),
+                     {}};
         break;
     case tEmergencyKind::HighRisk:
-        rows << tRow{Msg("emRepLimitMinMsg", QStringLiteral("Emin mindestens")),
-                     Msg("emRepLimitHighRiskMsg", QStringLiteral("%1 des Wartungswerts Em, nicht unter %2"))
-                         .arg(Percent(l.HighRiskShare, point), Lux(l.HighRiskMinLux, point)),
-                     {}};
+        rows << tRow{
+            Msg("emRepLimitMinMsg", QStringLiteral("Emin mindestens")),
+            Msg("emRepLimitHighRiskMsg", QStringLiteral("%1 des Wartungswerts Em, nicht unter %2"))
+                .arg(Percent(l.HighRiskShare, point), Lux(l.HighRiskMinLux, point)),
+            {}};
         rows << tRow{ratio, Figure(l.HighRiskMaxRatio, point), {}};
         break;
     case tEmergencyKind::SwitchOver:
-        rows << tRow{Msg("emRepLimitHalfMsg", QStringLiteral("50 % der geforderten Beleuchtungsstärke nach höchstens")),
-                     Figure(l.HalfWithinS, point) + QStringLiteral(" s"), {}};
-        rows << tRow{Msg("emRepLimitFullMsg", QStringLiteral("100 % der geforderten Beleuchtungsstärke nach höchstens")),
-                     Figure(l.FullWithinS, point) + QStringLiteral(" s"), {}};
+        rows << tRow{Msg("emRepLimitHalfMsg",
+                         QStringLiteral("50 % der geforderten Beleuchtungsstärke nach höchstens")),
+                     Figure(l.HalfWithinS, point) + QStringLiteral(" s"),
+                     {}};
+        rows << tRow{Msg("emRepLimitFullMsg",
+                         QStringLiteral("100 % der geforderten Beleuchtungsstärke nach höchstens")),
+                     Figure(l.FullWithinS, point) + QStringLiteral(" s"),
+                     {}};
         break;
     case tEmergencyKind::Duration:
         rows << tRow{Msg("emRepRatedMsg", QStringLiteral("Bemessungsbetriebsdauer")),
-                     Figure(l.RatedHours, point) + QStringLiteral(" h"), {}};
+                     Figure(l.RatedHours, point) + QStringLiteral(" h"),
+                     {}};
         break;
     }
     return rows;
@@ -371,34 +378,43 @@ QList<tRow> GridRows(const tEmergencyCheck& check, const tEmergencyFigures& f, Q
     };
     QList<tRow> rows;
     rows << tRow{Msg("surveyMeasuredMsg", QStringLiteral("Gemessene Punkte")),
-                 Msg("surveyOfMsg", QStringLiteral("%1 von %2")).arg(f.Measured).arg(f.Total), {}};
+                 Msg("surveyOfMsg", QStringLiteral("%1 von %2")).arg(f.Measured).arg(f.Total),
+                 {}};
     rows << tRow{route ? Msg("emRepRouteEminMsg", QStringLiteral("Emin auf der Mittellinie"))
                        : QStringLiteral("Emin"),
-                 Lux(f.Emin, point), {}};
+                 Lux(f.Emin, point),
+                 {}};
     rows << tRow{route ? Msg("emRepRouteEmaxMsg", QStringLiteral("Emax auf der Mittellinie"))
                        : QStringLiteral("Emax"),
-                 Lux(f.Emax, point), {}};
+                 Lux(f.Emax, point),
+                 {}};
     rows << tRow{QStringLiteral("Emax / Emin"), Ratio(f.Ratio, point), {}};
     if (f.HasBand)
         rows << tRow{Msg("emRepBandMinMsg", QStringLiteral("Kleinster Wert im Mittelband")),
-                     Lux(f.BandMin, point), {}};
+                     Lux(f.BandMin, point),
+                     {}};
     if (check.Kind == tEmergencyKind::HighRisk)
-        rows << tRow{Msg("emRepNormalLuxMsg", QStringLiteral("Wartungswert Em der Allgemeinbeleuchtung")),
-                     Lux(check.NormalLux, point), {}};
+        rows << tRow{
+            Msg("emRepNormalLuxMsg", QStringLiteral("Wartungswert Em der Allgemeinbeleuchtung")),
+            Lux(check.NormalLux, point),
+            {}};
     if (f.RequiredMin)
         rows << verdict(Msg("emRepReqMinMsg", QStringLiteral("Anforderung Emin mindestens %1"))
                             .arg(Lux(*f.RequiredMin, point)),
                         f.MinMet, Lux(f.Emin, point));
     else
-        rows << tRow{Msg("emRepReqMinNoneMsg", QStringLiteral("Anforderung Emin")),
-                     Msg("emRepNoNormalMsg", QStringLiteral("keine (Wartungswert Em nicht angegeben)")), {}};
+        rows << tRow{
+            Msg("emRepReqMinNoneMsg", QStringLiteral("Anforderung Emin")),
+            Msg("emRepNoNormalMsg", QStringLiteral("keine (Wartungswert Em nicht angegeben)")),
+            {}};
     rows << verdict(Msg("emRepReqRatioMsg", QStringLiteral("Anforderung Emax / Emin höchstens %1"))
                         .arg(Figure(f.AllowedRatio, point)),
                     f.RatioMet, Ratio(f.Ratio, point));
     if (f.HasBand && f.BandRequired)
-        rows << verdict(Msg("emRepReqBandMsg", QStringLiteral("Anforderung Mittelband mindestens %1"))
-                            .arg(Lux(*f.BandRequired, point)),
-                        f.BandMet, Lux(f.BandMin, point));
+        rows << verdict(
+            Msg("emRepReqBandMsg", QStringLiteral("Anforderung Mittelband mindestens %1"))
+                .arg(Lux(*f.BandRequired, point)),
+            f.BandMet, Lux(f.BandMin, point));
     return rows;
 }
 
@@ -415,25 +431,31 @@ QList<tRow> SwitchOverRows(const tEmergencyCheck& check, QChar point)
     };
     int after = 0;
     if (check.MarkMs)
-        after = int(std::count_if(check.Series.begin(), check.Series.end(),
-                                  [&](const tTimedReading& t) { return t.StampMs >= *check.MarkMs; }));
+        after =
+            int(std::count_if(check.Series.begin(), check.Series.end(),
+                              [&](const tTimedReading& t) { return t.StampMs >= *check.MarkMs; }));
     QList<tRow> rows;
     rows << tRow{Msg("emRepMarkMsg", QStringLiteral("Netzausfall markiert")),
                  check.MarkMs ? SecondText(*check.MarkMs)
                               : Msg("emRepNoMarkMsg", QStringLiteral("nicht markiert")),
                  {}};
     rows << tRow{Msg("emRepRequiredMsg", QStringLiteral("Geforderte Beleuchtungsstärke")),
-                 Lux(check.RequiredLux, point), {}};
+                 Lux(check.RequiredLux, point),
+                 {}};
     rows << tRow{Msg("emRepReadingsAfterMsg", QStringLiteral("Messwerte ab der Markierung")),
-                 QString::number(after), {}};
+                 QString::number(after),
+                 {}};
     rows << tRow{Msg("emRepResolutionMsg", QStringLiteral("Zeitauflösung der Kurve")),
-                 r.ResolutionMs > 0 ? Seconds(r.ResolutionMs / 1000.0, point) : kNone, {}};
+                 r.ResolutionMs > 0 ? Seconds(r.ResolutionMs / 1000.0, point) : kNone,
+                 {}};
     rows << tRow{Msg("emRepHalfAtMsg", QStringLiteral("50 % (%1) erreicht nach"))
                      .arg(Lux(check.RequiredLux / 2, point)),
-                 time(r.HalfS), {}};
+                 time(r.HalfS),
+                 {}};
     rows << tRow{Msg("emRepFullAtMsg", QStringLiteral("100 % (%1) erreicht nach"))
                      .arg(Lux(check.RequiredLux, point)),
-                 time(r.FullS), {}};
+                 time(r.FullS),
+                 {}};
     rows << verdict(Msg("emRepReqHalfMsg", QStringLiteral("Anforderung 50 % nach höchstens %1"))
                         .arg(Figure(l.HalfWithinS, point) + QStringLiteral(" s")),
                     r.HalfMet, r.HalfS);
@@ -447,22 +469,31 @@ QList<tRow> DurationRows(const tEmergencyCheck& check, int64_t nowMs, QChar poin
 {
     const tDurationResult d = Duration(check, nowMs);
     std::optional<int64_t> last;
-    for (const tTimedReading& t : check.Series) last = last ? std::max(*last, t.StampMs) : t.StampMs;
+    for (const tTimedReading& t : check.Series)
+        last = last ? std::max(*last, t.StampMs) : t.StampMs;
     QList<tRow> rows;
     rows << tRow{Msg("emRepStartMsg", QStringLiteral("Beginn")), SecondText(check.StartMs), {}};
     rows << tRow{Msg("emRepIntervalMsg", QStringLiteral("Messintervall")),
-                 check.IntervalMs > 0 ? Seconds(check.IntervalMs / 1000.0, point)
-                                      : Msg("emRepFastestMsg", QStringLiteral("so schnell wie das Gerät misst")),
+                 check.IntervalMs > 0
+                     ? Seconds(check.IntervalMs / 1000.0, point)
+                     : Msg("emRepFastestMsg", QStringLiteral("so schnell wie das Gerät misst")),
                  {}};
-    rows << tRow{Msg("emRepRatedMsg", QStringLiteral("Bemessungsbetriebsdauer")), Clock(d.RatedMs), {}};
+    rows << tRow{
+        Msg("emRepRatedMsg", QStringLiteral("Bemessungsbetriebsdauer")), Clock(d.RatedMs), {}};
     rows << tRow{Msg("emRepLastReadingMsg", QStringLiteral("Letzter Messwert nach")),
-                 last ? Clock(*last - check.StartMs) : kNone, {}};
-    rows << tRow{Msg("emRepReadingsMsg", QStringLiteral("Messwerte")), QString::number(check.Series.size()), {}};
+                 last ? Clock(*last - check.StartMs) : kNone,
+                 {}};
+    rows << tRow{Msg("emRepReadingsMsg", QStringLiteral("Messwerte")),
+                 QString::number(check.Series.size()),
+                 {}};
     rows << tRow{Msg("emRepRequiredMsg", QStringLiteral("Geforderte Beleuchtungsstärke")),
-                 Lux(check.RequiredLux, point), {}};
-    rows << tRow{Msg("emRepLowestMsg", QStringLiteral("Kleinster Messwert")), Lux(d.Lowest, point), {}};
+                 Lux(check.RequiredLux, point),
+                 {}};
+    rows << tRow{
+        Msg("emRepLowestMsg", QStringLiteral("Kleinster Messwert")), Lux(d.Lowest, point), {}};
     rows << tRow{Msg("emRepLastMinuteMsg", QStringLiteral("Kleinster Messwert der letzten Minute")),
-                 Lux(d.LastMinuteLowest, point), {}};
+                 Lux(d.LastMinuteLowest, point),
+                 {}};
     const QString caption =
         Msg("emRepReqDurationMsg", QStringLiteral("Anforderung nach %1 noch mindestens %2"))
             .arg(Clock(d.RatedMs), Lux(check.RequiredLux, point));
@@ -481,7 +512,8 @@ QString KeyFigures(const tEmergencyCheck& check, int64_t nowMs, QChar point)
 {
     if (IsGridCheck(check.Kind)) {
         const tEmergencyFigures f = EmergencyFigures(check);
-        return QStringLiteral("Emin %1; Emax / Emin %2").arg(Lux(f.Emin, point), Ratio(f.Ratio, point));
+        return QStringLiteral("Emin %1; Emax / Emin %2")
+            .arg(Lux(f.Emin, point), Ratio(f.Ratio, point));
     }
     if (check.Kind == tEmergencyKind::SwitchOver) {
         const tSwitchOverResult r = SwitchOver(check);
@@ -492,21 +524,25 @@ QString KeyFigures(const tEmergencyCheck& check, int64_t nowMs, QChar point)
     }
     const tDurationResult d = Duration(check, nowMs);
     return Msg("emRepSummaryDurationMsg", QStringLiteral("%1 von %2; letzte Minute Emin %3"))
-        .arg(Clock(std::min(d.ElapsedMs, d.RatedMs)), Clock(d.RatedMs), Lux(d.LastMinuteLowest, point));
+        .arg(Clock(std::min(d.ElapsedMs, d.RatedMs)), Clock(d.RatedMs),
+             Lux(d.LastMinuteLowest, point));
 }
 
 void FirstPage(tReportWriter& w, const tEmergencyDoc& doc, int64_t nowMs, QChar point)
 {
     const tSurveyRecord& r = doc.Record;
-    const auto text = [](const QString& s) { return s.trimmed().isEmpty() ? kNone : s.simplified(); };
+    const auto text = [](const QString& s) {
+        return s.trimmed().isEmpty() ? kNone : s.simplified();
+    };
     w.Paragraph(Msg("emRepTitleMsg", QStringLiteral("Prüfbericht Sicherheitsbeleuchtung")),
                 ReportFont(18, true), 1);
     QStringList presets;
     for (const tEmergencyCheck& c : doc.Checks)
-        if (!presets.contains(c.Limits.Name.simplified())) presets << c.Limits.Name.simplified();
-    w.Paragraph(Msg("emRepSubtitleMsg", QStringLiteral("Rettungswege, Antipanikbereiche, Bereiche mit hoher "
-                                                       "Gefährdung, Umschaltzeit und Betriebsdauer; "
-                                                       "Grenzwerte: %1"))
+        if (!presets.contains(LimitsName(c.Limits))) presets << LimitsName(c.Limits);
+    w.Paragraph(Msg("emRepSubtitleMsg",
+                    QStringLiteral("Rettungswege, Antipanikbereiche, Bereiche mit hoher "
+                                   "Gefährdung, Umschaltzeit und Betriebsdauer; "
+                                   "Grenzwerte: %1"))
                     .arg(presets.isEmpty() ? kNone : presets.join(QStringLiteral(", "))),
                 ReportFont(10), 5);
 
@@ -515,8 +551,9 @@ void FirstPage(tReportWriter& w, const tEmergencyDoc& doc, int64_t nowMs, QChar 
            {Msg("surveyRecRoomMsg", QStringLiteral("Raum")), text(r.Room)},
            {Msg("surveyRecClientMsg", QStringLiteral("Auftraggeber")), text(r.Client)},
            {Msg("emRepTesterMsg", QStringLiteral("Geprüft von")), text(r.Surveyor)}});
-    const QString calibrated =
-        r.CalibrationDate.isValid() ? QLocale().toString(r.CalibrationDate, QLocale::ShortFormat) : kNone;
+    const QString calibrated = r.CalibrationDate.isValid()
+                                   ? QLocale().toString(r.CalibrationDate, QLocale::ShortFormat)
+                                   : kNone;
     Pairs(w, Msg("surveySecMeterMsg", QString::fromUtf8("Messgerät")),
           {{Msg("surveyRecMeterMsg", QString::fromUtf8("Modell")), text(r.MeterModel)},
            {Msg("surveyRecVersionMsg", QStringLiteral("Version")), text(r.MeterVersion)},
@@ -524,20 +561,25 @@ void FirstPage(tReportWriter& w, const tEmergencyDoc& doc, int64_t nowMs, QChar 
            {Msg("surveyRecCalibratedMsg", QStringLiteral("Kalibriert am")), calibrated}});
     const std::optional<int64_t> first = doc.FirstStampMs();
     const std::optional<int64_t> last = doc.LastStampMs();
-    Pairs(w, Msg("surveySecTimeMsg", QStringLiteral("Zeitraum")),
-          {{Msg("emRepFirstMsg", QStringLiteral("Erster Messwert")), first ? StampText(*first) : kNone},
-           {Msg("emRepLastMsg", QStringLiteral("Letzter Messwert")), last ? StampText(*last) : kNone},
-           {Msg("surveyRecMadeMsg", QStringLiteral("Bericht erstellt")), StampText(nowMs)}});
+    Pairs(
+        w, Msg("surveySecTimeMsg", QStringLiteral("Zeitraum")),
+        {{Msg("emRepFirstMsg", QStringLiteral("Erster Messwert")),
+          first ? StampText(*first) : kNone},
+         {Msg("emRepLastMsg", QStringLiteral("Letzter Messwert")), last ? StampText(*last) : kNone},
+         {Msg("surveyRecMadeMsg", QStringLiteral("Bericht erstellt")), StampText(nowMs)}});
     if (!r.Notes.trimmed().isEmpty()) {
         w.Ensure(w.LineHeight(ReportFont(10.5, true)) * 2.5);
-        w.Paragraph(Msg("surveyRecNotesMsg", QStringLiteral("Bemerkungen")), ReportFont(10.5, true), 1);
+        w.Paragraph(Msg("surveyRecNotesMsg", QStringLiteral("Bemerkungen")), ReportFont(10.5, true),
+                    1);
         w.Paragraph(r.Notes.trimmed(), ReportFont(9.5), 4);
     }
 
     w.Ensure(w.LineHeight(ReportFont(10.5, true)) * 6);
-    w.Paragraph(Msg("emRepSummaryMsg", QString::fromUtf8("Übersicht der Prüfungen")), ReportFont(10.5, true), 1);
+    w.Paragraph(Msg("emRepSummaryMsg", QString::fromUtf8("Übersicht der Prüfungen")),
+                ReportFont(10.5, true), 1);
     if (doc.Checks.empty()) {
-        w.Paragraph(Msg("emRepNoChecksMsg", QStringLiteral("Keine Prüfungen.")), ReportFont(9.5), 1);
+        w.Paragraph(Msg("emRepNoChecksMsg", QStringLiteral("Keine Prüfungen.")), ReportFont(9.5),
+                    1);
         return;
     }
     std::vector<QStringList> rows;
@@ -545,12 +587,13 @@ void FirstPage(tReportWriter& w, const tEmergencyDoc& doc, int64_t nowMs, QChar 
     for (size_t i = 0; i < doc.Checks.size(); ++i) {
         const tEmergencyCheck& c = doc.Checks[i];
         rows.push_back({QString::number(i + 1) + QStringLiteral(". ") + CheckName(c),
-                        EmergencyKindText(c.Kind), c.Limits.Name.simplified(),
+                        EmergencyKindText(c.Kind), LimitsName(c.Limits),
                         KeyFigures(c, nowMs, point), EmergencyVerdictText(c, nowMs)});
-        colours.push_back(MetColour(CheckMet(c, nowMs)));
+        colours.push_back(MetColour(EmergencyCheckMet(c, nowMs)));
     }
     Table(w, {0.22, 0.17, 0.11, 0.32, 0.18},
-          {Msg("emRepColCheckMsg", QString::fromUtf8("Prüfung")), Msg("surveyColRoleMsg", QStringLiteral("Art")),
+          {Msg("emRepColCheckMsg", QString::fromUtf8("Prüfung")),
+           Msg("surveyColRoleMsg", QStringLiteral("Art")),
            Msg("emRepColLimitsMsg", QStringLiteral("Grenzwerte")),
            Msg("emRepColFiguresMsg", QStringLiteral("Messergebnis")),
            Msg("surveyColVerdictMsg", QStringLiteral("Ergebnis"))},
@@ -563,7 +606,10 @@ struct tPlanGeometry {
     bool Ok = false;
     double Scale = 1; // per metre
     QRectF Outline, Field;
-    QPointF At(double x, double y) const { return {Outline.left() + x * Scale, Outline.top() + y * Scale}; }
+    QPointF At(double x, double y) const
+    {
+        return {Outline.left() + x * Scale, Outline.top() + y * Scale};
+    }
 };
 
 tPlanGeometry PlanGeometry(const tReportWriter& w, const QRectF& box, const tEmergencyCheck& check)
@@ -582,8 +628,8 @@ tPlanGeometry PlanGeometry(const tReportWriter& w, const QRectF& box, const tEme
     g.Scale = std::min(room.width() / length, room.height() / width);
     g.Outline = QRectF(room.left(), room.top(), length * g.Scale, width * g.Scale);
     const tSurveySetup& s = points.Setup();
-    g.Field = QRectF(g.At(s.Band, s.Band),
-                     g.At(s.Band + points.Columns() * s.SpacingX, s.Band + points.Rows() * s.SpacingY));
+    g.Field = QRectF(g.At(s.Band, s.Band), g.At(s.Band + points.Columns() * s.SpacingX,
+                                                s.Band + points.Rows() * s.SpacingY));
     return g;
 }
 
@@ -623,15 +669,15 @@ QString PointValue(const tSurvey& points, int index, QChar point)
 // A route to scale at a size its values can be read at: a long one wraps into several strips,
 // each a stretch of whole spacings, one under the other.
 struct tRouteLayout {
-    double Scale = 1;    // per metre
-    int PerStrip = 1;    // columns of points on a strip
+    double Scale = 1; // per metre
+    int PerStrip = 1; // columns of points on a strip
     int Strips = 1;
-    bool Values = true;  // the values fit beside the points
+    bool Values = true; // the values fit beside the points
 };
 
-constexpr double kRouteAxisMm = 7;   // the metre numbers above a strip
-constexpr double kRouteLeftMm = 10;  // and left of it
-constexpr double kRouteMostMm = 40;  // the tallest strip
+constexpr double kRouteAxisMm = 7;  // the metre numbers above a strip
+constexpr double kRouteLeftMm = 10; // and left of it
+constexpr double kRouteMostMm = 40; // the tallest strip
 
 tRouteLayout RouteLayout(const tReportWriter& w, const tEmergencyCheck& check)
 {
@@ -643,7 +689,8 @@ tRouteLayout RouteLayout(const tReportWriter& w, const tEmergencyCheck& check)
     tRouteLayout l;
     if (!(length > 0) || !(width > 0) || !(s.SpacingX > 0)) return l;
     // Large enough for the values side by side and, with the band's edges, row under row.
-    double least = (w.TextWidth(QStringLiteral("88,88"), RouteValueFont()) + 1.5 * w.Mm) / s.SpacingX;
+    double least =
+        (w.TextWidth(QStringLiteral("88,88"), RouteValueFont()) + 1.5 * w.Mm) / s.SpacingX;
     if (points.Rows() > 1)
         least = std::max(least, (w.LineHeight(RouteValueFont()) + 1.8 * w.Mm) / s.SpacingY);
     const double most = kRouteMostMm * w.Mm / width;
@@ -687,7 +734,8 @@ void DrawRouteStrip(tReportWriter& w, const tEmergencyCheck& check, const tRoute
     for (int row = 0; row < points.Rows(); ++row)
         for (int c = first; c < last; ++c) {
             const int i = points.IndexOf(row, c);
-            const QPointF p = at(s.Band + (c + 0.5) * s.SpacingX, s.Band + (row + 0.5) * s.SpacingY);
+            const QPointF p =
+                at(s.Band + (c + 0.5) * s.SpacingX, s.Band + (row + 0.5) * s.SpacingY);
             const bool measured = points.Cell(i).HasValue();
             QPen ring(Qt::black);
             ring.setWidthF(0.15 * mm);
@@ -801,8 +849,9 @@ void Plan(tReportWriter& w, const QRectF& box, const tEmergencyCheck& check, QCh
     }
     painter.drawText(QRectF(g.Outline.left() - 10 * mm, g.Outline.top() - 5.5 * mm, 6 * mm, 4 * mm),
                      Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("m"));
-    const QRectF bar(g.Outline.right() + 9 * mm, g.Outline.top(), 3.5 * mm,
-                     std::min(std::max(g.Outline.height(), 45 * mm), box.bottom() - g.Outline.top()));
+    const QRectF bar(
+        g.Outline.right() + 9 * mm, g.Outline.top(), 3.5 * mm,
+        std::min(std::max(g.Outline.height(), 45 * mm), box.bottom() - g.Outline.top()));
     tPictureStyle legend = style;
     legend.TextPx = 2.8 * mm;
     DrawSurveyLegend(painter, bar, points, view, legend);
@@ -824,17 +873,20 @@ void ValueTables(tReportWriter& w, const tEmergencyCheck& check, QChar point)
     w.Y += 2 * w.Mm;
     w.Paragraph(Msg("surveyValuesHeadMsg", QStringLiteral("Messwerte: %1")).arg(CheckName(check)),
                 ReportFont(11, true), 1);
-    QString note = Msg("emRepValuesNoteMsg", QString::fromUtf8("In lx; Reihen von oben, Spalten von links "
-                                                               "gezählt wie im Plan; – nicht gemessen."));
+    QString note =
+        Msg("emRepValuesNoteMsg", QString::fromUtf8("In lx; Reihen von oben, Spalten von links "
+                                                    "gezählt wie im Plan; – nicht gemessen."));
     if (check.Kind == tEmergencyKind::Route && points.Rows() >= 3)
-        note += QLatin1Char(' ') + Msg("emRepCentreRowMsg", QStringLiteral("Reihe %1: Mittellinie."))
-                                       .arg(RouteCentreRow(points) + 1);
+        note +=
+            QLatin1Char(' ') + Msg("emRepCentreRowMsg", QStringLiteral("Reihe %1: Mittellinie."))
+                                   .arg(RouteCentreRow(points) + 1);
     w.Paragraph(note, ReportFont(8), 2);
     for (int from = 0; from < points.Columns(); from += perBlock) {
         const int to = std::min(points.Columns(), from + perBlock);
         const auto head = [&] {
             if (w.Drawing())
-                w.Painter().fillRect(QRectF(0, w.Y, first + (to - from) * cellWidth, rowHeight), kHeadFill);
+                w.Painter().fillRect(QRectF(0, w.Y, first + (to - from) * cellWidth, rowHeight),
+                                     kHeadFill);
             for (int c = from; c < to; ++c)
                 w.Draw(QRectF(first + (c - from) * cellWidth, w.Y, cellWidth - 1 * w.Mm, rowHeight),
                        QString::number(c + 1), bold, Qt::AlignRight | Qt::AlignVCenter);
@@ -873,48 +925,62 @@ void CheckPage(tReportWriter& w, const tEmergencyDoc& doc, size_t index, int64_t
     const tSurvey& points = check.Points;
     if (check.Kind == tEmergencyKind::Route) {
         kind += QStringLiteral("; ") +
-                Msg("emRepRouteSizeMsg", QString::fromUtf8("Länge %1, Breite %2, Punktabstand %3, %4 Punkte"))
+                Msg("emRepRouteSizeMsg",
+                    QString::fromUtf8("Länge %1, Breite %2, Punktabstand %3, %4 Punkte"))
                     .arg(Metres(check.LengthM, point), Metres(check.WidthM, point),
                          Metres(points.Setup().SpacingX, point))
                     .arg(points.CellCount());
         if (points.Rows() >= 3)
-            kind += QStringLiteral("; ") + Msg("emRepWithBandMsg", QStringLiteral("mit Randpunkten des Mittelbands"));
+            kind += QStringLiteral("; ") +
+                    Msg("emRepWithBandMsg", QStringLiteral("mit Randpunkten des Mittelbands"));
     } else if (IsGridCheck(check.Kind)) {
         kind += QStringLiteral("; ") +
-                Msg("emRepAreaSizeMsg", QString::fromUtf8("Fläche %1 × %2, Raster %3 × %4 Punkte, Abstand %5 × %6"))
+                Msg("emRepAreaSizeMsg",
+                    QString::fromUtf8("Fläche %1 × %2, Raster %3 × %4 Punkte, Abstand %5 × %6"))
                     .arg(Metres(check.LengthM, point), Metres(check.WidthM, point))
                     .arg(points.Columns())
                     .arg(points.Rows())
-                    .arg(Metres(points.Setup().SpacingX, point), Metres(points.Setup().SpacingY, point));
+                    .arg(Metres(points.Setup().SpacingX, point),
+                         Metres(points.Setup().SpacingY, point));
     }
     w.Paragraph(kind, text, 2);
 
-    w.Paragraph(Msg("emRepLimitsHeadMsg", QStringLiteral("Grenzwerte: %1")).arg(check.Limits.Name.simplified()),
-                ReportFont(11, true), 1);
-    Table(w, {0.58, 0.42}, {}, [&] {
-        std::vector<QStringList> rows;
-        for (const tRow& r : LimitRows(check, point)) rows.push_back({r.Caption, r.Value});
-        return rows;
-    }(), {});
+    w.Paragraph(
+        Msg("emRepLimitsHeadMsg", QStringLiteral("Grenzwerte: %1")).arg(LimitsName(check.Limits)),
+        ReportFont(11, true), 1);
+    Table(w, {0.58, 0.42}, {},
+          [&] {
+              std::vector<QStringList> rows;
+              for (const tRow& r : LimitRows(check, point))
+                  rows.push_back({r.Caption, r.Value});
+              return rows;
+          }(),
+          {});
     w.Y += 3 * w.Mm;
 
     QList<tRow> rows;
-    if (IsGridCheck(check.Kind)) rows = GridRows(check, EmergencyFigures(check), point);
-    else if (check.Kind == tEmergencyKind::SwitchOver) rows = SwitchOverRows(check, point);
-    else rows = DurationRows(check, nowMs, point);
-    const std::optional<bool> met = CheckMet(check, nowMs);
-    rows << tRow{Msg("emRepOverallMsg", QStringLiteral("Gesamtergebnis")), EmergencyVerdictText(check, nowMs), met};
+    if (IsGridCheck(check.Kind))
+        rows = GridRows(check, EmergencyFigures(check), point);
+    else if (check.Kind == tEmergencyKind::SwitchOver)
+        rows = SwitchOverRows(check, point);
+    else
+        rows = DurationRows(check, nowMs, point);
+    const std::optional<bool> met = EmergencyCheckMet(check, nowMs);
+    rows << tRow{Msg("emRepOverallMsg", QStringLiteral("Gesamtergebnis")),
+                 EmergencyVerdictText(check, nowMs), met};
 
     const double rowHeight = w.LineHeight(ReportFont(9)) + 2 * w.Mm;
-    const double results = w.LineHeight(ReportFont(11, true)) * 1.6 + rowHeight * (rows.size() + 1) + 3 * w.Mm;
+    const double results =
+        w.LineHeight(ReportFont(11, true)) * 1.6 + rowHeight * (rows.size() + 1) + 3 * w.Mm;
     const double room = std::max(60 * w.Mm, w.Bottom - w.Y - results);
     bool valueTables = false;
     if (check.Kind == tEmergencyKind::Route) {
         valueTables = !RouteStrips(w, check, point);
-        w.Paragraph(Msg("emRepRouteKeyMsg",
-                        QStringLiteral("Grau: Mittelband (halbe Breite); strichpunktiert: Mittellinie; "
-                                       "Werte in lx; Punkte schwarz: gemessen, weiß: nicht gemessen")),
-                    ReportFont(8), 3, Qt::darkGray);
+        w.Paragraph(
+            Msg("emRepRouteKeyMsg",
+                QStringLiteral("Grau: Mittelband (halbe Breite); strichpunktiert: Mittellinie; "
+                               "Werte in lx; Punkte schwarz: gemessen, weiß: nicht gemessen")),
+            ReportFont(8), 3, Qt::darkGray);
     } else if (IsGridCheck(check.Kind)) {
         // As tall as the place needs at the page's width, at most what is left.
         tPlanGeometry g = PlanGeometry(w, QRectF(0, w.Y, w.Width, room), check);
@@ -936,7 +1002,8 @@ void CheckPage(tReportWriter& w, const tEmergencyDoc& doc, size_t index, int64_t
         w.Y += height + 3 * w.Mm;
     }
 
-    w.Paragraph(Msg("surveyReportResultsMsg", QStringLiteral("Ergebnisse")), ReportFont(11, true), 1);
+    w.Paragraph(Msg("surveyReportResultsMsg", QStringLiteral("Ergebnisse")), ReportFont(11, true),
+                1);
     ResultTable(w, rows);
     if (valueTables) ValueTables(w, check, point);
 }
@@ -944,7 +1011,8 @@ void CheckPage(tReportWriter& w, const tEmergencyDoc& doc, size_t index, int64_t
 void Layout(tReportWriter& w, const tEmergencyDoc& doc, int64_t nowMs, QChar point)
 {
     FirstPage(w, doc, nowMs, point);
-    for (size_t i = 0; i < doc.Checks.size(); ++i) CheckPage(w, doc, i, nowMs, point);
+    for (size_t i = 0; i < doc.Checks.size(); ++i)
+        CheckPage(w, doc, i, nowMs, point);
     w.Finish();
 }
 
@@ -962,12 +1030,17 @@ void SetUp(QPdfWriter& pdf, const QString& title)
 QString EmergencyKindText(tEmergencyKind kind)
 {
     switch (kind) {
-    case tEmergencyKind::Route: return Msg("emKindRouteMsg", QStringLiteral("Rettungsweg"));
-    case tEmergencyKind::OpenArea: return Msg("emKindOpenAreaMsg", QStringLiteral("Antipanikbereich"));
+    case tEmergencyKind::Route:
+        return Msg("emKindRouteMsg", QStringLiteral("Rettungsweg"));
+    case tEmergencyKind::OpenArea:
+        return Msg("emKindOpenAreaMsg", QStringLiteral("Antipanikbereich"));
     case tEmergencyKind::HighRisk:
-        return Msg("emKindHighRiskMsg", QString::fromUtf8("Arbeitsplatz mit besonderer Gefährdung"));
-    case tEmergencyKind::SwitchOver: return Msg("emKindSwitchOverMsg", QStringLiteral("Umschaltzeit"));
-    case tEmergencyKind::Duration: return Msg("emKindDurationMsg", QStringLiteral("Betriebsdauer"));
+        return Msg("emKindHighRiskMsg",
+                   QString::fromUtf8("Arbeitsplatz mit besonderer Gefährdung"));
+    case tEmergencyKind::SwitchOver:
+        return Msg("emKindSwitchOverMsg", QStringLiteral("Umschaltzeit"));
+    case tEmergencyKind::Duration:
+        return Msg("emKindDurationMsg", QStringLiteral("Betriebsdauer"));
     }
     return {};
 }
@@ -977,11 +1050,12 @@ QString EmergencyVerdictText(const tEmergencyCheck& check, int64_t nowMs)
     if (IsGridCheck(check.Kind)) {
         const tEmergencyFigures f = EmergencyFigures(check);
         if (f.Measured < f.Total) return PartText(f);
-        if (!f.RequiredMin) return Msg("surveyNoRequirementMsg", QStringLiteral("keine Anforderung"));
+        if (!f.RequiredMin)
+            return Msg("surveyNoRequirementMsg", QStringLiteral("keine Anforderung"));
     }
     if (check.Kind == tEmergencyKind::SwitchOver && !check.MarkMs)
         return Msg("emRepNoMarkMsg", QStringLiteral("nicht markiert"));
-    const std::optional<bool> met = CheckMet(check, nowMs);
+    const std::optional<bool> met = EmergencyCheckMet(check, nowMs);
     if (!met) return OpenText();
     return *met ? Msg("surveyVerdictMetMsg", QString::fromUtf8("erfüllt"))
                 : Msg("surveyVerdictNotMetMsg", QString::fromUtf8("nicht erfüllt"));
@@ -989,7 +1063,8 @@ QString EmergencyVerdictText(const tEmergencyCheck& check, int64_t nowMs)
 
 QByteArray EmergencyReportPdf(const tEmergencyDoc& doc, int64_t nowMs, QChar point)
 {
-    const QString title = Msg("emRepTitleMsg", QStringLiteral("Prüfbericht Sicherheitsbeleuchtung"));
+    const QString title =
+        Msg("emRepTitleMsg", QStringLiteral("Prüfbericht Sicherheitsbeleuchtung"));
     QStringList place;
     for (const QString& part : {doc.Record.Site, doc.Record.Room})
         if (!part.trimmed().isEmpty()) place << part.simplified();

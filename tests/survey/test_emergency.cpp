@@ -268,6 +268,10 @@ private slots:
         QCOMPARE(back.size(), size_t(2));
         QVERIFY(back[0] == shipped);
         QVERIFY(back[1] == own);
+        // The shipped name with other figures is told apart from the shipped preset.
+        QVERIFY(ShippedNameOtherValues(shipped));
+        QVERIFY(!ShippedNameOtherValues(ShippedEmergencyLimits()));
+        QVERIFY(!ShippedNameOtherValues(own));
         const std::vector<tEmergencyLimits> merged = MergedEmergencyPresets(back);
         QCOMPARE(merged.size(), size_t(2));
         QCOMPARE(merged[0].HighRiskMinLux, 20.0);
