@@ -223,6 +223,12 @@ bool PlanEmergencyGrid(tEmergencyCheck& check)
     return true;
 }
 
+bool GridLaid(const tEmergencyCheck& check)
+{
+    const tSurveySetup& s = check.Points.Setup();
+    return IsGridCheck(check.Kind) && s.Length > 0 && s.Width > 0;
+}
+
 int RouteCentreRow(const tSurvey& points)
 {
     return points.Rows() >= 3 ? 1 : 0;
@@ -274,7 +280,7 @@ std::optional<bool> tEmergencyFigures::AllMet() const
 tEmergencyFigures EmergencyFigures(const tEmergencyCheck& check)
 {
     tEmergencyFigures f;
-    if (!IsGridCheck(check.Kind)) return f;
+    if (!GridLaid(check)) return f;
     const tSurvey& points = check.Points;
     const bool route = check.Kind == tEmergencyKind::Route;
     const int centre = RouteCentreRow(points);

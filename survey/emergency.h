@@ -120,6 +120,10 @@ struct tEmergencyCheck {
 // does not give a grid (a side of 0 or less, a border that leaves nothing).
 bool PlanEmergencyGrid(tEmergencyCheck& check);
 
+// A grid check whose points were laid (PlanEmergencyGrid, or read from a file): before that
+// it has no points to measure or to count.
+bool GridLaid(const tEmergencyCheck& check);
+
 // The row of a route's centre line in its points (0 or 1).
 int RouteCentreRow(const tSurvey& points);
 

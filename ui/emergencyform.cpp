@@ -763,7 +763,7 @@ void TEmergencyForm::ShowCheck()
     BandBox->setVisible(route);
     NormalLabel->setVisible(highRisk);
     NormalEdit->setVisible(highRisk);
-    if (c && IsGridCheck(c->Kind)) {
+    if (c && GridLaid(*c)) {
         FView = SurveyView(c->Points);
         Grid->Show(&c->Points, &FView);
     } else {
@@ -786,8 +786,8 @@ void TEmergencyForm::ShowButtons()
         w->setEnabled(grid);
     // A duration run leaves the meter free between its readings: the routes can be measured
     // in emergency mode meanwhile. A switch-over keeps it busy.
-    MeasureBtn->setEnabled(grid && c->Points.CellCount() > 0 && FRun != tRun::SwitchOver);
-    SkipBtn->setEnabled(grid && c->Points.CellCount() > 0);
+    MeasureBtn->setEnabled(grid && GridLaid(*c) && FRun != tRun::SwitchOver);
+    SkipBtn->setEnabled(grid && GridLaid(*c));
     RemoveBtn->setEnabled(c && !runHere);
     NameEdit->setEnabled(c);
     LimitsBtn->setEnabled(!running);
@@ -906,7 +906,7 @@ void TEmergencyForm::ShowResults()
         const bool route = c->Kind == tEmergencyKind::Route;
         const bool missing = f.Measured < f.Total;
         rows.push_back({Msg("surveyColPointsMsg", QStringLiteral("Punkte")),
-                        PartText(f.Measured, f.Total), std::nullopt});
+                        f.Total > 0 ? PartText(f.Measured, f.Total) : none, std::nullopt});
         rows.push_back({route ? Msg("emergEminRouteMsg", QStringLiteral("Emin (Mittellinie)"))
                               : Msg("surveyMinMsg", QStringLiteral("Minimum Emin")),
                         lux(f.Emin), std::nullopt});
@@ -1050,6 +1050,7 @@ void TEmergencyForm::RemoveBtnclick()
                            .arg(CheckCombo->currentText())) != mrYes)
         return;
     FDoc.Checks.erase(FDoc.Checks.begin() + FCurrent);
+    ++FLayout;
     if (Running() && FRunCheck > FCurrent) --FRunCheck;
     FCurrent = std::min(FCurrent, int(FDoc.Checks.size()) - 1);
     FUnsaved = FUnsaved || HasValues(FDoc);
@@ -1177,7 +1178,8 @@ void TEmergencyForm::PlanBtnclick()
 {
     SizeEdited();
     tEmergencyCheck* c = Check();
-    if (!c || !IsGridCheck(c->Kind) || Running()) return;
+    // A duration run leaves the grids alone: they may be laid meanwhile.
+    if (!c || !IsGridCheck(c->Kind) || (Running() && FRunCheck == FCurrent)) return;
     if (c->Points.AnyValue() &&
         YesNoCancelBox(Msg("surveyRelayAskMsg",
                            QString::fromUtf8("Das Raster neu anlegen? Die %1 gemessenen Punkte "
@@ -1196,6 +1198,7 @@ void TEmergencyForm::PlanBtnclick()
         return;
     }
     *c = planned;
+    ++FLayout;
     FUnsaved = FUnsaved && HasValues(FDoc);
     Changed();
     SetStatus([n = planned.Points.CellCount()] {
@@ -1220,7 +1223,7 @@ bool TEmergencyForm::MeterRefused()
 void TEmergencyForm::MeasureBtnclick()
 {
     const tEmergencyCheck* c = Check();
-    if (!c || !IsGridCheck(c->Kind) || c->Points.CellCount() == 0) return;
+    if (!c || !GridLaid(*c)) return;
     const int cell = c->Points.Current();
     if (cell < 0) {
         SetStatus([] {
@@ -1233,9 +1236,11 @@ void TEmergencyForm::MeasureBtnclick()
     if (FRun == tRun::SwitchOver || MeterRefused()) return;
     // A window closed while the meter answered gets nothing; the reading goes to the check
     // and point that were current when asked.
-    if (!FSession.MeasureFor(this, [this, check = FCurrent, cell](float result, uint8_t unit) {
-            if (isVisible()) TakePoint(check, cell, result, unit);
-        }))
+    // A point whose grid was laid anew, or whose check went, meanwhile gets nothing either.
+    if (!FSession.MeasureFor(
+            this, [this, check = FCurrent, cell, layout = FLayout](float result, uint8_t unit) {
+                if (isVisible() && layout == FLayout) TakePoint(check, cell, result, unit);
+            }))
         MeterRefused();
 }
 
@@ -1298,7 +1303,7 @@ void TEmergencyForm::RememberMeter()
 void TEmergencyForm::SkipBtnclick()
 {
     tEmergencyCheck* c = Check();
-    if (!c || !IsGridCheck(c->Kind) || c->Points.CellCount() == 0) return;
+    if (!c || !GridLaid(*c)) return;
     c->Points.Skip();
     ShowCheck();
 }
@@ -1663,6 +1668,7 @@ void TEmergencyForm::OpenBtnclick()
         return;
     }
     FDoc = read.Doc;
+    ++FLayout;
     FCurrent = FDoc.Checks.empty() ? -1 : 0;
     FUnsaved = false;
     Changed();
@@ -1684,6 +1690,7 @@ void TEmergencyForm::Restore(const tEmergencyDoc& doc)
     FRun = tRun::None;
     DurationTimer->stop();
     FDoc = doc;
+    ++FLayout;
     FUnsaved = true;
     FCurrent = FDoc.Checks.empty() ? -1 : 0;
     // A duration run the program's end broke off: shown, to be carried on.

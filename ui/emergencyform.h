@@ -214,6 +214,8 @@ private:
     tRun FRun = tRun::None;
     int FRunCheck = -1;
     bool FAsked = false;
+    // Raised when points are laid anew or checks go: a point reading asked before lands nowhere.
+    uint32_t FLayout = 0;
     int64_t FDueMs = 0;
     int FMisses = 0; // failed readings in a row
 };

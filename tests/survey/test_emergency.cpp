@@ -20,6 +20,16 @@ QString Number(const std::optional<double>& v)
     return v ? QString::number(*v, 'f', 2) : QStringLiteral("none");
 }
 
+// Points as laid for a place of their grid's size (a metre a point).
+tSurvey Laid(tSurvey points)
+{
+    tSurveySetup s = points.Setup();
+    s.Length = points.Columns();
+    s.Width = points.Rows();
+    points.SetDetails(s);
+    return points;
+}
+
 // A switch-over check whose readings come every stepMs from 0 on, the mark at markMs; the
 // value at t ms after the mark is ramp(t).
 template <class tRamp>
@@ -85,7 +95,7 @@ private slots:
         QFETCH(QString, figures);
         tEmergencyCheck check;
         check.Kind = tEmergencyKind(kind);
-        check.Points = SurveyOf(points, UnitLux);
+        check.Points = Laid(SurveyOf(points, UnitLux));
         if (normal > 0) check.NormalLux = normal;
         const tEmergencyFigures f = EmergencyFigures(check);
         const QString shown =
@@ -98,12 +108,24 @@ private slots:
         QCOMPARE(shown, figures);
     }
 
+    // Points not laid yet are none to count: no figures, no verdict.
+    void notLaid()
+    {
+        tEmergencyCheck check;
+        check.Kind = tEmergencyKind::Route;
+        check.Points = SurveyOf("1.2 1.1", UnitLux);
+        QVERIFY(!GridLaid(check));
+        const tEmergencyFigures f = EmergencyFigures(check);
+        QCOMPARE(f.Total, 0);
+        QVERIFY(!f.Emin && !f.AllMet());
+    }
+
     // Footcandles count in lux.
     void footcandlesInLux()
     {
         tEmergencyCheck check;
         check.Kind = tEmergencyKind::OpenArea;
-        check.Points = SurveyOf("0.05 0.1", UnitFootcandle);
+        check.Points = Laid(SurveyOf("0.05 0.1", UnitFootcandle));
         const tEmergencyFigures f = EmergencyFigures(check);
         QVERIFY(std::fabs(*f.Emin - 0.05 * 10.763910416709722) < 1e-6);
         QCOMPARE(f.MinMet, std::optional<bool>(true));
