@@ -314,23 +314,28 @@ tSwitchOverResult SwitchOver(const tEmergencyCheck& check)
     if (!check.MarkMs) return r;
     const int64_t mark = *check.MarkMs;
     const double required = check.RequiredLux;
+    // The pace: the median interval of the readings, one after the other.
     std::vector<int> gaps;
-    int64_t last = std::numeric_limits<int64_t>::min();
-    int64_t latest = mark;
-    for (const tTimedReading& reading : check.Series) {
-        if (reading.StampMs < mark) continue;
-        if (last != std::numeric_limits<int64_t>::min())
-            gaps.push_back(int(std::min<int64_t>(reading.StampMs - last, INT32_MAX)));
-        last = latest = reading.StampMs;
-        const std::optional<double> lux = ReadingLux(reading);
-        if (!lux) continue;
-        const double s = double(reading.StampMs - mark) / 1000.0;
-        if (!r.HalfS && *lux >= 0.5 * required) r.HalfS = s;
-        if (!r.FullS && *lux >= required) r.FullS = s;
+    for (size_t i = 1; i < check.Series.size(); ++i) {
+        const int64_t gap = check.Series[i].StampMs - check.Series[i - 1].StampMs;
+        if (gap > 0) gaps.push_back(int(std::min<int64_t>(gap, INT32_MAX)));
     }
     if (!gaps.empty()) {
         std::nth_element(gaps.begin(), gaps.begin() + gaps.size() / 2, gaps.end());
         r.ResolutionMs = gaps[gaps.size() / 2];
+    }
+    // The reading in progress when the supply was cut may hold its light: a reading counts
+    // once a whole interval has passed since the mark.
+    const int64_t counted = mark + r.ResolutionMs;
+    int64_t latest = mark;
+    for (const tTimedReading& reading : check.Series) {
+        if (reading.StampMs < mark) continue;
+        latest = std::max(latest, reading.StampMs);
+        const std::optional<double> lux = ReadingLux(reading);
+        if (!lux || reading.StampMs < counted) continue;
+        const double s = double(reading.StampMs - mark) / 1000.0;
+        if (!r.HalfS && *lux >= 0.5 * required) r.HalfS = s;
+        if (!r.FullS && *lux >= required) r.FullS = s;
     }
     const double ran = double(latest - mark) / 1000.0;
     const auto verdict = [ran](const std::optional<double>& at, double within) {

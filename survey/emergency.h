@@ -161,10 +161,11 @@ struct tEmergencyFigures {
 tEmergencyFigures EmergencyFigures(const tEmergencyCheck& check);
 
 // The switch-over: seconds from the mark to the first reading at or above half and at or
-// above all of the required illuminance. A verdict once reached, or once the readings run
-// past its limit without reaching it (then failed); none before that, or without a mark.
-// ResolutionMs: the median interval of the readings after the mark (0 with fewer than two),
-// the curve's time resolution.
+// above all of the required illuminance; the reading in progress at the mark does not count
+// (a reading counts from one interval after the mark on), as it may hold the normal
+// lighting's light. A verdict once reached, or once the readings run past its limit without
+// reaching it (then failed); none before that, or without a mark. ResolutionMs: the median
+// interval of the readings (0 with fewer than two), the curve's time resolution.
 struct tSwitchOverResult {
     std::optional<double> HalfS;
     std::optional<double> FullS;

@@ -107,9 +107,12 @@ void DrawEmergencyCurve(QPainter& painter, const QRectF& box, const tEmergencyCh
     const double xMax = std::ceil(spanUnits / xStep - 1e-9) * xStep;
     const double required = check.RequiredLux > 0 ? check.RequiredLux : 1;
     double highest = required;
+    // The scale from the readings that count: the one in progress at a switch-over's mark may
+    // hold the normal lighting, hundreds of times the emergency light; it is drawn cut off.
+    const int64_t counted = origin ? *origin + (duration ? 0 : SwitchOver(check).ResolutionMs) : 0;
     if (origin)
         for (const tTimedReading& r : check.Series)
-            if (r.StampMs >= *origin && !r.Overload && std::isfinite(r.Value))
+            if (r.StampMs >= counted && !r.Overload && std::isfinite(r.Value))
                 highest = std::max(highest, LuxOf(r));
     const double yStep = NiceStep(highest * 1.1 / 5);
     const double yMax = std::ceil(highest * 1.1 / yStep - 1e-9) * yStep;
@@ -125,9 +128,9 @@ void DrawEmergencyCurve(QPainter& painter, const QRectF& box, const tEmergencyCh
     // The duration's last minute up to the rated end: the readings judged.
     if (duration) {
         const double end = check.Limits.RatedHours * 60;
-        painter.fillRect(QRectF(QPointF(x(std::max(0.0, end - 1)), plot.top()),
-                                QPointF(x(end), plot.bottom())),
-                         kLastMinute);
+        painter.fillRect(
+            QRectF(QPointF(x(std::max(0.0, end - 1)), plot.top()), QPointF(x(end), plot.bottom())),
+            kLastMinute);
     }
 
     // The grid and the axes' numbers.
@@ -148,13 +151,14 @@ void DrawEmergencyCurve(QPainter& painter, const QRectF& box, const tEmergencyCh
         painter.drawLine(QPointF(plot.left(), at), QPointF(plot.right(), at));
         painter.setPen(kAxis);
         painter.drawText(QRectF(box.left(), at - px * 0.7, px * (kLeft - 0.4), px * 1.4),
-                         Qt::AlignRight | Qt::AlignVCenter, ValueNumber(i * yStep, yDecimals, point));
+                         Qt::AlignRight | Qt::AlignVCenter,
+                         ValueNumber(i * yStep, yDecimals, point));
     }
     // The units: time under the axis's end, lux above the numbers.
-    painter.drawText(QRectF(plot.right() - px * 8, plot.bottom() + px * 1.4, px * 8 + px * kRight,
-                            px * 1.2),
-                     Qt::AlignRight | Qt::AlignTop,
-                     duration ? QStringLiteral("t / min") : QStringLiteral("t / s"));
+    painter.drawText(
+        QRectF(plot.right() - px * 8, plot.bottom() + px * 1.4, px * 8 + px * kRight, px * 1.2),
+        Qt::AlignRight | Qt::AlignTop,
+        duration ? QStringLiteral("t / min") : QStringLiteral("t / s"));
     painter.drawText(QRectF(box.left(), box.top(), px * (kLeft + 4), px * 1.2),
                      Qt::AlignLeft | Qt::AlignTop, QStringLiteral("E / lx"));
     QPen axis(kAxis);
@@ -183,7 +187,8 @@ void DrawEmergencyCurve(QPainter& painter, const QRectF& box, const tEmergencyCh
           QStringLiteral("100 % = ") + ValueNumber(required, required < 10 ? 2 : 1, point) + lx);
     if (!duration)
         level(required / 2, kHalf,
-              QStringLiteral("50 % = ") + ValueNumber(required / 2, required < 10 ? 2 : 1, point) + lx);
+              QStringLiteral("50 % = ") + ValueNumber(required / 2, required < 10 ? 2 : 1, point) +
+                  lx);
 
     // The limits' times as vertical marks, named above the plot.
     const auto mark = [&](double units, const QString& label) {
@@ -199,10 +204,13 @@ void DrawEmergencyCurve(QPainter& painter, const QRectF& box, const tEmergencyCh
                          Qt::AlignCenter, label);
     };
     if (duration) {
-        mark(check.Limits.RatedHours * 60, Short(check.Limits.RatedHours, point) + QStringLiteral(" h"));
+        mark(check.Limits.RatedHours * 60,
+             Short(check.Limits.RatedHours, point) + QStringLiteral(" h"));
     } else {
-        mark(check.Limits.HalfWithinS, Short(check.Limits.HalfWithinS, point) + QStringLiteral(" s"));
-        mark(check.Limits.FullWithinS, Short(check.Limits.FullWithinS, point) + QStringLiteral(" s"));
+        mark(check.Limits.HalfWithinS,
+             Short(check.Limits.HalfWithinS, point) + QStringLiteral(" s"));
+        mark(check.Limits.FullWithinS,
+             Short(check.Limits.FullWithinS, point) + QStringLiteral(" s"));
     }
 
     // The curve; a reading the meter could not give breaks it.

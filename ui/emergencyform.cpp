@@ -16,6 +16,7 @@
 #include "meter/readingrule.h"
 #include "survey/emergencyfile.h"
 #include "survey/emergencyjournal.h"
+#include "survey/emergencypicture.h"
 #include "ui/editorhook.h"
 #include "ui/emergencydialogs.h"
 #include "ui/emergencyreport.h"
@@ -282,55 +283,12 @@ void TEmergencyCurve::Show(const tEmergencyCheck* check)
 void TEmergencyCurve::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF plot = QRectF(rect()).adjusted(48, 10, -10, -28);
-    painter.setPen(Qt::black);
-    painter.drawRect(plot);
+    painter.fillRect(rect(), Qt::white);
     if (!FCheck) return;
-    const tEmergencyCheck& c = *FCheck;
-    // From the mark, or from the start while there is none; at least the time allowed for all
-    // of the light.
-    const int64_t origin = c.MarkMs ? *c.MarkMs : c.StartMs;
-    double spanS = c.Limits.FullWithinS * 1.1;
-    double top = c.RequiredLux * 1.2;
-    for (const tTimedReading& t : c.Series) {
-        if (t.StampMs < origin || t.Overload) continue;
-        spanS = std::max(spanS, (t.StampMs - origin) / 1000.0);
-        top = std::max(top, InLux(t.Value, t.Unit) * 1.05);
-    }
-    const auto at = [&](double s, double lux) {
-        return QPointF(plot.left() + plot.width() * s / spanS,
-                       plot.bottom() - plot.height() * std::clamp(lux / top, 0.0, 1.0));
-    };
-    const QFont font = painter.font();
-    painter.setFont(QFont(font.family(), 8));
-    painter.drawText(QRectF(0, 0, 46, 14), Qt::AlignRight | Qt::AlignTop, QStringLiteral("lx"));
-    // The 50 % and 100 % lines, and the times allowed.
-    for (double share : {0.5, 1.0}) {
-        painter.setPen(QPen(share < 1 ? QColor(200, 120, 0) : QColor(0, 120, 0), 1, Qt::DashLine));
-        const QPointF y = at(0, share * c.RequiredLux);
-        painter.drawLine(QPointF(plot.left(), y.y()), QPointF(plot.right(), y.y()));
-        painter.drawText(QRectF(0, y.y() - 8, 46, 16), Qt::AlignRight | Qt::AlignVCenter,
-                         Fixed(share * c.RequiredLux, 2));
-        const double within = share < 1 ? c.Limits.HalfWithinS : c.Limits.FullWithinS;
-        const QPointF x = at(within, 0);
-        painter.drawLine(QPointF(x.x(), plot.top()), QPointF(x.x(), plot.bottom()));
-        painter.drawText(QRectF(x.x() - 30, plot.bottom() + 2, 60, 14), Qt::AlignCenter,
-                         Seconds(within));
-    }
-    QPainterPath path;
-    bool first = true;
-    for (const tTimedReading& t : c.Series) {
-        if (t.StampMs < origin || t.Overload) continue;
-        const QPointF p = at((t.StampMs - origin) / 1000.0, InLux(t.Value, t.Unit));
-        if (first)
-            path.moveTo(p);
-        else
-            path.lineTo(p);
-        first = false;
-    }
-    painter.setPen(QPen(QColor(0, 0, 200), 2));
-    painter.drawPath(path);
+    tCurveStyle look;
+    look.TextPx = QFontMetricsF(font()).height() * 0.8;
+    look.DecimalPoint = ShownDecimalPoint();
+    DrawEmergencyCurve(painter, QRectF(rect()), *FCheck, look);
 }
 
 // ---------------------------------------------------------------------------------------

@@ -232,6 +232,19 @@ private slots:
         QVERIFY(!r.HalfS || *r.HalfS >= 0);
     }
 
+    // The reading in progress at the mark still holds the normal lighting: it reaches nothing.
+    void switchOverReadingInProgress()
+    {
+        tEmergencyCheck check = Ramp(10000, 139, 20000, 1.0, [](int64_t t) {
+            return t < 139 ? 505.0 : t < 1500 ? 0.0 : 3.0;
+        });
+        check.MarkMs = 10000 - 60; // pressed 60 ms before a reading came in
+        const tSwitchOverResult r = SwitchOver(check);
+        QCOMPARE(r.ResolutionMs, 139);
+        QVERIFY(r.HalfS && *r.HalfS > 1.4);
+        QCOMPARE(r.FullMet, std::optional<bool>(true));
+    }
+
     void switchOverWithoutMark()
     {
         tEmergencyCheck check = Ramp(0, 250, 5000, 1.0, [](int64_t) { return 2.0; });
