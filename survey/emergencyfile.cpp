@@ -533,7 +533,8 @@ void CheckComments(QString& text, const tEmergencyCheck& c, int number, const tC
         const int64_t now = c.Series.empty() ? c.StartMs : c.Series.back().StampMs;
         const tDurationResult r = Duration(c, now);
         Comment(text, head + QStringLiteral(" set-up"),
-                QStringLiteral("start ") + IsoLocalDateTime(c.StartMs) +
+                QStringLiteral("start ") +
+                    (c.StartMs > 0 ? IsoLocalDateTime(c.StartMs) : QString()) +
                     QStringLiteral("; interval_s ") + n.Seconds(c.IntervalMs));
         Comment(text, head + QStringLiteral(" limits"),
                 l.Name + QStringLiteral("; required_lx ") + n.Text(c.RequiredLux) +

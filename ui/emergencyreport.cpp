@@ -472,7 +472,10 @@ QList<tRow> DurationRows(const tEmergencyCheck& check, int64_t nowMs, QChar poin
     for (const tTimedReading& t : check.Series)
         last = last ? std::max(*last, t.StampMs) : t.StampMs;
     QList<tRow> rows;
-    rows << tRow{Msg("emRepStartMsg", QStringLiteral("Beginn")), SecondText(check.StartMs), {}};
+    // A run not begun has no start to tell.
+    rows << tRow{Msg("emRepStartMsg", QStringLiteral("Beginn")),
+                 check.StartMs > 0 ? SecondText(check.StartMs) : kNone,
+                 {}};
     rows << tRow{Msg("emRepIntervalMsg", QStringLiteral("Messintervall")),
                  check.IntervalMs > 0
                      ? Seconds(check.IntervalMs / 1000.0, point)
