@@ -5,37 +5,18 @@
 #include "i18n/msgmanager.h"
 #include "survey/emergencypicture.h"
 #include "survey/surveypicture.h"
+#include "ui/reportpages.h"
 
-#include <QBuffer>
 #include <QDateTime>
-#include <QFontMetricsF>
 #include <QLocale>
-#include <QPageLayout>
-#include <QPageSize>
 #include <QPainter>
-#include <QPdfWriter>
 #include <algorithm>
 #include <cmath>
 
 namespace {
 
-constexpr int kDpi = 300;
-const QColor kMet(0, 130, 0);
-const QColor kNotMet(200, 0, 0);
-const QColor kRule(200, 200, 200);
-const QColor kHeadFill(235, 235, 235);
-const QColor kHatch(150, 150, 150);
 const QColor kBandFill(238, 238, 238);
 const QColor kCentreLine(20, 70, 170);
-const QString kNone = QString::fromUtf8("–");
-
-QFont ReportFont(double pt, bool bold = false)
-{
-    QFont font(QStringLiteral("Arial"));
-    font.setPointSizeF(pt);
-    font.setBold(bold);
-    return font;
-}
 
 // Illuminances of emergency lighting lie around 1 lx: two decimals.
 QString Lux(double lux, QChar point)
@@ -44,11 +25,11 @@ QString Lux(double lux, QChar point)
 }
 QString Lux(const std::optional<double>& lux, QChar point)
 {
-    return lux ? Lux(*lux, point) : kNone;
+    return lux ? Lux(*lux, point) : kReportNone;
 }
 QString Ratio(const std::optional<double>& ratio, QChar point)
 {
-    return ratio ? ValueNumber(*ratio, 2, point) : kNone;
+    return ratio ? ValueNumber(*ratio, 2, point) : kReportNone;
 }
 // A limit as it was set: "40", "0,5".
 QString Figure(double value, QChar point)
@@ -79,12 +60,6 @@ QString Clock(int64_t ms)
         .arg(s % 60, 2, 10, QLatin1Char('0'));
 }
 
-// Dates and times the current language's way (InstallLanguage sets the default locale).
-QString StampText(int64_t ms)
-{
-    return QLocale().toString(QDateTime::fromMSecsSinceEpoch(ms), QLocale::ShortFormat);
-}
-
 // To the second, where seconds matter (the mark, the start of a run).
 QString SecondText(int64_t ms)
 {
@@ -95,17 +70,6 @@ QString SecondText(int64_t ms)
     const QDateTime at = QDateTime::fromMSecsSinceEpoch(ms);
     return locale.toString(at.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
            locale.toString(at.time(), time);
-}
-
-QString MetText(bool met, const QString& figure)
-{
-    return met ? Msg("surveyMetMsg", QString::fromUtf8("erfüllt (%1)")).arg(figure)
-               : Msg("surveyNotMetMsg", QString::fromUtf8("nicht erfüllt (%1)")).arg(figure);
-}
-
-QString PartText(const tEmergencyFigures& f)
-{
-    return Msg("surveyPartMsg", QStringLiteral("%1 von %2 gemessen")).arg(f.Measured).arg(f.Total);
 }
 
 QString OpenText()
@@ -133,182 +97,11 @@ QString LimitsName(const tEmergencyLimits& limits)
                : name;
 }
 
-QColor MetColour(const std::optional<bool>& met)
-{
-    return met ? (*met ? kMet : kNotMet) : QColor(Qt::black);
-}
-
-// The pages: the same layout is run twice, first without a painter to count the pages for
-// the footers ("Seite 2 von 5"), then to draw them. Text is measured on the writer itself, so
-// both runs break the pages alike.
-class tReportWriter {
-public:
-    tReportWriter(QPdfWriter& pdf, QPainter* painter, int pages, const QString& footer)
-        : FPdf(pdf), FPainter(painter), FPages(pages), FFooter(footer)
-    {
-        Width = pdf.width();
-        Mm = kDpi / 25.4;
-        Bottom = pdf.height() - 9 * Mm; // above the footer's line
-    }
-
-    double Width = 0, Bottom = 0, Mm = 1;
-    double Y = 0;
-    int Page = 1;
-    bool Drawing() const { return FPainter != nullptr; }
-    QPainter& Painter() { return *FPainter; }
-    QPaintDevice* Device() { return &FPdf; }
-
-    double Height(const QString& text, const QFont& font, double width) const
-    {
-        return QFontMetricsF(font, &FPdf)
-            .boundingRect(QRectF(0, 0, width, 1e6), Qt::AlignLeft | Qt::TextWordWrap, text)
-            .height();
-    }
-    double LineHeight(const QFont& font) const { return QFontMetricsF(font, &FPdf).height(); }
-    double TextWidth(const QString& text, const QFont& font) const
-    {
-        return QFontMetricsF(font, &FPdf).horizontalAdvance(text);
-    }
-
-    void Draw(const QRectF& box, const QString& text, const QFont& font,
-              int flags = Qt::AlignLeft | Qt::AlignVCenter, const QColor& colour = Qt::black)
-    {
-        if (!FPainter) return;
-        FPainter->setFont(font);
-        FPainter->setPen(colour);
-        FPainter->drawText(box, flags, text);
-    }
-
-    // A paragraph across the page, wrapped; Y moves below it.
-    void Paragraph(const QString& text, const QFont& font, double afterMm = 1.5,
-                   const QColor& colour = Qt::black)
-    {
-        const double h = Height(text, font, Width);
-        Ensure(h);
-        Draw(QRectF(0, Y, Width, h), text, font, Qt::AlignLeft | Qt::TextWordWrap, colour);
-        Y += h + afterMm * Mm;
-    }
-
-    void Rule(double y)
-    {
-        if (!FPainter) return;
-        QPen pen(kRule);
-        pen.setWidthF(0.2 * Mm);
-        FPainter->setPen(pen);
-        FPainter->drawLine(QPointF(0, y), QPointF(Width, y));
-    }
-
-    // Room for `height` below Y on this page, else the next one.
-    void Ensure(double height)
-    {
-        if (Y > 0 && Y + height > Bottom) NewPage();
-    }
-    void NewPage()
-    {
-        Footer();
-        if (FPainter) FPdf.newPage();
-        ++Page;
-        Y = 0;
-    }
-    void Finish() { Footer(); }
-
-private:
-    void Footer()
-    {
-        if (!FPainter) return;
-        const QFont font = ReportFont(8);
-        const double top = FPdf.height() - 6 * Mm;
-        Rule(top - 1 * Mm);
-        const QString page =
-            Msg("surveyPageMsg", QStringLiteral("Seite %1 von %2")).arg(Page).arg(FPages);
-        const double pageWidth = TextWidth(page, font) + 2 * Mm;
-        Draw(QRectF(0, top, Width - pageWidth, 5 * Mm),
-             QFontMetricsF(font, &FPdf).elidedText(FFooter, Qt::ElideRight, Width - pageWidth),
-             font, Qt::AlignLeft | Qt::AlignVCenter, Qt::darkGray);
-        Draw(QRectF(0, top, Width, 5 * Mm), page, font, Qt::AlignRight | Qt::AlignVCenter,
-             Qt::darkGray);
-    }
-
-    QPdfWriter& FPdf;
-    QPainter* FPainter;
-    int FPages;
-    QString FFooter;
-};
-
-// A table of rows of cells with an optional shaded head; the columns' widths as shares of the
-// page. A cell's text wraps; the last column has its own colour per row (a verdict), bold.
-void Table(tReportWriter& w, const std::vector<double>& shares, const QStringList& head,
-           const std::vector<QStringList>& rows, const std::vector<QColor>& lastColour)
-{
-    const QFont text = ReportFont(9);
-    const QFont bold = ReportFont(9, true);
-    const double pad = 1 * w.Mm;
-    const auto row = [&](const QStringList& cells, const QFont& font, const QColor& lastInk,
-                         bool shaded) {
-        const auto fontOf = [&](qsizetype c) {
-            return c + 1 == cells.size() && lastInk != Qt::black ? bold : font;
-        };
-        double height = w.LineHeight(font);
-        for (qsizetype c = 0; c < cells.size() && c < qsizetype(shares.size()); ++c)
-            height = std::max(height,
-                              w.Height(cells[c], fontOf(c), shares[size_t(c)] * w.Width - 2 * pad));
-        height += 2 * pad;
-        w.Ensure(height);
-        if (shaded && w.Drawing()) w.Painter().fillRect(QRectF(0, w.Y, w.Width, height), kHeadFill);
-        double x = 0;
-        for (qsizetype c = 0; c < cells.size() && c < qsizetype(shares.size()); ++c) {
-            const double cw = shares[size_t(c)] * w.Width;
-            const bool last = c + 1 == cells.size();
-            w.Draw(QRectF(x + pad, w.Y + pad, cw - 2 * pad, height - 2 * pad), cells[c], fontOf(c),
-                   Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap,
-                   last ? lastInk : QColor(Qt::black));
-            x += cw;
-        }
-        w.Y += height;
-        w.Rule(w.Y);
-    };
-    if (!head.isEmpty()) row(head, bold, Qt::black, true);
-    for (size_t r = 0; r < rows.size(); ++r)
-        row(rows[r], text, r < lastColour.size() ? lastColour[r] : QColor(Qt::black), false);
-}
-
-// Caption and value, two columns, under a title.
-void Pairs(tReportWriter& w, const QString& title, const QList<QPair<QString, QString>>& pairs)
-{
-    const QFont head = ReportFont(10.5, true);
-    const QFont text = ReportFont(9.5);
-    const double captionWidth = w.Width * 0.34;
-    w.Ensure(w.LineHeight(head) * 2.5);
-    w.Paragraph(title, head, 1);
-    for (const auto& pair : pairs) {
-        const double h =
-            std::max(w.LineHeight(text), w.Height(pair.second, text, w.Width - captionWidth));
-        w.Ensure(h);
-        w.Draw(QRectF(0, w.Y, captionWidth, h), pair.first, text, Qt::AlignLeft | Qt::AlignTop,
-               Qt::darkGray);
-        w.Draw(QRectF(captionWidth, w.Y, w.Width - captionWidth, h), pair.second, text,
-               Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap);
-        w.Y += h + 0.8 * w.Mm;
-    }
-    w.Y += 2.5 * w.Mm;
-}
-
 struct tRow {
     QString Caption;
     QString Value;
     std::optional<bool> Met; // a requirement's row: its verdict; none for a plain figure
 };
-
-void ResultTable(tReportWriter& w, const QList<tRow>& rows)
-{
-    std::vector<QStringList> cells;
-    std::vector<QColor> colours;
-    for (const tRow& row : rows) {
-        cells.push_back({row.Caption, row.Value});
-        colours.push_back(MetColour(row.Met));
-    }
-    Table(w, {0.58, 0.42}, {}, cells, colours);
-}
 
 // The limits that apply to the check's kind, by the preset's name.
 QList<tRow> LimitRows(const tEmergencyCheck& check, QChar point)
@@ -373,8 +166,9 @@ QList<tRow> GridRows(const tEmergencyCheck& check, const tEmergencyFigures& f, Q
     const bool complete = f.Measured >= f.Total;
     const auto verdict = [&](const QString& caption, const std::optional<bool>& met,
                              const QString& figure) {
-        if (!complete) return tRow{caption, PartText(f), {}};
-        return met ? tRow{caption, MetText(*met, figure), met} : tRow{caption, kNone, {}};
+        if (!complete) return tRow{caption, ReportPartText(f.Measured, f.Total), {}};
+        return met ? tRow{caption, ReportMetText(*met, figure), met}
+                   : tRow{caption, kReportNone, {}};
     };
     QList<tRow> rows;
     rows << tRow{Msg("surveyMeasuredMsg", QStringLiteral("Gemessene Punkte")),
@@ -427,7 +221,8 @@ QList<tRow> SwitchOverRows(const tEmergencyCheck& check, QChar point)
     };
     const auto verdict = [&](const QString& caption, const std::optional<bool>& met,
                              const std::optional<double>& s) {
-        return met ? tRow{caption, MetText(*met, time(s)), met} : tRow{caption, OpenText(), {}};
+        return met ? tRow{caption, ReportMetText(*met, time(s)), met}
+                   : tRow{caption, OpenText(), {}};
     };
     int after = 0;
     if (check.MarkMs)
@@ -446,7 +241,7 @@ QList<tRow> SwitchOverRows(const tEmergencyCheck& check, QChar point)
                  QString::number(after),
                  {}};
     rows << tRow{Msg("emRepResolutionMsg", QStringLiteral("Zeitauflösung der Kurve")),
-                 r.ResolutionMs > 0 ? Seconds(r.ResolutionMs / 1000.0, point) : kNone,
+                 r.ResolutionMs > 0 ? Seconds(r.ResolutionMs / 1000.0, point) : kReportNone,
                  {}};
     rows << tRow{Msg("emRepHalfAtMsg", QStringLiteral("50 % (%1) erreicht nach"))
                      .arg(Lux(check.RequiredLux / 2, point)),
@@ -474,7 +269,7 @@ QList<tRow> DurationRows(const tEmergencyCheck& check, int64_t nowMs, QChar poin
     QList<tRow> rows;
     // A run not begun has no start to tell.
     rows << tRow{Msg("emRepStartMsg", QStringLiteral("Beginn")),
-                 check.StartMs > 0 ? SecondText(check.StartMs) : kNone,
+                 check.StartMs > 0 ? SecondText(check.StartMs) : kReportNone,
                  {}};
     rows << tRow{Msg("emRepIntervalMsg", QStringLiteral("Messintervall")),
                  check.IntervalMs > 0
@@ -484,7 +279,7 @@ QList<tRow> DurationRows(const tEmergencyCheck& check, int64_t nowMs, QChar poin
     rows << tRow{
         Msg("emRepRatedMsg", QStringLiteral("Bemessungsbetriebsdauer")), Clock(d.RatedMs), {}};
     rows << tRow{Msg("emRepLastReadingMsg", QStringLiteral("Letzter Messwert nach")),
-                 last ? Clock(*last - check.StartMs) : kNone,
+                 last ? Clock(*last - check.StartMs) : kReportNone,
                  {}};
     rows << tRow{Msg("emRepReadingsMsg", QStringLiteral("Messwerte")),
                  QString::number(check.Series.size()),
@@ -501,7 +296,7 @@ QList<tRow> DurationRows(const tEmergencyCheck& check, int64_t nowMs, QChar poin
         Msg("emRepReqDurationMsg", QStringLiteral("Anforderung nach %1 noch mindestens %2"))
             .arg(Clock(d.RatedMs), Lux(check.RequiredLux, point));
     if (d.Met)
-        rows << tRow{caption, MetText(*d.Met, Lux(d.LastMinuteLowest, point)), d.Met};
+        rows << tRow{caption, ReportMetText(*d.Met, Lux(d.LastMinuteLowest, point)), d.Met};
     else
         rows << tRow{caption,
                      Msg("emRepRunningMsg", QStringLiteral("offen (%1 von %2)"))
@@ -534,9 +329,7 @@ QString KeyFigures(const tEmergencyCheck& check, int64_t nowMs, QChar point)
 void FirstPage(tReportWriter& w, const tEmergencyDoc& doc, int64_t nowMs, QChar point)
 {
     const tSurveyRecord& r = doc.Record;
-    const auto text = [](const QString& s) {
-        return s.trimmed().isEmpty() ? kNone : s.simplified();
-    };
+    const auto text = ReportRecordText;
     w.Paragraph(Msg("emRepTitleMsg", QStringLiteral("Prüfbericht Sicherheitsbeleuchtung")),
                 ReportFont(18, true), 1);
     QStringList presets;
@@ -546,36 +339,30 @@ void FirstPage(tReportWriter& w, const tEmergencyDoc& doc, int64_t nowMs, QChar 
                     QStringLiteral("Rettungswege, Antipanikbereiche, Bereiche mit hoher "
                                    "Gefährdung, Umschaltzeit und Betriebsdauer; "
                                    "Grenzwerte: %1"))
-                    .arg(presets.isEmpty() ? kNone : presets.join(QStringLiteral(", "))),
+                    .arg(presets.isEmpty() ? kReportNone : presets.join(QStringLiteral(", "))),
                 ReportFont(10), 5);
 
-    Pairs(w, Msg("surveySecObjectMsg", QStringLiteral("Objekt")),
-          {{Msg("surveyRecSiteMsg", QStringLiteral("Standort")), text(r.Site)},
-           {Msg("surveyRecRoomMsg", QStringLiteral("Raum")), text(r.Room)},
-           {Msg("surveyRecClientMsg", QStringLiteral("Auftraggeber")), text(r.Client)},
-           {Msg("emRepTesterMsg", QStringLiteral("Geprüft von")), text(r.Surveyor)}});
-    const QString calibrated = r.CalibrationDate.isValid()
-                                   ? QLocale().toString(r.CalibrationDate, QLocale::ShortFormat)
-                                   : kNone;
-    Pairs(w, Msg("surveySecMeterMsg", QString::fromUtf8("Messgerät")),
-          {{Msg("surveyRecMeterMsg", QString::fromUtf8("Modell")), text(r.MeterModel)},
-           {Msg("surveyRecVersionMsg", QStringLiteral("Version")), text(r.MeterVersion)},
-           {Msg("surveyRecSerialMsg", QStringLiteral("Seriennummer")), text(r.MeterSerial)},
-           {Msg("surveyRecCalibratedMsg", QStringLiteral("Kalibriert am")), calibrated}});
+    ReportPairs(w, Msg("surveySecObjectMsg", QStringLiteral("Objekt")),
+                {{Msg("surveyRecSiteMsg", QStringLiteral("Standort")), text(r.Site)},
+                 {Msg("surveyRecRoomMsg", QStringLiteral("Raum")), text(r.Room)},
+                 {Msg("surveyRecClientMsg", QStringLiteral("Auftraggeber")), text(r.Client)},
+                 {Msg("emRepTesterMsg", QStringLiteral("Geprüft von")), text(r.Surveyor)}});
+    const QString calibrated = ReportDateText(r.CalibrationDate);
+    ReportPairs(w, Msg("surveySecMeterMsg", QString::fromUtf8("Messgerät")),
+                {{Msg("surveyRecMeterMsg", QString::fromUtf8("Modell")), text(r.MeterModel)},
+                 {Msg("surveyRecVersionMsg", QStringLiteral("Version")), text(r.MeterVersion)},
+                 {Msg("surveyRecSerialMsg", QStringLiteral("Seriennummer")), text(r.MeterSerial)},
+                 {Msg("surveyRecCalibratedMsg", QStringLiteral("Kalibriert am")), calibrated}});
     const std::optional<int64_t> first = doc.FirstStampMs();
     const std::optional<int64_t> last = doc.LastStampMs();
-    Pairs(
+    ReportPairs(
         w, Msg("surveySecTimeMsg", QStringLiteral("Zeitraum")),
         {{Msg("emRepFirstMsg", QStringLiteral("Erster Messwert")),
-          first ? StampText(*first) : kNone},
-         {Msg("emRepLastMsg", QStringLiteral("Letzter Messwert")), last ? StampText(*last) : kNone},
-         {Msg("surveyRecMadeMsg", QStringLiteral("Bericht erstellt")), StampText(nowMs)}});
-    if (!r.Notes.trimmed().isEmpty()) {
-        w.Ensure(w.LineHeight(ReportFont(10.5, true)) * 2.5);
-        w.Paragraph(Msg("surveyRecNotesMsg", QStringLiteral("Bemerkungen")), ReportFont(10.5, true),
-                    1);
-        w.Paragraph(r.Notes.trimmed(), ReportFont(9.5), 4);
-    }
+          first ? ReportStampText(*first) : kReportNone},
+         {Msg("emRepLastMsg", QStringLiteral("Letzter Messwert")),
+          last ? ReportStampText(*last) : kReportNone},
+         {Msg("surveyRecMadeMsg", QStringLiteral("Bericht erstellt")), ReportStampText(nowMs)}});
+    ReportNotes(w, r.Notes);
 
     w.Ensure(w.LineHeight(ReportFont(10.5, true)) * 6);
     w.Paragraph(Msg("emRepSummaryMsg", QString::fromUtf8("Übersicht der Prüfungen")),
@@ -592,69 +379,15 @@ void FirstPage(tReportWriter& w, const tEmergencyDoc& doc, int64_t nowMs, QChar 
         rows.push_back({QString::number(i + 1) + QStringLiteral(". ") + CheckName(c),
                         EmergencyKindText(c.Kind), LimitsName(c.Limits),
                         KeyFigures(c, nowMs, point), EmergencyVerdictText(c, nowMs)});
-        colours.push_back(MetColour(EmergencyCheckMet(c, nowMs)));
+        colours.push_back(ReportMetColour(EmergencyCheckMet(c, nowMs)));
     }
-    Table(w, {0.22, 0.17, 0.11, 0.32, 0.18},
-          {Msg("emRepColCheckMsg", QString::fromUtf8("Prüfung")),
-           Msg("surveyColRoleMsg", QStringLiteral("Art")),
-           Msg("emRepColLimitsMsg", QStringLiteral("Grenzwerte")),
-           Msg("emRepColFiguresMsg", QStringLiteral("Messergebnis")),
-           Msg("surveyColVerdictMsg", QStringLiteral("Ergebnis"))},
-          rows, colours);
-}
-
-// Where a grid check's plan goes within its box: the place's outline to scale, the points'
-// field in it, the axes' numbers above and left, and for an area the legend to the right.
-struct tPlanGeometry {
-    bool Ok = false;
-    double Scale = 1; // per metre
-    QRectF Outline, Field;
-    QPointF At(double x, double y) const
-    {
-        return {Outline.left() + x * Scale, Outline.top() + y * Scale};
-    }
-};
-
-tPlanGeometry PlanGeometry(const tReportWriter& w, const QRectF& box, const tEmergencyCheck& check)
-{
-    const double mm = w.Mm;
-    const double right = 28 * mm; // the legend
-    const double left = 10 * mm, top = 7 * mm;
-    const QRectF room(box.left() + left, box.top() + top, box.width() - left - right,
-                      box.height() - top - 1 * mm);
-    const tSurvey& points = check.Points;
-    const double length = points.AreaLength();
-    const double width = points.AreaWidth();
-    tPlanGeometry g;
-    if (!(length > 0) || !(width > 0) || room.width() <= 0 || room.height() <= 0) return g;
-    g.Ok = true;
-    g.Scale = std::min(room.width() / length, room.height() / width);
-    g.Outline = QRectF(room.left(), room.top(), length * g.Scale, width * g.Scale);
-    const tSurveySetup& s = points.Setup();
-    g.Field = QRectF(g.At(s.Band, s.Band), g.At(s.Band + points.Columns() * s.SpacingX,
-                                                s.Band + points.Rows() * s.SpacingY));
-    return g;
-}
-
-// Round steps for a plan's axes: 1, 2 or 5 times a power of ten, at least `least` metres.
-double AxisStep(double least)
-{
-    if (!(least > 0)) return 1;
-    const double magnitude = std::pow(10.0, std::floor(std::log10(least)));
-    for (const double nice : {1.0, 2.0, 5.0})
-        if (nice * magnitude >= least) return nice * magnitude;
-    return 10 * magnitude;
-}
-
-tPictureStyle PlanStyle(const tReportWriter& w, QChar point)
-{
-    tPictureStyle style;
-    style.TextPx = 2.6 * w.Mm;
-    style.DecimalPoint = point;
-    style.ShowCurrent = false;
-    style.MarkPoints = true;
-    style.LeastCellTextPx = 1.6 * w.Mm;
-    return style;
+    ReportTable(w, {0.22, 0.17, 0.11, 0.32, 0.18},
+                {Msg("emRepColCheckMsg", QString::fromUtf8("Prüfung")),
+                 Msg("surveyColRoleMsg", QStringLiteral("Art")),
+                 Msg("emRepColLimitsMsg", QStringLiteral("Grenzwerte")),
+                 Msg("emRepColFiguresMsg", QStringLiteral("Messergebnis")),
+                 Msg("surveyColVerdictMsg", QStringLiteral("Ergebnis"))},
+                rows, colours);
 }
 
 QFont RouteValueFont()
@@ -666,7 +399,7 @@ QString PointValue(const tSurvey& points, int index, QChar point)
 {
     const tSurveyCell& cell = points.Cell(index);
     if (cell.HasValue()) return ValueNumber(InLux(cell.Value, cell.Unit), 2, point);
-    return cell.State == tSurveyCell::tState::Overload ? QStringLiteral("OVL") : kNone;
+    return cell.State == tSurveyCell::tState::Overload ? QStringLiteral("OVL") : kReportNone;
 }
 
 // A route to scale at a size its values can be read at: a long one wraps into several strips,
@@ -762,27 +495,13 @@ void DrawRouteStrip(tReportWriter& w, const tEmergencyCheck& check, const tRoute
     if (first == 0) painter.drawLine(a, d);
     if (last >= points.Columns()) painter.drawLine(b, c);
 
-    const QFont axisFont = ReportFont(7.5);
-    painter.setFont(axisFont);
-    QPen tick(Qt::black);
-    tick.setWidthF(0.2 * mm);
-    painter.setPen(tick);
-    const double step = AxisStep(w.TextWidth(QStringLiteral("88,8"), axisFont) * 1.6 / l.Scale);
-    const int decimals = step >= 1 ? 0 : step >= 0.1 ? 1 : 2;
-    for (double x = std::ceil(from / step - 1e-9) * step; x <= to + step * 1e-6; x += step) {
-        const QPointF p = at(x, 0);
-        painter.drawLine(p, p - QPointF(0, 1.2 * mm));
-        painter.drawText(QRectF(p.x() - 8 * mm, p.y() - 5.5 * mm, 16 * mm, 4 * mm), Qt::AlignCenter,
-                         ValueNumber(x, decimals, point));
-    }
-    for (const double y : {0.0, width}) {
-        const QPointF p = at(from, y);
-        painter.drawLine(p, p - QPointF(1.2 * mm, 0));
-        painter.drawText(QRectF(p.x() - 10 * mm, p.y() - 2 * mm, 8.3 * mm, 4 * mm),
-                         Qt::AlignRight | Qt::AlignVCenter, ValueNumber(y, 2, point));
-    }
-    painter.drawText(QRectF(at(from, 0).x() - 10 * mm, at(from, 0).y() - 5.5 * mm, 6 * mm, 4 * mm),
-                     Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("m"));
+    const tReportAxis axis = ReportAxis(w, l.Scale);
+    const double step = axis.Step;
+    for (double x = std::ceil(from / step - 1e-9) * step; x <= to + step * 1e-6; x += step)
+        ReportTick(w, at(x, 0), ValueNumber(x, axis.Decimals, point), true);
+    for (const double y : {0.0, width})
+        ReportTick(w, at(from, y), ValueNumber(y, 2, point), false);
+    ReportAxisUnit(w, at(from, 0));
     painter.restore();
 }
 
@@ -803,76 +522,11 @@ bool RouteStrips(tReportWriter& w, const tEmergencyCheck& check, QChar point)
     return l.Values;
 }
 
-// The plan to scale: the outline, the border left out (hatched), the points (an area's as the
-// survey draws its cells, with colours, values and isolux lines; a route's as its strip),
-// metre axes, and an area's colour legend.
-void Plan(tReportWriter& w, const QRectF& box, const tEmergencyCheck& check, QChar point)
-{
-    QPainter& painter = w.Painter();
-    const double mm = w.Mm;
-    const tPlanGeometry g = PlanGeometry(w, box, check);
-    if (!g.Ok) return;
-    const tSurvey& points = check.Points;
-    const double length = points.AreaLength();
-    const double width = points.AreaWidth();
-    painter.save();
-    const tPictureStyle style = PlanStyle(w, point);
-    const tSurveyView view = SurveyView(points);
-    if (points.Setup().Band > 0) {
-        painter.fillRect(g.Outline, QBrush(kHatch, Qt::BDiagPattern));
-        painter.fillRect(g.Field.intersected(g.Outline), Qt::white);
-    }
-    DrawSurveyCells(painter, g.Field, points, view, style);
-    QPen edge(Qt::black);
-    edge.setWidthF(0.35 * mm);
-    painter.setPen(edge);
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRect(g.Outline);
-
-    // Axes along the top and the left side, in metres from the corner.
-    const QFont axisFont = ReportFont(7.5);
-    painter.setFont(axisFont);
-    QPen tick(Qt::black);
-    tick.setWidthF(0.2 * mm);
-    painter.setPen(tick);
-    const double least = w.TextWidth(QStringLiteral("88,8"), axisFont) * 1.6;
-    const double step = AxisStep(least / g.Scale);
-    const int decimals = step >= 1 ? 0 : step >= 0.1 ? 1 : 2;
-    for (int i = 0; i * step <= length + step * 1e-6; ++i) {
-        const QPointF p = g.At(i * step, 0);
-        painter.drawLine(p, p - QPointF(0, 1.2 * mm));
-        painter.drawText(QRectF(p.x() - 8 * mm, p.y() - 5.5 * mm, 16 * mm, 4 * mm), Qt::AlignCenter,
-                         ValueNumber(i * step, decimals, point));
-    }
-    for (int i = 0; i * step <= width + step * 1e-6; ++i) {
-        const QPointF p = g.At(0, i * step);
-        painter.drawLine(p, p - QPointF(1.2 * mm, 0));
-        painter.drawText(QRectF(p.x() - 10 * mm, p.y() - 2 * mm, 8.3 * mm, 4 * mm),
-                         Qt::AlignRight | Qt::AlignVCenter, ValueNumber(i * step, decimals, point));
-    }
-    painter.drawText(QRectF(g.Outline.left() - 10 * mm, g.Outline.top() - 5.5 * mm, 6 * mm, 4 * mm),
-                     Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("m"));
-    const QRectF bar(
-        g.Outline.right() + 9 * mm, g.Outline.top(), 3.5 * mm,
-        std::min(std::max(g.Outline.height(), 45 * mm), box.bottom() - g.Outline.top()));
-    tPictureStyle legend = style;
-    legend.TextPx = 2.8 * mm;
-    DrawSurveyLegend(painter, bar, points, view, legend);
-    painter.restore();
-}
-
-// The values as tables, as many columns as fit across the page at a time, rows and columns
-// numbered as on the plan.
+// The values as tables, rows and columns numbered as on the plan.
 void ValueTables(tReportWriter& w, const tEmergencyCheck& check, QChar point)
 {
     const tSurvey& points = check.Points;
-    const QFont font = ReportFont(7);
-    const QFont bold = ReportFont(7, true);
-    const double rowHeight = w.LineHeight(font) * 1.4;
-    const double first = 9 * w.Mm;
-    const double cellWidth = 12 * w.Mm;
-    const int perBlock = std::max(1, int((w.Width - first) / cellWidth));
-    w.Ensure(rowHeight * 8);
+    w.Ensure(ReportValueRowHeight(w) * 8);
     w.Y += 2 * w.Mm;
     w.Paragraph(Msg("surveyValuesHeadMsg", QStringLiteral("Messwerte: %1")).arg(CheckName(check)),
                 ReportFont(11, true), 1);
@@ -884,34 +538,10 @@ void ValueTables(tReportWriter& w, const tEmergencyCheck& check, QChar point)
             QLatin1Char(' ') + Msg("emRepCentreRowMsg", QStringLiteral("Reihe %1: Mittellinie."))
                                    .arg(RouteCentreRow(points) + 1);
     w.Paragraph(note, ReportFont(8), 2);
-    for (int from = 0; from < points.Columns(); from += perBlock) {
-        const int to = std::min(points.Columns(), from + perBlock);
-        const auto head = [&] {
-            if (w.Drawing())
-                w.Painter().fillRect(QRectF(0, w.Y, first + (to - from) * cellWidth, rowHeight),
-                                     kHeadFill);
-            for (int c = from; c < to; ++c)
-                w.Draw(QRectF(first + (c - from) * cellWidth, w.Y, cellWidth - 1 * w.Mm, rowHeight),
-                       QString::number(c + 1), bold, Qt::AlignRight | Qt::AlignVCenter);
-            w.Y += rowHeight;
-        };
-        w.Ensure(rowHeight * 4);
-        head();
-        for (int r = 0; r < points.Rows(); ++r) {
-            if (w.Y + rowHeight > w.Bottom) {
-                w.NewPage();
-                head();
-            }
-            w.Draw(QRectF(0, w.Y, first - 1 * w.Mm, rowHeight), QString::number(r + 1), bold,
-                   Qt::AlignRight | Qt::AlignVCenter);
-            for (int c = from; c < to; ++c)
-                w.Draw(QRectF(first + (c - from) * cellWidth, w.Y, cellWidth - 1 * w.Mm, rowHeight),
-                       PointValue(points, points.IndexOf(r, c), point), font,
-                       Qt::AlignRight | Qt::AlignVCenter);
-            w.Y += rowHeight;
-        }
-        w.Y += 3 * w.Mm;
-    }
+    ReportValueTables(
+        w, points.Rows(), points.Columns(),
+        [&](int row, int column) { return PointValue(points, points.IndexOf(row, column), point); },
+        0);
 }
 
 void CheckPage(tReportWriter& w, const tEmergencyDoc& doc, size_t index, int64_t nowMs, QChar point)
@@ -951,14 +581,7 @@ void CheckPage(tReportWriter& w, const tEmergencyDoc& doc, size_t index, int64_t
     w.Paragraph(
         Msg("emRepLimitsHeadMsg", QStringLiteral("Grenzwerte: %1")).arg(LimitsName(check.Limits)),
         ReportFont(11, true), 1);
-    Table(w, {0.58, 0.42}, {},
-          [&] {
-              std::vector<QStringList> rows;
-              for (const tRow& r : LimitRows(check, point))
-                  rows.push_back({r.Caption, r.Value});
-              return rows;
-          }(),
-          {});
+    ReportResults(w, 0.58, LimitRows(check, point));
     w.Y += 3 * w.Mm;
 
     QList<tRow> rows;
@@ -986,12 +609,12 @@ void CheckPage(tReportWriter& w, const tEmergencyDoc& doc, size_t index, int64_t
             ReportFont(8), 3, Qt::darkGray);
     } else if (IsGridCheck(check.Kind)) {
         // As tall as the place needs at the page's width, at most what is left.
-        tPlanGeometry g = PlanGeometry(w, QRectF(0, w.Y, w.Width, room), check);
+        tReportPlan g = ReportPlanGeometry(w, QRectF(0, w.Y, w.Width, room), points);
         const double used = g.Ok ? g.Outline.bottom() - w.Y + 3 * w.Mm : 20 * w.Mm;
         const QRectF box(0, w.Y, w.Width, std::max(used, std::min(room, 55 * w.Mm)));
-        if (w.Drawing()) Plan(w, box, check, point);
-        g = PlanGeometry(w, box, check);
-        valueTables = g.Ok && SurveyValueBoxes(g.Field, points, PlanStyle(w, point)).empty();
+        if (w.Drawing()) DrawReportPlan(w, box, points, SurveyView(points), point, 0);
+        g = ReportPlanGeometry(w, box, points);
+        valueTables = g.Ok && SurveyValueBoxes(g.Field, points, ReportPlanStyle(w, point)).empty();
         w.Y += box.height() + 2 * w.Mm;
     } else {
         const double height = std::min(room, 95 * w.Mm);
@@ -1007,7 +630,7 @@ void CheckPage(tReportWriter& w, const tEmergencyDoc& doc, size_t index, int64_t
 
     w.Paragraph(Msg("surveyReportResultsMsg", QStringLiteral("Ergebnisse")), ReportFont(11, true),
                 1);
-    ResultTable(w, rows);
+    ReportResults(w, 0.58, rows);
     if (valueTables) ValueTables(w, check, point);
 }
 
@@ -1016,16 +639,6 @@ void Layout(tReportWriter& w, const tEmergencyDoc& doc, int64_t nowMs, QChar poi
     FirstPage(w, doc, nowMs, point);
     for (size_t i = 0; i < doc.Checks.size(); ++i)
         CheckPage(w, doc, i, nowMs, point);
-    w.Finish();
-}
-
-void SetUp(QPdfWriter& pdf, const QString& title)
-{
-    pdf.setResolution(kDpi);
-    pdf.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
-                                  QMarginsF(18, 15, 18, 12), QPageLayout::Millimeter));
-    pdf.setTitle(title);
-    pdf.setCreator(QStringLiteral("Quirrel2"));
 }
 
 } // namespace
@@ -1052,7 +665,7 @@ QString EmergencyVerdictText(const tEmergencyCheck& check, int64_t nowMs)
 {
     if (IsGridCheck(check.Kind)) {
         const tEmergencyFigures f = EmergencyFigures(check);
-        if (f.Measured < f.Total) return PartText(f);
+        if (f.Measured < f.Total) return ReportPartText(f.Measured, f.Total);
         if (!f.RequiredMin)
             return Msg("surveyNoRequirementMsg", QStringLiteral("keine Anforderung"));
     }
@@ -1060,39 +673,12 @@ QString EmergencyVerdictText(const tEmergencyCheck& check, int64_t nowMs)
         return Msg("emRepNoMarkMsg", QStringLiteral("nicht markiert"));
     const std::optional<bool> met = EmergencyCheckMet(check, nowMs);
     if (!met) return OpenText();
-    return *met ? Msg("surveyVerdictMetMsg", QString::fromUtf8("erfüllt"))
-                : Msg("surveyVerdictNotMetMsg", QString::fromUtf8("nicht erfüllt"));
+    return ReportVerdictText(*met);
 }
 
 QByteArray EmergencyReportPdf(const tEmergencyDoc& doc, int64_t nowMs, QChar point)
 {
-    const QString title =
-        Msg("emRepTitleMsg", QStringLiteral("Prüfbericht Sicherheitsbeleuchtung"));
-    QStringList place;
-    for (const QString& part : {doc.Record.Site, doc.Record.Room})
-        if (!part.trimmed().isEmpty()) place << part.simplified();
-    const QString footer =
-        place.isEmpty() ? title : title + QStringLiteral(" – ") + place.join(QStringLiteral(", "));
-
-    // First without drawing, to know how many pages there are.
-    int pages = 0;
-    {
-        QBuffer none;
-        none.open(QIODevice::WriteOnly);
-        QPdfWriter pdf(&none);
-        SetUp(pdf, footer);
-        tReportWriter w(pdf, nullptr, 0, footer);
-        Layout(w, doc, nowMs, point);
-        pages = w.Page;
-    }
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    {
-        QPdfWriter pdf(&buffer);
-        SetUp(pdf, footer);
-        QPainter painter(&pdf);
-        tReportWriter w(pdf, &painter, pages, footer);
-        Layout(w, doc, nowMs, point);
-    }
-    return buffer.data();
+    return ReportPdf(Msg("emRepTitleMsg", QStringLiteral("Prüfbericht Sicherheitsbeleuchtung")),
+                     doc.Record.Site, doc.Record.Room,
+                     [&](tReportWriter& w) { Layout(w, doc, nowMs, point); });
 }
