@@ -1,6 +1,8 @@
 #include "survey/emergencyfile.h"
 
 #include "common/unit.h"
+#include "survey/csvcomments.h"
+#include "survey/jsonfields.h"
 #include "survey/surveyfile.h"
 
 #include <QJsonArray>
@@ -13,9 +15,6 @@
 namespace {
 
 const QString kFormat = QStringLiteral("quirrel2-emergency");
-constexpr int kMaxTextLength = 1000;
-// Stamps and marks as JSON numbers: integers beyond 2^53 would not come back exactly.
-constexpr double kMostExactInteger = 9007199254740992.0;
 // A day between readings is the most a duration run asks for.
 constexpr int kMostIntervalMs = 24 * 3600 * 1000;
 // Illuminances a record can hold, lux.
@@ -23,9 +22,6 @@ constexpr double kMostLux = 1e7;
 // Beyond any preset's figure (lux, seconds, hours, metres), and small enough that the rated
 // time in milliseconds stays an exact count.
 constexpr double kMostLimit = 1e6;
-
-// Below this a double rounds to a finite float (as in the survey file).
-constexpr double kFloatHalfwayToInfinity = 0x1.ffffffp127;
 
 struct tLimitKey {
     const char* Key;
@@ -46,16 +42,6 @@ const tLimitKey kLimitKeys[] = {
     {"full_within_s", &tEmergencyLimits::FullWithinS},
     {"rated_hours", &tEmergencyLimits::RatedHours},
 };
-
-QJsonValue Optional(const std::optional<double>& value)
-{
-    return value ? QJsonValue(*value) : QJsonValue(QJsonValue::Null);
-}
-
-QJsonValue Optional(const std::optional<int64_t>& value)
-{
-    return value ? QJsonValue(qint64(*value)) : QJsonValue(QJsonValue::Null);
-}
 
 QJsonObject LimitsObject(const tEmergencyLimits& l)
 {
@@ -107,10 +93,10 @@ QJsonObject CheckObject(const tEmergencyCheck& c, size_t index)
     o.insert(QStringLiteral("width_m"), c.WidthM);
     o.insert(QStringLiteral("spacing_m"), c.SpacingM);
     o.insert(QStringLiteral("band_pairs"), c.BandPairs);
-    o.insert(QStringLiteral("normal_lx"), Optional(c.NormalLux));
+    o.insert(QStringLiteral("normal_lx"), OptionalJson(c.NormalLux));
     o.insert(QStringLiteral("points"), SurveyAreaJson(c.Points));
     o.insert(QStringLiteral("series"), SeriesMark(index));
-    o.insert(QStringLiteral("mark_ms"), Optional(c.MarkMs));
+    o.insert(QStringLiteral("mark_ms"), OptionalJson(c.MarkMs));
     o.insert(QStringLiteral("start_ms"), qint64(c.StartMs));
     o.insert(QStringLiteral("interval_ms"), c.IntervalMs);
     o.insert(QStringLiteral("required_lx"), c.RequiredLux);
@@ -132,49 +118,16 @@ tEmergencyFileError FromSurvey(tSurveyFileError error)
 }
 
 // Reads the fields of an emergency file into a record; the first fault ends it.
-class tReader {
+class tReader : public tJsonFields<tEmergencyFileResult> {
 public:
-    explicit tReader(tEmergencyFileResult& result) : R(result) {}
+    explicit tReader(tEmergencyFileResult& result) : tJsonFields(result) {}
 
     bool Read(const QJsonObject& root);
 
 private:
-    bool Fail(tEmergencyFileError error, const QString& field)
-    {
-        R.Error = error;
-        R.Field = field;
-        return false;
-    }
     bool FailSurvey(const tSurveyFileResult& fault)
     {
         return Fail(FromSurvey(fault.Error), fault.Field);
-    }
-
-    static QString Path(const QString& path, const char* key)
-    {
-        return path.isEmpty() ? QLatin1String(key) : path + u'.' + QLatin1String(key);
-    }
-
-    bool Field(const QJsonObject& o, const QString& path, const char* key, QJsonValue& v)
-    {
-        const auto it = o.constFind(QLatin1String(key));
-        if (it == o.constEnd()) return Fail(tEmergencyFileError::MissingField, Path(path, key));
-        v = *it;
-        return true;
-    }
-
-    bool Number(const QJsonValue& v, const QString& path, double& out)
-    {
-        if (!v.isDouble()) return Fail(tEmergencyFileError::WrongType, path);
-        out = v.toDouble();
-        if (!std::isfinite(out)) return Fail(tEmergencyFileError::BadValue, path);
-        return true;
-    }
-
-    bool Number(const QJsonObject& o, const QString& path, const char* key, double& out)
-    {
-        QJsonValue v;
-        return Field(o, path, key, v) && Number(v, Path(path, key), out);
     }
 
     // A number within [lowest, highest].
@@ -187,66 +140,10 @@ private:
         return true;
     }
 
-    bool Integer(const QJsonValue& v, const QString& path, int64_t& out)
-    {
-        double d = 0;
-        if (!Number(v, path, d)) return false;
-        if (d != std::floor(d)) return Fail(tEmergencyFileError::WrongType, path);
-        if (std::fabs(d) > kMostExactInteger) return Fail(tEmergencyFileError::BadValue, path);
-        out = v.toInteger(int64_t(d));
-        return true;
-    }
-
-    bool Integer(const QJsonObject& o, const QString& path, const char* key, int64_t& out)
-    {
-        QJsonValue v;
-        return Field(o, path, key, v) && Integer(v, Path(path, key), out);
-    }
-
-    bool Text(const QJsonObject& o, const QString& path, const char* key, QString& out)
-    {
-        QJsonValue v;
-        if (!Field(o, path, key, v)) return false;
-        if (!v.isString()) return Fail(tEmergencyFileError::WrongType, Path(path, key));
-        out = v.toString();
-        if (out.size() > kMaxTextLength)
-            return Fail(tEmergencyFileError::BadValue, Path(path, key));
-        return true;
-    }
-
-    bool Bool(const QJsonObject& o, const QString& path, const char* key, bool& out)
-    {
-        QJsonValue v;
-        if (!Field(o, path, key, v)) return false;
-        if (!v.isBool()) return Fail(tEmergencyFileError::WrongType, Path(path, key));
-        out = v.toBool();
-        return true;
-    }
-
-    bool Object(const QJsonObject& o, const QString& path, const char* key, QJsonObject& out)
-    {
-        QJsonValue v;
-        if (!Field(o, path, key, v)) return false;
-        if (!v.isObject()) return Fail(tEmergencyFileError::WrongType, Path(path, key));
-        out = v.toObject();
-        return true;
-    }
-
-    bool Array(const QJsonObject& o, const QString& path, const char* key, QJsonArray& out)
-    {
-        QJsonValue v;
-        if (!Field(o, path, key, v)) return false;
-        if (!v.isArray()) return Fail(tEmergencyFileError::WrongType, Path(path, key));
-        out = v.toArray();
-        return true;
-    }
-
     bool ReadLimits(const QJsonObject& o, const QString& path, tEmergencyLimits& l);
     bool ReadSeries(const QJsonArray& list, const QString& path,
                     std::vector<tTimedReading>& series);
     bool ReadCheck(const QJsonObject& o, const QString& path, tEmergencyCheck& c);
-
-    tEmergencyFileResult& R;
 };
 
 bool tReader::ReadLimits(const QJsonObject& o, const QString& path, tEmergencyLimits& l)
@@ -344,14 +241,9 @@ bool tReader::ReadCheck(const QJsonObject& o, const QString& p, tEmergencyCheck&
 
 bool tReader::Read(const QJsonObject& root)
 {
-    const auto formatField = root.constFind(QStringLiteral("format"));
-    if (formatField == root.constEnd() || formatField->toString() != kFormat)
-        return Fail(tEmergencyFileError::NotEmergency, QStringLiteral("format"));
     int64_t version = 0;
-    if (!Integer(root, {}, "version", version)) return false;
-    if (version > kEmergencyFileVersion)
-        return Fail(tEmergencyFileError::NewerVersion, QString::number(version));
-    if (version < 1) return Fail(tEmergencyFileError::BadValue, QStringLiteral("version"));
+    if (!Version(root, kFormat, tEmergencyFileError::NotEmergency, kEmergencyFileVersion, version))
+        return false;
 
     tEmergencyDoc doc;
     QJsonObject record;
@@ -406,18 +298,10 @@ QByteArray EmergencyFileBytes(const tEmergencyDoc& doc)
 tEmergencyFileResult ReadEmergencyFile(const QByteArray& bytes)
 {
     tEmergencyFileResult result;
-    if (bytes.size() > kMaxEmergencyFileBytes) {
-        result.Error = tEmergencyFileError::TooLarge;
-        return result;
-    }
-    QJsonParseError parse;
-    const QJsonDocument json = QJsonDocument::fromJson(bytes, &parse);
-    if (parse.error != QJsonParseError::NoError || !json.isObject()) {
-        result.Error = tEmergencyFileError::NotJson;
-        return result;
-    }
+    QJsonObject root;
+    if (!JsonFileRoot(bytes, kMaxEmergencyFileBytes, result, root)) return result;
     tReader reader(result);
-    if (!reader.Read(json.object())) result.Doc = tEmergencyDoc();
+    if (!reader.Read(root)) result.Doc = tEmergencyDoc();
     return result;
 }
 
@@ -440,49 +324,17 @@ bool SameEmergencyDoc(const tEmergencyDoc& a, const tEmergencyDoc& b)
 
 namespace {
 
-// A comment line: "# key: value", on one line whatever the value holds.
-void Comment(QString& text, const QString& key, const QString& value)
-{
-    text += QStringLiteral("# ") + key + QStringLiteral(": ") + OneLine(value).simplified() + u'\n';
-}
-
-QString Verdict(const std::optional<bool>& met)
-{
-    return !met ? QStringLiteral("none") : *met ? QStringLiteral("met") : QStringLiteral("not met");
-}
-
-// The numbers of one file, with its decimal sign.
-class tCsvNumbers {
-public:
-    explicit tCsvNumbers(QChar decimalPoint) : FPoint(decimalPoint) {}
-    QString Text(double value) const { return ShortestNumber(value, FPoint); }
-    QString Text(const std::optional<double>& value) const
-    {
-        return value ? Text(*value) : QStringLiteral("none");
-    }
-    // A figure to the precision of the readings it comes from (floats).
-    QString Figure(double value) const { return ShortestNumber(float(value), FPoint); }
-    QString Figure(const std::optional<double>& value) const
-    {
-        return value ? Figure(*value) : QStringLiteral("none");
-    }
-    // Milliseconds as seconds.
-    QString Seconds(int64_t ms) const { return Text(double(ms) / 1000); }
-
-private:
-    const QChar FPoint;
-};
-
 QString Stamp(const std::optional<int64_t>& ms)
 {
     return ms ? IsoLocalDateTime(*ms) : QStringLiteral("none");
 }
 
-void CheckComments(QString& text, const tEmergencyCheck& c, int number, const tCsvNumbers& n)
+void CheckComments(const tCsvComments& comments, const tEmergencyCheck& c, int number,
+                   const tCsvNumbers& n)
 {
     const QString head = QStringLiteral("check %1").arg(number);
     const tEmergencyLimits& l = c.Limits;
-    Comment(text, head, QLatin1String(EmergencyKindName(c.Kind)) + QStringLiteral("; ") + c.Name);
+    comments.Add(head, QLatin1String(EmergencyKindName(c.Kind)) + QStringLiteral("; ") + c.Name);
     if (IsGridCheck(c.Kind)) {
         const tEmergencyFigures f = EmergencyFigures(c);
         QString setup =
@@ -497,54 +349,55 @@ void CheckComments(QString& text, const tEmergencyCheck& c, int number, const tC
             setup += QStringLiteral("; border_m ") + n.Text(l.OpenBorderM);
         if (c.Kind == tEmergencyKind::HighRisk)
             setup += QStringLiteral("; normal_lx ") + n.Text(c.NormalLux);
-        Comment(text, head + QStringLiteral(" set-up"), setup);
+        comments.Add(head + QStringLiteral(" set-up"), setup);
         QString limits = l.Name + QStringLiteral("; emin_lx ") + n.Text(f.RequiredMin) +
                          QStringLiteral("; max_ratio ") + n.Text(f.AllowedRatio);
         if (f.HasBand) limits += QStringLiteral("; band_lx ") + n.Text(f.BandRequired);
-        Comment(text, head + QStringLiteral(" limits"), limits);
+        comments.Add(head + QStringLiteral(" limits"), limits);
         QString figures = QStringLiteral("measured %1 of %2").arg(f.Measured).arg(f.Total) +
                           QStringLiteral("; emin_lx ") + n.Figure(f.Emin) +
                           QStringLiteral("; emax_lx ") + n.Figure(f.Emax) +
                           QStringLiteral("; ratio ") + n.Figure(f.Ratio);
         if (f.HasBand) figures += QStringLiteral("; band_min_lx ") + n.Figure(f.BandMin);
-        Comment(text, head + QStringLiteral(" figures"), figures);
-        QString verdict = QStringLiteral("emin ") + Verdict(f.MinMet) + QStringLiteral("; ratio ") +
-                          Verdict(f.RatioMet);
-        if (f.HasBand) verdict += QStringLiteral("; band ") + Verdict(f.BandMet);
-        Comment(text, head + QStringLiteral(" verdict"),
-                verdict + QStringLiteral("; all ") + Verdict(f.AllMet()));
+        comments.Add(head + QStringLiteral(" figures"), figures);
+        QString verdict = QStringLiteral("emin ") + CsvVerdict(f.MinMet) +
+                          QStringLiteral("; ratio ") + CsvVerdict(f.RatioMet);
+        if (f.HasBand) verdict += QStringLiteral("; band ") + CsvVerdict(f.BandMet);
+        comments.Add(head + QStringLiteral(" verdict"),
+                     verdict + QStringLiteral("; all ") + CsvVerdict(f.AllMet()));
     } else if (c.Kind == tEmergencyKind::SwitchOver) {
         const tSwitchOverResult r = SwitchOver(c);
-        Comment(text, head + QStringLiteral(" set-up"), QStringLiteral("mark ") + Stamp(c.MarkMs));
-        Comment(text, head + QStringLiteral(" limits"),
-                l.Name + QStringLiteral("; required_lx ") + n.Text(c.RequiredLux) +
-                    QStringLiteral("; half_within_s ") + n.Text(l.HalfWithinS) +
-                    QStringLiteral("; full_within_s ") + n.Text(l.FullWithinS));
-        Comment(text, head + QStringLiteral(" figures"),
-                QStringLiteral("readings %1").arg(c.Series.size()) +
-                    QStringLiteral("; half_at_s ") + n.Text(r.HalfS) +
-                    QStringLiteral("; full_at_s ") + n.Text(r.FullS) +
-                    QStringLiteral("; resolution_ms %1").arg(r.ResolutionMs));
-        Comment(text, head + QStringLiteral(" verdict"),
-                QStringLiteral("half ") + Verdict(r.HalfMet) + QStringLiteral("; full ") +
-                    Verdict(r.FullMet));
+        comments.Add(head + QStringLiteral(" set-up"), QStringLiteral("mark ") + Stamp(c.MarkMs));
+        comments.Add(head + QStringLiteral(" limits"),
+                     l.Name + QStringLiteral("; required_lx ") + n.Text(c.RequiredLux) +
+                         QStringLiteral("; half_within_s ") + n.Text(l.HalfWithinS) +
+                         QStringLiteral("; full_within_s ") + n.Text(l.FullWithinS));
+        comments.Add(head + QStringLiteral(" figures"),
+                     QStringLiteral("readings %1").arg(c.Series.size()) +
+                         QStringLiteral("; half_at_s ") + n.Text(r.HalfS) +
+                         QStringLiteral("; full_at_s ") + n.Text(r.FullS) +
+                         QStringLiteral("; resolution_ms %1").arg(r.ResolutionMs));
+        comments.Add(head + QStringLiteral(" verdict"),
+                     QStringLiteral("half ") + CsvVerdict(r.HalfMet) + QStringLiteral("; full ") +
+                         CsvVerdict(r.FullMet));
     } else {
         // Judged as of its last reading: the file is a record after the fact.
         const int64_t now = c.Series.empty() ? c.StartMs : c.Series.back().StampMs;
         const tDurationResult r = Duration(c, now);
-        Comment(text, head + QStringLiteral(" set-up"),
-                QStringLiteral("start ") +
-                    (c.StartMs > 0 ? IsoLocalDateTime(c.StartMs) : QString()) +
-                    QStringLiteral("; interval_s ") + n.Seconds(c.IntervalMs));
-        Comment(text, head + QStringLiteral(" limits"),
-                l.Name + QStringLiteral("; required_lx ") + n.Text(c.RequiredLux) +
-                    QStringLiteral("; rated_h ") + n.Text(l.RatedHours));
-        Comment(text, head + QStringLiteral(" figures"),
-                QStringLiteral("readings %1").arg(c.Series.size()) + QStringLiteral("; run_s ") +
-                    n.Seconds(r.ElapsedMs) + QStringLiteral("; rated_s ") + n.Seconds(r.RatedMs) +
-                    QStringLiteral("; lowest_lx ") + n.Figure(r.Lowest) +
-                    QStringLiteral("; last_minute_lowest_lx ") + n.Figure(r.LastMinuteLowest));
-        Comment(text, head + QStringLiteral(" verdict"), Verdict(r.Met));
+        comments.Add(head + QStringLiteral(" set-up"),
+                     QStringLiteral("start ") +
+                         (c.StartMs > 0 ? IsoLocalDateTime(c.StartMs) : QString()) +
+                         QStringLiteral("; interval_s ") + n.Seconds(c.IntervalMs));
+        comments.Add(head + QStringLiteral(" limits"),
+                     l.Name + QStringLiteral("; required_lx ") + n.Text(c.RequiredLux) +
+                         QStringLiteral("; rated_h ") + n.Text(l.RatedHours));
+        comments.Add(head + QStringLiteral(" figures"),
+                     QStringLiteral("readings %1").arg(c.Series.size()) +
+                         QStringLiteral("; run_s ") + n.Seconds(r.ElapsedMs) +
+                         QStringLiteral("; rated_s ") + n.Seconds(r.RatedMs) +
+                         QStringLiteral("; lowest_lx ") + n.Figure(r.Lowest) +
+                         QStringLiteral("; last_minute_lowest_lx ") + n.Figure(r.LastMinuteLowest));
+        comments.Add(head + QStringLiteral(" verdict"), CsvVerdict(r.Met));
     }
 }
 
@@ -552,26 +405,19 @@ void CheckComments(QString& text, const tEmergencyCheck& c, int number, const tC
 
 QByteArray EmergencyCsvBytes(const tEmergencyDoc& doc, const tCsvStyle& style)
 {
-    const tCsvNumbers n(QChar(style.DecimalPoint));
+    const tCsvNumbers n(QChar(style.DecimalPoint), QStringLiteral("none"));
     const QChar sep(style.Separator);
     QString text = QString::fromLatin1(CsvStyleComments(style));
     const tSurveyRecord& r = doc.Record;
-    Comment(text, QStringLiteral("site"), r.Site);
-    Comment(text, QStringLiteral("room"), r.Room);
-    Comment(text, QStringLiteral("client"), r.Client);
-    Comment(text, QStringLiteral("tester"), r.Surveyor);
-    Comment(text, QStringLiteral("meter"), r.MeterModel);
-    Comment(text, QStringLiteral("meter_version"), r.MeterVersion);
-    Comment(text, QStringLiteral("meter_serial"), r.MeterSerial);
-    Comment(text, QStringLiteral("calibrated"),
-            r.CalibrationDate.isValid() ? r.CalibrationDate.toString(Qt::ISODate) : QString());
-    Comment(text, QStringLiteral("first_reading"),
-            doc.FirstStampMs() ? IsoLocalDateTime(*doc.FirstStampMs()) : QString());
-    Comment(text, QStringLiteral("last_reading"),
-            doc.LastStampMs() ? IsoLocalDateTime(*doc.LastStampMs()) : QString());
-    Comment(text, QStringLiteral("notes"), r.Notes);
+    const tCsvComments comments(text, tCommentBreaks::Mark);
+    comments.Record(r, QStringLiteral("tester"));
+    comments.Add(QStringLiteral("first_reading"),
+                 doc.FirstStampMs() ? IsoLocalDateTime(*doc.FirstStampMs()) : QString());
+    comments.Add(QStringLiteral("last_reading"),
+                 doc.LastStampMs() ? IsoLocalDateTime(*doc.LastStampMs()) : QString());
+    comments.Add(QStringLiteral("notes"), r.Notes);
     for (size_t k = 0; k < doc.Checks.size(); ++k)
-        CheckComments(text, doc.Checks[k], int(k) + 1, n);
+        CheckComments(comments, doc.Checks[k], int(k) + 1, n);
 
     text += QStringLiteral("check;kind;row;col;x_m;y_m;t_s;value;unit;date_time;utc_offset\n")
                 .replace(u';', sep);

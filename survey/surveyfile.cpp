@@ -1,6 +1,8 @@
 #include "survey/surveyfile.h"
 
 #include "common/csvfields.h"
+#include "survey/csvcomments.h"
+#include "survey/jsonfields.h"
 #include "survey/surveyfigures.h"
 
 #include <QDateTime>
@@ -8,10 +10,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
-#include <charconv>
-#include <cfloat>
-#include <cmath>
 #include <algorithm>
+#include <cfloat>
+#include <charconv>
+#include <cmath>
 #include <iterator>
 #include <set>
 
@@ -21,15 +23,9 @@ const QString kFormat = QStringLiteral("quirrel2-survey");
 const QString kMeasured = QStringLiteral("measured");
 const QString kOverload = QStringLiteral("overload");
 const QString kEmpty = QStringLiteral("empty");
-constexpr int kMaxTextLength = 1000;
 constexpr int kMaxNotesLength = 20000;
 
 const char* const kRoleNames[] = {"general", "task", "surrounding", "background"};
-
-// Below this a double rounds to a finite float. The float maximum's shortest text,
-// 3.4028235e+38, lies a little above the float maximum as a double and must read back to it;
-// from halfway to 2^128 on the float would be infinite.
-constexpr double kFloatHalfwayToInfinity = 0x1.ffffffp127;
 
 // A float as the double whose shortest text is the float's: 512.3f is written as 512.3,
 // not as 512.29998779296875, and reads back to the same float.
@@ -44,45 +40,15 @@ bool Holds(const tSurveyCell& c)
     return c.State != tSurveyCell::tState::Empty || c.DarkState != tSurveyCell::tState::Empty;
 }
 
-QJsonValue Optional(const std::optional<double>& value)
-{
-    return value ? QJsonValue(*value) : QJsonValue(QJsonValue::Null);
-}
-
 QString TimeText(int64_t ms)
 {
     return IsoLocalDateTime(ms);
 }
 
 // Reads the fields of a survey file into a survey; the first fault ends it.
-class tReader {
+class tReader : public tJsonFields<tSurveyFileResult> {
 public:
-    explicit tReader(tSurveyFileResult& result) : R(result) {}
-
-    bool Fail(tSurveyFileError error, const QString& field)
-    {
-        R.Error = error;
-        R.Field = field;
-        return false;
-    }
-
-    bool Field(const QJsonObject& o, const QString& path, const char* key, QJsonValue& v)
-    {
-        const auto it = o.constFind(QLatin1String(key));
-        if (it == o.constEnd()) return Fail(tSurveyFileError::MissingField, Path(path, key));
-        v = *it;
-        return true;
-    }
-
-    bool Number(const QJsonObject& o, const QString& path, const char* key, double& out)
-    {
-        QJsonValue v;
-        if (!Field(o, path, key, v)) return false;
-        if (!v.isDouble()) return Fail(tSurveyFileError::WrongType, Path(path, key));
-        out = v.toDouble();
-        if (!std::isfinite(out)) return Fail(tSurveyFileError::BadValue, Path(path, key));
-        return true;
-    }
+    explicit tReader(tSurveyFileResult& result) : tJsonFields(result) {}
 
     // A number that rounds to a finite float.
     bool Float(const QJsonObject& o, const QString& path, const char* key, double& exact,
@@ -92,16 +58,6 @@ public:
         if (!(std::fabs(exact) < kFloatHalfwayToInfinity))
             return Fail(tSurveyFileError::BadValue, Path(path, key));
         out = float(exact);
-        return true;
-    }
-
-    bool Integer(const QJsonObject& o, const QString& path, const char* key, int& out)
-    {
-        double d = 0;
-        if (!Number(o, path, key, d)) return false;
-        if (d != std::floor(d)) return Fail(tSurveyFileError::WrongType, Path(path, key));
-        if (std::fabs(d) > 1e9) return Fail(tSurveyFileError::BadValue, Path(path, key));
-        out = int(d);
         return true;
     }
 
@@ -116,35 +72,6 @@ public:
         }
         double d = 0;
         return Number(o, path, key, d) && (out = d, true);
-    }
-
-    bool Text(const QJsonObject& o, const QString& path, const char* key, QString& out,
-              qsizetype longest = kMaxTextLength)
-    {
-        QJsonValue v;
-        if (!Field(o, path, key, v)) return false;
-        if (!v.isString()) return Fail(tSurveyFileError::WrongType, Path(path, key));
-        out = v.toString();
-        if (out.size() > longest) return Fail(tSurveyFileError::BadValue, Path(path, key));
-        return true;
-    }
-
-    bool Object(const QJsonObject& o, const QString& path, const char* key, QJsonObject& out)
-    {
-        QJsonValue v;
-        if (!Field(o, path, key, v)) return false;
-        if (!v.isObject()) return Fail(tSurveyFileError::WrongType, Path(path, key));
-        out = v.toObject();
-        return true;
-    }
-
-    bool Bool(const QJsonObject& o, const QString& path, const char* key, bool& out)
-    {
-        QJsonValue v;
-        if (!Field(o, path, key, v)) return false;
-        if (!v.isBool()) return Fail(tSurveyFileError::WrongType, Path(path, key));
-        out = v.toBool();
-        return true;
     }
 
     // An optional number within the check's range.
@@ -176,11 +103,6 @@ public:
         return true;
     }
 
-    static QString Path(const QString& path, const char* key)
-    {
-        return path.isEmpty() ? QLatin1String(key) : path + u'.' + QLatin1String(key);
-    }
-
     bool Read(const QJsonObject& root);
     bool ReadArea(const QJsonObject& o, const QString& path, int version, tSurvey& area);
     bool ReadSetup(const QJsonObject& o, const QString& path, int version, tSurveySetup& setup);
@@ -188,13 +110,9 @@ public:
                   std::set<int>& seen);
     bool ReadDark(const QJsonObject& cell, const QString& path, tSurveyCell& out);
     bool ReadRecord(const QJsonObject& o, const QString& path, tSurveyRecord& record);
-
-private:
-    tSurveyFileResult& R;
 };
 
-bool tReader::ReadSetup(const QJsonObject& o, const QString& path, int version,
-                        tSurveySetup& s)
+bool tReader::ReadSetup(const QJsonObject& o, const QString& path, int version, tSurveySetup& s)
 {
     const QString& p = path;
     if (!Text(o, p, "name", s.Name)) return false;
@@ -333,10 +251,8 @@ bool tReader::ReadArea(const QJsonObject& o, const QString& path, int version, t
     tSurvey survey(setup);
 
     const QString cellsPath = Path(path, "cells");
-    QJsonValue cells;
-    if (!Field(o, path, "cells", cells)) return false;
-    if (!cells.isArray()) return Fail(tSurveyFileError::WrongType, cellsPath);
-    const QJsonArray list = cells.toArray();
+    QJsonArray list;
+    if (!Array(o, path, "cells", list)) return false;
     if (list.size() > survey.CellCount()) return Fail(tSurveyFileError::GridMismatch, cellsPath);
     std::set<int> seen;
     for (qsizetype i = 0; i < list.size(); ++i) {
@@ -374,14 +290,9 @@ bool tReader::ReadArea(const QJsonObject& o, const QString& path, int version, t
 
 bool tReader::Read(const QJsonObject& root)
 {
-    const auto formatField = root.constFind(QStringLiteral("format"));
-    if (formatField == root.constEnd() || formatField->toString() != kFormat)
-        return Fail(tSurveyFileError::NotSurvey, QStringLiteral("format"));
     int version = 0;
-    if (!Integer(root, {}, "version", version)) return false;
-    if (version > kSurveyFileVersion)
-        return Fail(tSurveyFileError::NewerVersion, QString::number(version));
-    if (version < 1) return Fail(tSurveyFileError::BadValue, QStringLiteral("version"));
+    if (!Version(root, kFormat, tSurveyFileError::NotSurvey, kSurveyFileVersion, version))
+        return false;
     R.Version = version;
 
     tSurveyDoc doc;
@@ -401,10 +312,8 @@ bool tReader::Read(const QJsonObject& root)
     QJsonObject record;
     if (!Object(root, {}, "record", record)) return false;
     if (!ReadRecord(record, QStringLiteral("record"), doc.Record)) return false;
-    QJsonValue areas;
-    if (!Field(root, {}, "areas", areas)) return false;
-    if (!areas.isArray()) return Fail(tSurveyFileError::WrongType, QStringLiteral("areas"));
-    const QJsonArray list = areas.toArray();
+    QJsonArray list;
+    if (!Array(root, {}, "areas", list)) return false;
     if (list.isEmpty() || list.size() > kMaxSurveyAreas)
         return Fail(tSurveyFileError::BadValue, QStringLiteral("areas"));
     std::vector<tSurvey> read;
@@ -437,22 +346,21 @@ QJsonObject CellObject(const tSurvey& survey, int index, const tSurveyCell& c)
     };
     QJsonValue dark(QJsonValue::Null);
     if (c.DarkState != tSurveyCell::tState::Empty) {
-        dark = QJsonObject{
-            {QStringLiteral("state"), state(c.DarkState)},
-            {QStringLiteral("value"), c.HasDark() ? QJsonValue(ShortestDouble(c.DarkValue))
-                                                  : QJsonValue(QJsonValue::Null)},
-            {QStringLiteral("time"), TimeText(c.DarkStampMs)}};
+        dark = QJsonObject{{QStringLiteral("state"), state(c.DarkState)},
+                           {QStringLiteral("value"), c.HasDark()
+                                                         ? QJsonValue(ShortestDouble(c.DarkValue))
+                                                         : QJsonValue(QJsonValue::Null)},
+                           {QStringLiteral("time"), TimeText(c.DarkStampMs)}};
     }
-    return QJsonObject{
-        {QStringLiteral("row"), survey.RowOf(index) + 1},
-        {QStringLiteral("column"), survey.ColumnOf(index) + 1},
-        {QStringLiteral("state"), state(c.State)},
-        {QStringLiteral("value"),
-         c.HasValue() ? QJsonValue(ShortestDouble(c.Value)) : QJsonValue(QJsonValue::Null)},
-        {QStringLiteral("unit"), SurveyUnitName(c.Unit)},
-        {QStringLiteral("factor"), ShortestDouble(c.Factor)},
-        {QStringLiteral("time"), TimeText(c.StampMs)},
-        {QStringLiteral("dark"), dark}};
+    return QJsonObject{{QStringLiteral("row"), survey.RowOf(index) + 1},
+                       {QStringLiteral("column"), survey.ColumnOf(index) + 1},
+                       {QStringLiteral("state"), state(c.State)},
+                       {QStringLiteral("value"), c.HasValue() ? QJsonValue(ShortestDouble(c.Value))
+                                                              : QJsonValue(QJsonValue::Null)},
+                       {QStringLiteral("unit"), SurveyUnitName(c.Unit)},
+                       {QStringLiteral("factor"), ShortestDouble(c.Factor)},
+                       {QStringLiteral("time"), TimeText(c.StampMs)},
+                       {QStringLiteral("dark"), dark}};
 }
 
 QJsonObject AreaObject(const tSurvey& survey)
@@ -469,13 +377,13 @@ QJsonObject AreaObject(const tSurvey& survey)
     o.insert(QStringLiteral("length_m"), s.Length);
     o.insert(QStringLiteral("width_m"), s.Width);
     o.insert(QStringLiteral("band_m"), s.Band);
-    o.insert(QStringLiteral("required_average"), Optional(s.RequiredMean));
-    o.insert(QStringLiteral("required_u0"), Optional(s.RequiredU0));
-    o.insert(QStringLiteral("maintenance_factor"), Optional(s.MaintenanceFactor));
+    o.insert(QStringLiteral("required_average"), OptionalJson(s.RequiredMean));
+    o.insert(QStringLiteral("required_u0"), OptionalJson(s.RequiredU0));
+    o.insert(QStringLiteral("maintenance_factor"), OptionalJson(s.MaintenanceFactor));
     o.insert(QStringLiteral("unit"), SurveyUnitName(s.Unit));
     o.insert(QStringLiteral("subtract_daylight"), s.SubtractDaylight);
-    o.insert(QStringLiteral("pass"), survey.Pass() == tSurveyPass::Dark ? QStringLiteral("dark")
-                                                                        : QStringLiteral("lit"));
+    o.insert(QStringLiteral("pass"),
+             survey.Pass() == tSurveyPass::Dark ? QStringLiteral("dark") : QStringLiteral("lit"));
     if (survey.Current() < 0) {
         o.insert(QStringLiteral("current"), QJsonValue(QJsonValue::Null));
     } else {
@@ -494,27 +402,26 @@ QJsonObject AreaObject(const tSurvey& survey)
 
 QJsonObject RecordObject(const tSurveyRecord& r)
 {
-    return QJsonObject{
-        {QStringLiteral("site"), r.Site},
-        {QStringLiteral("room"), r.Room},
-        {QStringLiteral("client"), r.Client},
-        {QStringLiteral("surveyor"), r.Surveyor},
-        {QStringLiteral("meter"),
-         QJsonObject{{QStringLiteral("model"), r.MeterModel},
-                     {QStringLiteral("version"), r.MeterVersion},
-                     {QStringLiteral("serial"), r.MeterSerial},
-                     {QStringLiteral("calibrated"),
-                      r.CalibrationDate.isValid()
-                          ? QJsonValue(r.CalibrationDate.toString(Qt::ISODate))
-                          : QJsonValue(QJsonValue::Null)}}},
-        {QStringLiteral("height_m"), Optional(r.HeightM)},
-        {QStringLiteral("temperature_c"), Optional(r.TemperatureC)},
-        {QStringLiteral("mains_v"), Optional(r.MainsVoltageV)},
-        {QStringLiteral("burn_in_h"), Optional(r.BurnInHours)},
-        {QStringLiteral("warm_up_min"), Optional(r.WarmUpMinutes)},
-        {QStringLiteral("daylight_excluded"), r.DaylightExcluded},
-        {QStringLiteral("north_deg"), Optional(r.NorthDeg)},
-        {QStringLiteral("notes"), r.Notes}};
+    return QJsonObject{{QStringLiteral("site"), r.Site},
+                       {QStringLiteral("room"), r.Room},
+                       {QStringLiteral("client"), r.Client},
+                       {QStringLiteral("surveyor"), r.Surveyor},
+                       {QStringLiteral("meter"),
+                        QJsonObject{{QStringLiteral("model"), r.MeterModel},
+                                    {QStringLiteral("version"), r.MeterVersion},
+                                    {QStringLiteral("serial"), r.MeterSerial},
+                                    {QStringLiteral("calibrated"),
+                                     r.CalibrationDate.isValid()
+                                         ? QJsonValue(r.CalibrationDate.toString(Qt::ISODate))
+                                         : QJsonValue(QJsonValue::Null)}}},
+                       {QStringLiteral("height_m"), OptionalJson(r.HeightM)},
+                       {QStringLiteral("temperature_c"), OptionalJson(r.TemperatureC)},
+                       {QStringLiteral("mains_v"), OptionalJson(r.MainsVoltageV)},
+                       {QStringLiteral("burn_in_h"), OptionalJson(r.BurnInHours)},
+                       {QStringLiteral("warm_up_min"), OptionalJson(r.WarmUpMinutes)},
+                       {QStringLiteral("daylight_excluded"), r.DaylightExcluded},
+                       {QStringLiteral("north_deg"), OptionalJson(r.NorthDeg)},
+                       {QStringLiteral("notes"), r.Notes}};
 }
 
 } // namespace
@@ -582,7 +489,8 @@ QByteArray SurveyFileBytes(const tSurveyDoc& survey)
     root.insert(QStringLiteral("version"), kSurveyFileVersion);
     root.insert(QStringLiteral("record"), RecordObject(survey.Record));
     QJsonArray areas;
-    for (const tSurvey& area : survey.Areas()) areas.append(AreaObject(area));
+    for (const tSurvey& area : survey.Areas())
+        areas.append(AreaObject(area));
     root.insert(QStringLiteral("areas"), areas);
     root.insert(QStringLiteral("active_area"), survey.Active() + 1);
     return QJsonDocument(root).toJson(QJsonDocument::Indented);
@@ -591,18 +499,10 @@ QByteArray SurveyFileBytes(const tSurveyDoc& survey)
 tSurveyFileResult ReadSurveyFile(const QByteArray& bytes)
 {
     tSurveyFileResult result;
-    if (bytes.size() > kMaxSurveyFileBytes) {
-        result.Error = tSurveyFileError::TooLarge;
-        return result;
-    }
-    QJsonParseError parse;
-    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &parse);
-    if (parse.error != QJsonParseError::NoError || !doc.isObject()) {
-        result.Error = tSurveyFileError::NotJson;
-        return result;
-    }
+    QJsonObject root;
+    if (!JsonFileRoot(bytes, kMaxSurveyFileBytes, result, root)) return result;
     tReader reader(result);
-    if (!reader.Read(doc.object())) result.Survey = tSurveyDoc();
+    if (!reader.Read(root)) result.Survey = tSurveyDoc();
     return result;
 }
 
@@ -619,98 +519,54 @@ double CellCentreM(int index, double spacing)
     return std::isfinite(rounded) ? rounded : centre;
 }
 
-namespace {
-
-// A comment line: "# key: value", on one line whatever the value holds.
-void Comment(QString& text, const QString& key, const QString& value)
-{
-    text += QStringLiteral("# ") + key + QStringLiteral(": ") + value.simplified() + u'\n';
-}
-
-QString Verdict(const std::optional<bool>& met)
-{
-    return !met ? QStringLiteral("none") : *met ? QStringLiteral("met") : QStringLiteral("not met");
-}
-
-// The numbers of one file, with its decimal sign.
-class tCsvNumbers {
-public:
-    explicit tCsvNumbers(QChar decimalPoint) : FPoint(decimalPoint) {}
-    QString Text(double value) const { return ShortestNumber(value, FPoint); }
-    QString Text(const std::optional<double>& value) const
-    {
-        return value ? Text(*value) : QString();
-    }
-    // A figure to the precision of the readings it comes from (floats), not the double's
-    // noise.
-    QString Figure(double value) const { return ShortestNumber(float(value), FPoint); }
-    QString Figure(const std::optional<double>& value) const
-    {
-        return value ? Figure(*value) : QString();
-    }
-
-private:
-    const QChar FPoint;
-};
-
-} // namespace
-
 QByteArray SurveyCsvBytes(const tSurveyDoc& survey, const tCsvStyle& style)
 {
     const tCsvNumbers n(QChar(style.DecimalPoint));
     const QChar separator(style.Separator);
     QString text = QString::fromLatin1(CsvStyleComments(style));
     const tSurveyRecord& r = survey.Record;
-    Comment(text, QStringLiteral("site"), r.Site);
-    Comment(text, QStringLiteral("room"), r.Room);
-    Comment(text, QStringLiteral("client"), r.Client);
-    Comment(text, QStringLiteral("surveyor"), r.Surveyor);
-    Comment(text, QStringLiteral("meter"), r.MeterModel);
-    Comment(text, QStringLiteral("meter_version"), r.MeterVersion);
-    Comment(text, QStringLiteral("meter_serial"), r.MeterSerial);
-    Comment(text, QStringLiteral("calibrated"),
-            r.CalibrationDate.isValid() ? r.CalibrationDate.toString(Qt::ISODate) : QString());
-    Comment(text, QStringLiteral("height_m"), n.Text(r.HeightM));
-    Comment(text, QStringLiteral("temperature_c"), n.Text(r.TemperatureC));
-    Comment(text, QStringLiteral("mains_v"), n.Text(r.MainsVoltageV));
-    Comment(text, QStringLiteral("burn_in_h"), n.Text(r.BurnInHours));
-    Comment(text, QStringLiteral("warm_up_min"), n.Text(r.WarmUpMinutes));
-    Comment(text, QStringLiteral("daylight_excluded"),
-            r.DaylightExcluded ? QStringLiteral("yes") : QStringLiteral("no"));
-    Comment(text, QStringLiteral("first_point"),
-            survey.FirstStampMs() ? IsoLocalDateTime(*survey.FirstStampMs()) : QString());
-    Comment(text, QStringLiteral("last_point"),
-            survey.LastStampMs() ? IsoLocalDateTime(*survey.LastStampMs()) : QString());
-    Comment(text, QStringLiteral("notes"), r.Notes);
+    const tCsvComments comments(text, tCommentBreaks::Fold);
+    comments.Record(r, QStringLiteral("surveyor"));
+    comments.Add(QStringLiteral("height_m"), n.Text(r.HeightM));
+    comments.Add(QStringLiteral("temperature_c"), n.Text(r.TemperatureC));
+    comments.Add(QStringLiteral("mains_v"), n.Text(r.MainsVoltageV));
+    comments.Add(QStringLiteral("burn_in_h"), n.Text(r.BurnInHours));
+    comments.Add(QStringLiteral("warm_up_min"), n.Text(r.WarmUpMinutes));
+    comments.Add(QStringLiteral("daylight_excluded"),
+                 r.DaylightExcluded ? QStringLiteral("yes") : QStringLiteral("no"));
+    comments.Add(QStringLiteral("first_point"),
+                 survey.FirstStampMs() ? IsoLocalDateTime(*survey.FirstStampMs()) : QString());
+    comments.Add(QStringLiteral("last_point"),
+                 survey.LastStampMs() ? IsoLocalDateTime(*survey.LastStampMs()) : QString());
+    comments.Add(QStringLiteral("notes"), r.Notes);
     for (int a = 0; a < survey.AreaCount(); ++a) {
         const tSurvey& area = survey.Area(a);
         const tSurveySetup& s = area.Setup();
         const tSurveyFigures f = SurveyFigures(area);
         const QString number = QString::number(a + 1);
-        Comment(text, QStringLiteral("area ") + number,
-                s.Name + QStringLiteral("; role ") + QLatin1String(kRoleNames[int(s.Role)]) +
-                    QStringLiteral("; grid %1 x %2").arg(s.Columns).arg(s.Rows) +
-                    QStringLiteral("; daylight ") +
-                    (s.SubtractDaylight ? QStringLiteral("subtracted") : QStringLiteral("no")));
-        Comment(text, QStringLiteral("area ") + number + QStringLiteral(" required"),
-                QStringLiteral("average ") + n.Text(s.RequiredMean) +
-                    QStringLiteral("; u0 ") + n.Text(s.RequiredU0) +
-                    QStringLiteral("; maintenance factor ") +
-                    (s.MaintenanceFactor ? n.Text(*s.MaintenanceFactor)
-                                         : QStringLiteral("none (maintained)")) +
-                    QStringLiteral("; judged against ") + n.Text(f.TargetMean));
-        Comment(text, QStringLiteral("area ") + number + QStringLiteral(" figures"),
-                QStringLiteral("measured %1 of %2").arg(f.Measured).arg(f.Total) +
-                    (f.Measured > 0
-                         ? QStringLiteral("; average ") + n.Figure(f.Mean) +
-                               QStringLiteral("; min ") + n.Figure(f.Min) +
-                               QStringLiteral("; max ") + n.Figure(f.Max) +
-                               QStringLiteral("; u0 ") + n.Figure(f.U0) +
-                               QStringLiteral("; ud ") + n.Figure(f.Ud)
-                         : QString()));
-        Comment(text, QStringLiteral("area ") + number + QStringLiteral(" verdict"),
-                QStringLiteral("average ") + Verdict(f.MeanMet) + QStringLiteral("; u0 ") +
-                    Verdict(f.U0Met));
+        comments.Add(
+            QStringLiteral("area ") + number,
+            s.Name + QStringLiteral("; role ") + QLatin1String(kRoleNames[int(s.Role)]) +
+                QStringLiteral("; grid %1 x %2").arg(s.Columns).arg(s.Rows) +
+                QStringLiteral("; daylight ") +
+                (s.SubtractDaylight ? QStringLiteral("subtracted") : QStringLiteral("no")));
+        comments.Add(QStringLiteral("area ") + number + QStringLiteral(" required"),
+                     QStringLiteral("average ") + n.Text(s.RequiredMean) + QStringLiteral("; u0 ") +
+                         n.Text(s.RequiredU0) + QStringLiteral("; maintenance factor ") +
+                         (s.MaintenanceFactor ? n.Text(*s.MaintenanceFactor)
+                                              : QStringLiteral("none (maintained)")) +
+                         QStringLiteral("; judged against ") + n.Text(f.TargetMean));
+        comments.Add(QStringLiteral("area ") + number + QStringLiteral(" figures"),
+                     QStringLiteral("measured %1 of %2").arg(f.Measured).arg(f.Total) +
+                         (f.Measured > 0 ? QStringLiteral("; average ") + n.Figure(f.Mean) +
+                                               QStringLiteral("; min ") + n.Figure(f.Min) +
+                                               QStringLiteral("; max ") + n.Figure(f.Max) +
+                                               QStringLiteral("; u0 ") + n.Figure(f.U0) +
+                                               QStringLiteral("; ud ") + n.Figure(f.Ud)
+                                         : QString()));
+        comments.Add(QStringLiteral("area ") + number + QStringLiteral(" verdict"),
+                     QStringLiteral("average ") + CsvVerdict(f.MeanMet) + QStringLiteral("; u0 ") +
+                         CsvVerdict(f.U0Met));
     }
     text += QStringLiteral("row;col;x_m;y_m;value;unit;date_time;utc_offset;area;lit;dark\n")
                 .replace(u';', separator);
@@ -723,8 +579,8 @@ QByteArray SurveyCsvBytes(const tSurveyDoc& survey, const tCsvStyle& style)
             if (!c.HasValue() || !value) continue;
             const int row = area.RowOf(i);
             const int column = area.ColumnOf(i);
-            text += QString::number(row + 1) + separator + QString::number(column + 1) +
-                    separator + n.Text(s.Band + CellCentreM(column, s.SpacingX)) + separator +
+            text += QString::number(row + 1) + separator + QString::number(column + 1) + separator +
+                    n.Text(s.Band + CellCentreM(column, s.SpacingX)) + separator +
                     n.Text(s.Band + CellCentreM(row, s.SpacingY)) + separator +
                     (s.SubtractDaylight ? n.Figure(*value) : n.Figure(double(c.Value))) +
                     separator + CsvField(SurveyUnitName(c.Unit), separator) + separator +
