@@ -1,4 +1,4 @@
-// The parts the survey's and the emergency record's CSV files share: the comment lines
+// What the survey's and the emergency record's CSV files share: the comment lines
 // ("# key: value") that head them, the record's among them, and their numbers with the
 // file's decimal sign.
 #pragma once
