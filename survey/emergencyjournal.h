@@ -29,19 +29,15 @@
 // under a name of its own, never written over; a file of a newer format is left alone.
 #pragma once
 
+#include "survey/docjournal.h"
 #include "survey/emergency.h"
 
 #include <QByteArray>
-#include <QFile>
-#include <QObject>
 #include <QString>
-#include <cstdint>
-#include <memory>
+#include <cstddef>
 #include <optional>
-
-class tBackgroundSync;
-
-class QTimer;
+#include <utility>
+#include <vector>
 
 constexpr int kEmergencyJournalFormat = 1;
 
@@ -72,62 +68,26 @@ enum class tEmergencyJournalState {
     Newer    // a newer program's journal lies there: left alone, nothing written
 };
 
-class tEmergencyJournal : public QObject {
+// Path(), FailReason(), AsidePath(), Follow(record), MarkSaved(), Discard(), Sync() and the
+// Failed and Resumed signals come from the journals' common part (survey/docjournal.h). After
+// every change Follow writes a new grid point or timed reading as a line of its own, anything
+// else as the whole record.
+class tEmergencyJournal : public tDocJournalOf<tEmergencyDoc> {
     Q_OBJECT
 public:
     // An empty path: Off, nothing is read or written.
     explicit tEmergencyJournal(const QString& path, QObject* parent = nullptr);
-    ~tEmergencyJournal() override;
 
-    QString Path() const { return FPath; }
     tEmergencyJournalState State() const;
-    // The system's text of the last failure, while Failing.
-    QString FailReason() const { return FFailReason; }
     // What the previous run left in the file (read when the journal was made).
     const tEmergencyJournalLeft& Left() const { return FLeft; }
-    // Where the damaged file left was set aside, once it was; empty before and when sound.
-    QString AsidePath() const { return FAside; }
-
-    // After every change: what changed since the last call is written (a new grid point or
-    // timed reading as a line of its own, anything else as the whole record). The first call
-    // starts a new file (a damaged one left is set aside first).
-    void Follow(const tEmergencyDoc& doc);
-    // The record as last followed was saved.
-    void MarkSaved();
-    // The user decided about the record (closed it, or refused it at the start): the file
-    // goes; a damaged one left is set aside instead. The next Follow starts a new file.
-    void Discard();
-    // Waits for the disk (at the end, and when the program is ended by a signal).
-    void Sync();
-
-signals:
-    // Writing failed (the text says why); retried until it works again.
-    void Failed(const QString& reason);
-    // Writing works again: the file holds the record as last followed.
-    void Resumed();
 
 private:
-    void Retry();
-    bool Rewrite(const tEmergencyDoc& doc);
-    bool Append(const QByteArray& bytes);
-    bool SetAsideLeft();
-    void Fail(const QString& reason);
-    void Close();
+    QByteArray DocLine(const tEmergencyDoc& doc, int generation) const override;
+    bool Same(const tEmergencyDoc& a, const tEmergencyDoc& b) const override;
+    bool Changes(const tEmergencyDoc& was, const tEmergencyDoc& now, QByteArray& lines) override;
+    void Take(tEmergencyDoc& was, const tEmergencyDoc& now) override;
 
-    QString FPath;
     tEmergencyJournalLeft FLeft;
-    bool FLeftPending = false; // the file left is still there, undecided
-    QString FAside;
-    QFile FFile;
-    std::optional<tEmergencyDoc> FWritten; // the record as the file holds it
-    std::optional<tEmergencyDoc> FWanted;  // the record as last followed, while Failing
-    int FGeneration = 0;
-    bool FSaved = false;    // the file's last mark covers FWritten
-    bool FSavedDue = false; // a mark is owed once the retry succeeds
-    qint64 FSize = 0;       // bytes of whole lines in the file
-    qint64 FDocSize = 0;    // bytes of its last "doc" line
-    bool FBroken = false;
-    QString FFailReason;
-    QTimer* FRetryTimer = nullptr;
-    std::unique_ptr<tBackgroundSync> FSyncer;
+    std::vector<std::pair<size_t, int>> FChangedPoints; // check, index: the last Changes' points
 };

@@ -28,27 +28,22 @@
 // aside under a name of its own, never written over; a file of a newer format is left alone.
 #pragma once
 
+#include "survey/docjournal.h"
 #include "survey/surveydoc.h"
 
 #include <QByteArray>
-#include <QFile>
-#include <QObject>
 #include <QString>
-#include <cstdint>
-#include <memory>
 #include <optional>
-
-class tBackgroundSync;
-
-class QTimer;
+#include <utility>
+#include <vector>
 
 constexpr int kSurveyJournalFormat = 1;
 
 // What a journal file holds.
 struct tSurveyJournalLeft {
     std::optional<tSurveyDoc> Survey; // the survey as last written; none without a sound "doc"
-    int Unreadable = 0;   // damaged lines (and cell lines of a damaged survey line): skipped
-    bool Newer = false;   // written by a newer format: nothing was read
+    int Unreadable = 0; // damaged lines (and cell lines of a damaged survey line): skipped
+    bool Newer = false; // written by a newer format: nothing was read
     // Something changed after the last saved mark (or nothing was ever saved) and the survey
     // holds a reading: the user has not decided about it.
     bool Unsaved = false;
@@ -68,62 +63,24 @@ enum class tSurveyJournalState {
     Newer    // a newer program's journal lies there: left alone, nothing written
 };
 
-class tSurveyJournal : public QObject {
+// Path(), FailReason(), AsidePath(), Follow(survey), MarkSaved(), Discard(), Sync() and the
+// Failed and Resumed signals come from the journals' common part (survey/docjournal.h).
+class tSurveyJournal : public tDocJournalOf<tSurveyDoc> {
     Q_OBJECT
 public:
     // An empty path: Off, nothing is read or written.
     explicit tSurveyJournal(const QString& path, QObject* parent = nullptr);
-    ~tSurveyJournal() override;
 
-    QString Path() const { return FPath; }
     tSurveyJournalState State() const;
-    // The system's text of the last failure, while Failing.
-    QString FailReason() const { return FFailReason; }
     // What the previous run left in the file (read when the journal was made).
     const tSurveyJournalLeft& Left() const { return FLeft; }
-    // Where the damaged file left was set aside, once it was; empty before and when sound.
-    QString AsidePath() const { return FAside; }
-
-    // The file follows the survey: what changed since the last call is written. The first
-    // call starts a new file (a damaged one left is set aside first).
-    void Follow(const tSurveyDoc& doc);
-    // The survey as last followed was saved.
-    void MarkSaved();
-    // The user decided about the survey (closed it, or refused it at the start): the file
-    // goes; a damaged one left is set aside instead. The next Follow starts a new file.
-    void Discard();
-    // Waits for the disk (at the end, and when the program is ended by a signal).
-    void Sync();
-
-signals:
-    // Writing failed (the text says why); retried until it works again.
-    void Failed(const QString& reason);
-    // Writing works again: the file holds the survey as last followed.
-    void Resumed();
 
 private:
-    void Retry();
-    bool Rewrite(const tSurveyDoc& doc);
-    bool Append(const QByteArray& bytes);
-    bool SetAsideLeft();
-    void Fail(const QString& reason);
-    void Recover();
-    void Close();
+    QByteArray DocLine(const tSurveyDoc& doc, int generation) const override;
+    bool Same(const tSurveyDoc& a, const tSurveyDoc& b) const override { return a == b; }
+    bool Changes(const tSurveyDoc& was, const tSurveyDoc& now, QByteArray& lines) override;
+    void Take(tSurveyDoc& was, const tSurveyDoc& now) override;
 
-    QString FPath;
     tSurveyJournalLeft FLeft;
-    bool FLeftPending = false; // the file left is still there, undecided
-    QString FAside;
-    QFile FFile;
-    std::optional<tSurveyDoc> FWritten; // the survey as the file holds it
-    std::optional<tSurveyDoc> FWanted;  // the survey as last followed, while Failing
-    int FGeneration = 0;
-    bool FSaved = false;     // the file's last mark covers FWritten
-    bool FSavedDue = false;  // a mark is owed once the retry succeeds
-    qint64 FSize = 0;        // bytes of whole lines in the file
-    qint64 FDocSize = 0;     // bytes of its last "doc" line
-    bool FBroken = false;
-    QString FFailReason;
-    QTimer* FRetryTimer = nullptr;
-    std::unique_ptr<tBackgroundSync> FSyncer;
+    std::vector<std::pair<int, int>> FChangedCells; // area, index: the last Changes' cells
 };
