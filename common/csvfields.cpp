@@ -324,12 +324,17 @@ tCsvStyle CsvStyleOf(tCsvConvention convention, QChar languagePoint)
     return languagePoint == u',' ? tCsvStyle{';', ','} : tCsvStyle{',', '.'};
 }
 
-QString SheetDateTime(int64_t msSinceEpoch, const tCsvStyle& style)
+QString SheetDateTime(tLocalTimes& times, int64_t msSinceEpoch, const tCsvStyle& style)
 {
     char text[tLocalTimes::kIsoChars + 1];
-    tLocalTimes times;
     const char* const end = times.Sheet(text, msSinceEpoch, style.Separator, style.DecimalPoint);
     return QString::fromUtf8(text, int(end - text));
+}
+
+QString SheetDateTime(int64_t msSinceEpoch, const tCsvStyle& style)
+{
+    tLocalTimes times;
+    return SheetDateTime(times, msSinceEpoch, style);
 }
 
 QByteArray CsvStyleComments(const tCsvStyle& style)

@@ -256,5 +256,8 @@ private:
     char FClock[8] = {};
 };
 
+// SheetDateTime with the zone lookups of times: for a file of many rows, one object for all.
+QString SheetDateTime(tLocalTimes& times, int64_t msSinceEpoch, const tCsvStyle& style);
+
 // "lx", "fc", "cd/m²", "fL"; empty for an unknown code.
 QString UnitSymbol(uint8_t unitCode);

@@ -424,6 +424,7 @@ QByteArray EmergencyCsvBytes(const tEmergencyDoc& doc, const tCsvStyle& style)
     const auto value = [&n](bool overload, float v) {
         return overload ? QStringLiteral("overload") : n.Figure(double(v));
     };
+    tLocalTimes times; // one zone lookup per run of equal offsets, not one per row
     for (size_t k = 0; k < doc.Checks.size(); ++k) {
         const tEmergencyCheck& c = doc.Checks[k];
         const QString head =
@@ -440,7 +441,7 @@ QByteArray EmergencyCsvBytes(const tEmergencyDoc& doc, const tCsvStyle& style)
                         n.Text(s.Band + CellCentreM(row, s.SpacingY)) + sep + sep +
                         value(!cell.HasValue(), cell.Value) + sep +
                         CsvField(SurveyUnitName(cell.Unit), sep) + sep +
-                        SheetDateTime(cell.StampMs, style) + u'\n';
+                        SheetDateTime(times, cell.StampMs, style) + u'\n';
             }
             continue;
         }
@@ -452,7 +453,7 @@ QByteArray EmergencyCsvBytes(const tEmergencyDoc& doc, const tCsvStyle& style)
             text += head + sep + sep + sep + sep +
                     (zero ? n.Seconds(t.StampMs - *zero) : QString()) + sep +
                     value(t.Overload, t.Value) + sep + CsvField(SurveyUnitName(t.Unit), sep) + sep +
-                    SheetDateTime(t.StampMs, style) + u'\n';
+                    SheetDateTime(times, t.StampMs, style) + u'\n';
         }
     }
     return text.toUtf8();

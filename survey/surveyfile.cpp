@@ -570,6 +570,7 @@ QByteArray SurveyCsvBytes(const tSurveyDoc& survey, const tCsvStyle& style)
     }
     text += QStringLiteral("row;col;x_m;y_m;value;unit;date_time;utc_offset;area;lit;dark\n")
                 .replace(u';', separator);
+    tLocalTimes times; // one zone lookup per run of equal offsets, not one per row
     for (int a = 0; a < survey.AreaCount(); ++a) {
         const tSurvey& area = survey.Area(a);
         const tSurveySetup& s = area.Setup();
@@ -584,7 +585,7 @@ QByteArray SurveyCsvBytes(const tSurveyDoc& survey, const tCsvStyle& style)
                     n.Text(s.Band + CellCentreM(row, s.SpacingY)) + separator +
                     (s.SubtractDaylight ? n.Figure(*value) : n.Figure(double(c.Value))) +
                     separator + CsvField(SurveyUnitName(c.Unit), separator) + separator +
-                    SheetDateTime(c.StampMs, style) + separator + QString::number(a + 1) +
+                    SheetDateTime(times, c.StampMs, style) + separator + QString::number(a + 1) +
                     separator + n.Figure(double(c.Value)) + separator +
                     (c.HasDark() ? n.Figure(double(c.DarkValue)) : QString()) + u'\n';
         }

@@ -235,10 +235,10 @@ bool EditSettings(float& factor, int32_t& intervalChoice, double& freeInterval, 
 {
     TSettingsForm form(parent);
     form.SetValues(factor, intervalChoice, freeInterval);
-    form.SetCsvConvention(CsvConventionSetting());
+    const tCsvConvention convention = CsvConventionSetting();
+    form.SetCsvConvention(convention);
     if (form.exec() != QDialog::Accepted) return false;
-    if (form.CsvConvention() != CsvConventionSetting())
-        SetCsvConventionSetting(form.CsvConvention());
+    if (form.CsvConvention() != convention) SetCsvConventionSetting(form.CsvConvention());
     factor = form.Factor();
     intervalChoice = form.IntervalChoice();
     freeInterval = form.FreeInterval();

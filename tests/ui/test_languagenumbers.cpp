@@ -27,7 +27,7 @@ tMeasList TwoReadings()
 }
 
 const tCsvContext kContext{QStringLiteral("2.10"), QStringLiteral("ZENTA-Monitor"),
-                           QStringLiteral("VER 1.07"), 1.0f, 5000};
+                           QStringLiteral("VER 1.07"), 1.0f, 5000, 0, tCsvStyle{}};
 
 } // namespace
 
