@@ -184,33 +184,20 @@ QString FileError(const tEmergencyFileResult& r)
 QString ChooseEmergencyFile(QWidget* parent, tEmergencyFileKind kind, bool save)
 {
     static QString last;
-    QFileDialog dialog(parent);
-    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-    QString suffix;
+    tFileType type;
     switch (kind) {
     case tEmergencyFileKind::Doc:
-        suffix = QStringLiteral("q2emergency");
-        dialog.setNameFilter(Msg("emergFilterMsg", QStringLiteral("Notbeleuchtungsprüfung")) +
-                             QStringLiteral(" (*.q2emergency)"));
+        type = {Msg("emergFilterMsg", QString::fromUtf8("Notbeleuchtungsprüfung")),
+                QStringLiteral("q2emergency")};
         break;
     case tEmergencyFileKind::Csv:
-        suffix = QStringLiteral("csv");
-        dialog.setNameFilter(Msg("surveyCsvFilterMsg", QStringLiteral("CSV-Dateien")) +
-                             QStringLiteral(" (*.csv)"));
+        type = {Msg("surveyCsvFilterMsg", QStringLiteral("CSV-Dateien")), QStringLiteral("csv")};
         break;
     case tEmergencyFileKind::Pdf:
-        suffix = QStringLiteral("pdf");
-        dialog.setNameFilter(Msg("surveyPdfFilterMsg", QStringLiteral("PDF-Dateien")) +
-                             QStringLiteral(" (*.pdf)"));
+        type = {Msg("surveyPdfFilterMsg", QStringLiteral("PDF-Dateien")), QStringLiteral("pdf")};
         break;
     }
-    dialog.setDefaultSuffix(suffix);
-    if (!last.isEmpty()) dialog.setDirectory(last);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
-    const QString chosen = dialog.selectedFiles().first();
-    last = QFileInfo(chosen).absolutePath();
-    return chosen;
+    return ChooseFileOfTypes(parent, save, {type}, last).Path;
 }
 
 namespace {

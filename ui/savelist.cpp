@@ -203,6 +203,33 @@ tChosenFile SDlg(QWidget* parent)
     return tChosenFile(chosen.first(), filter);
 }
 
+tChosenPath ChooseFileOfTypes(QWidget* parent, bool save, const std::vector<tFileType>& types,
+                              QString& lastFolder)
+{
+    QFileDialog dialog(parent);
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    QStringList filters;
+    for (const tFileType& type : types)
+        filters << type.Name + QStringLiteral(" (*.") + type.Suffix + u')';
+    dialog.setNameFilters(filters);
+    const auto suffixOf = [&types, filters](const QString& filter) {
+        const qsizetype i = filters.indexOf(filter);
+        return i < 0 ? types.front().Suffix : types[size_t(i)].Suffix;
+    };
+    QObject::connect(
+        &dialog, &QFileDialog::filterSelected, &dialog,
+        [&dialog, suffixOf](const QString& filter) { dialog.setDefaultSuffix(suffixOf(filter)); });
+    dialog.setDefaultSuffix(types.front().Suffix);
+    if (!lastFolder.isEmpty()) dialog.setDirectory(lastFolder);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    tChosenPath chosen;
+    chosen.Path = dialog.selectedFiles().first();
+    chosen.Type = int(std::max<qsizetype>(0, filters.indexOf(dialog.selectedNameFilter())));
+    lastFolder = QFileInfo(chosen.Path).absolutePath();
+    return chosen;
+}
+
 QString SaveErrorText()
 {
     return Msg("saveErrMsg", QStringLiteral("Die Liste konnte nicht gespeichert werden"));

@@ -99,6 +99,23 @@ tChosenFile SDlg(QWidget* parent);
 // filter).
 QString& SDlgFileName();
 
+// One type of a file dialog: its name in the user's language and its extension ("csv").
+struct tFileType {
+    QString Name;
+    QString Suffix;
+};
+// What a file dialog of several types gave: the path (empty when cancelled) and the index of
+// the type chosen.
+struct tChosenPath {
+    QString Path;
+    int Type = 0;
+};
+// The open or save dialog of the given types, the first chosen: "name (*.suffix)" each, the
+// patterns out of the translators' hands; a name typed without an extension gets the one of
+// the type in view. It opens in lastFolder and keeps the chosen file's folder there.
+tChosenPath ChooseFileOfTypes(QWidget* parent, bool save, const std::vector<tFileType>& types,
+                              QString& lastFolder);
+
 // The text of the box shown when saving failed.
 QString SaveErrorText();
 // Why, in the user's language: a full disk, no permission, no such folder, or the system's

@@ -2,23 +2,23 @@
 #include "ui/surveyform.h"
 
 #include "common/clock.h"
+#include "common/filesave.h"
 #include "common/unit.h"
 #include "common/valuetext.h"
 #include "i18n/dialogtool.h"
-#include "common/filesave.h"
 #include "i18n/formcontrols.h"
 #include "i18n/language.h"
 #include "i18n/msgboxes.h"
 #include "i18n/msgmanager.h"
-#include "meter/meter.h"
+#include "measuring/journal.h"
+#include "measuring/memread.h"
 #include "measuring/session.h"
+#include "meter/meter.h"
 #include "meter/readingrule.h"
 #include "survey/surveyfile.h"
 #include "survey/surveyjournal.h"
 #include "survey/surveyxlsx.h"
-#include "measuring/journal.h"
 #include "ui/editorhook.h"
-#include "measuring/memread.h"
 #include "ui/meterstatus.h"
 #include "ui/savelist.h"
 #include "ui/settings.h"
@@ -113,7 +113,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override
     {
         QWidget::resizeEvent(event);
-        for (QWidget* b : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) b->setGeometry(rect());
+        for (QWidget* b : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            b->setGeometry(rect());
     }
 };
 
@@ -130,7 +131,8 @@ QString FileError(const tSurveyFileResult& r)
     case tSurveyFileError::None:
         return QString();
     case tSurveyFileError::TooLarge:
-        return Msg("surveyErrLargeMsg", QString::fromUtf8("Die Datei ist zu groß für ein Messraster."));
+        return Msg("surveyErrLargeMsg",
+                   QString::fromUtf8("Die Datei ist zu groß für ein Messraster."));
     case tSurveyFileError::NotJson:
         return Msg("surveyErrJsonMsg",
                    QStringLiteral("Die Datei ist kein Messraster: sie ist kein lesbares JSON."));
@@ -138,7 +140,8 @@ QString FileError(const tSurveyFileResult& r)
         return Msg("surveyErrKindMsg", QStringLiteral("Die Datei ist kein Messraster."));
     case tSurveyFileError::NewerVersion:
         return Msg("surveyErrVersionMsg",
-                   QStringLiteral("Die Datei stammt aus einer neueren Programmversion (Format %1)."))
+                   QStringLiteral(
+                       "Die Datei stammt aus einer neueren Programmversion (Format %1)."))
             .arg(r.Field);
     case tSurveyFileError::MissingField:
         return Msg("surveyErrMissingMsg",
@@ -146,7 +149,8 @@ QString FileError(const tSurveyFileResult& r)
             .arg(r.Field);
     case tSurveyFileError::WrongType:
         return Msg("surveyErrTypeMsg",
-                   QString::fromUtf8("Die Datei ist beschädigt: das Feld „%1“ hat den falschen Typ."))
+                   QString::fromUtf8(
+                       "Die Datei ist beschädigt: das Feld „%1“ hat den falschen Typ."))
             .arg(r.Field);
     case tSurveyFileError::BadValue:
         return Msg("surveyErrValueMsg",
@@ -268,39 +272,25 @@ std::optional<QByteArray> WorkbookOrReport(const tSurveyDoc& doc)
 QString ChooseSurveyFile(QWidget* parent, tSurveyFileKind kind, bool save)
 {
     static QString last;
-    QFileDialog dialog(parent);
-    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-    // Only the names are translated: the patterns stay out of the translators' hands.
-    QString suffix;
+    std::vector<tFileType> types;
     switch (kind) {
     case tSurveyFileKind::Survey:
-        suffix = QStringLiteral("q2survey");
-        dialog.setNameFilter(Msg("surveyFilterMsg", QStringLiteral("Messraster")) +
-                             QStringLiteral(" (*.q2survey)"));
+        types = {
+            {Msg("surveyFilterMsg", QStringLiteral("Messraster")), QStringLiteral("q2survey")}};
         break;
     case tSurveyFileKind::Csv:
-        dialog.setNameFilters(
-            {Msg("surveyCsvFilterMsg", QStringLiteral("CSV-Dateien")) + QStringLiteral(" (*.csv)"),
-             Msg("xlsxFilterMsg", QStringLiteral("Excel-Arbeitsmappe")) +
-                 QStringLiteral(" (*.xlsx)")});
+        types = {
+            {Msg("surveyCsvFilterMsg", QStringLiteral("CSV-Dateien")), QStringLiteral("csv")},
+            {Msg("xlsxFilterMsg", QStringLiteral("Excel-Arbeitsmappe")), QStringLiteral("xlsx")}};
         break;
     case tSurveyFileKind::Pdf:
-        suffix = QStringLiteral("pdf");
-        dialog.setNameFilter(Msg("surveyPdfFilterMsg", QStringLiteral("PDF-Dateien")) +
-                             QStringLiteral(" (*.pdf)"));
+        types = {{Msg("surveyPdfFilterMsg", QStringLiteral("PDF-Dateien")), QStringLiteral("pdf")}};
         break;
     }
-    dialog.setDefaultSuffix(suffix);
-    if (!last.isEmpty()) dialog.setDirectory(last);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
-    QString chosen = dialog.selectedFiles().first();
-    if (kind == tSurveyFileKind::Csv)
-        chosen = SurveyExportPath(chosen, dialog.selectedNameFilter().endsWith(u"(*.xlsx)")
-                                              ? tSurveyExport::Workbook
-                                              : tSurveyExport::Csv);
-    last = QFileInfo(chosen).absolutePath();
-    return chosen;
+    const tChosenPath chosen = ChooseFileOfTypes(parent, save, types, last);
+    if (kind != tSurveyFileKind::Csv || chosen.Path.isEmpty()) return chosen.Path;
+    return SurveyExportPath(chosen.Path,
+                            chosen.Type == 1 ? tSurveyExport::Workbook : tSurveyExport::Csv);
 }
 
 tSurveyExport SurveyExportOf(const QString& path)
@@ -372,10 +362,13 @@ void TSurveyForm::CreateControls()
     AreaCombo->setMinimumContentsLength(24);
     areas->addWidget(AttachedLabel(this, "AreaComboLabel", QStringLiteral("Bereich"), AreaCombo));
     areas->addWidget(AreaCombo, 1);
-    AddAreaBtn = Named(new TRoundButton(QString::fromUtf8("Bereich hinzufügen …"), this), "AddAreaBtn");
-    AddAreaBtn->setToolTip(QString::fromUtf8("Einen weiteren Bereich des Raums mit eigenem Raster anlegen"));
+    AddAreaBtn =
+        Named(new TRoundButton(QString::fromUtf8("Bereich hinzufügen …"), this), "AddAreaBtn");
+    AddAreaBtn->setToolTip(
+        QString::fromUtf8("Einen weiteren Bereich des Raums mit eigenem Raster anlegen"));
     areas->addWidget(AddAreaBtn);
-    RemoveAreaBtn = Named(new TRoundButton(QStringLiteral("Bereich entfernen"), this), "RemoveAreaBtn");
+    RemoveAreaBtn =
+        Named(new TRoundButton(QStringLiteral("Bereich entfernen"), this), "RemoveAreaBtn");
     areas->addWidget(RemoveAreaBtn);
     RoleCombo = new QComboBox(this);
     areas->addWidget(AttachedLabel(this, "RoleComboLabel", QStringLiteral("Art"), RoleCombo));
@@ -405,13 +398,15 @@ void TSurveyForm::CreateControls()
     PresetCombo = new QComboBox(this);
     PresetCombo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     PresetCombo->setMinimumContentsLength(26);
-    limits->addWidget(AttachedLabel(this, "PresetComboLabel", QStringLiteral("Sehaufgabe"), PresetCombo));
+    limits->addWidget(
+        AttachedLabel(this, "PresetComboLabel", QStringLiteral("Sehaufgabe"), PresetCombo));
     limits->addWidget(PresetCombo, 1);
     // Ēm is the maintained value the standard requires, not the average measured.
     MeanEdit = Named(new QLineEdit(this), "MeanEdit");
     MeanEdit->setMaximumWidth(90);
     // Its caption follows the survey's quantity (ShowUnit).
-    MeanLabel = AttachedLabel(this, "MeanEditLabel", QString::fromUtf8("Em (Wartungswert)"), MeanEdit);
+    MeanLabel =
+        AttachedLabel(this, "MeanEditLabel", QString::fromUtf8("Em (Wartungswert)"), MeanEdit);
     MeanLabel->setProperty("tag", kRunTimeTextTag);
     limits->addWidget(MeanLabel);
     limits->addWidget(MeanEdit);
@@ -421,8 +416,8 @@ void TSurveyForm::CreateControls()
     limits->addWidget(U0Edit);
     FactorEdit = Named(new QLineEdit(this), "FactorEdit");
     FactorEdit->setMaximumWidth(60);
-    limits->addWidget(AttachedLabel(this, "FactorEditLabel", QStringLiteral("Wartungsfaktor"),
-                                    FactorEdit));
+    limits->addWidget(
+        AttachedLabel(this, "FactorEditLabel", QStringLiteral("Wartungsfaktor"), FactorEdit));
     limits->addWidget(FactorEdit);
     UnitLabel = Named(new QLabel(this), "UnitLabel");
     UnitLabel->setProperty("tag", kRunTimeTextTag);
@@ -459,20 +454,22 @@ void TSurveyForm::CreateControls()
     // One place for both passes' buttons: a switch moves nothing.
     PassHolder = new tPassHolder(this);
     PassHolder->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    DarkPassBtn = Named(new TRoundButton(QStringLiteral("Tageslichtdurchgang (Licht aus)"), PassHolder),
-                        "DarkPassBtn");
+    DarkPassBtn =
+        Named(new TRoundButton(QStringLiteral("Tageslichtdurchgang (Licht aus)"), PassHolder),
+              "DarkPassBtn");
     DarkPassBtn->setToolTip(QString::fromUtf8(
         "Jeden Punkt bei ausgeschalteter Beleuchtung noch einmal messen: gewertet wird der "
         "Unterschied"));
-    LitPassBtn = Named(new TRoundButton(QStringLiteral("Beleuchtungsdurchgang"), PassHolder),
-                       "LitPassBtn");
+    LitPassBtn =
+        Named(new TRoundButton(QStringLiteral("Beleuchtungsdurchgang"), PassHolder), "LitPassBtn");
     LitPassBtn->setToolTip(QStringLiteral("Wieder mit eingeschalteter Beleuchtung messen"));
     LitPassBtn->hide();
     side->addWidget(PassHolder);
     side->addSpacing(8);
-    PlanBtn = button("PlanBtn", QString::fromUtf8("Raster planen …"),
-                     QString::fromUtf8("Das Raster aus Länge und Breite des Bereichs nach EN 12464-1 "
-                                       "vorschlagen lassen"));
+    PlanBtn =
+        button("PlanBtn", QString::fromUtf8("Raster planen …"),
+               QString::fromUtf8("Das Raster aus Länge und Breite des Bereichs nach EN 12464-1 "
+                                 "vorschlagen lassen"));
     RecordBtn = button("RecordBtn", QString::fromUtf8("Messprotokoll …"),
                        QString::fromUtf8("Objekt, Auftraggeber, Messgerät und Messbedingungen"));
     PresetsBtn = button("PresetsBtn", QString::fromUtf8("Vorgaben bearbeiten …"),
@@ -573,7 +570,8 @@ void TSurveyForm::ShowSetup()
     // The surrounding's and the background's requirements follow from the task area's.
     const bool derived = (s.Role == tAreaRole::Surrounding || s.Role == tAreaRole::Background) &&
                          FDoc.TaskArea() >= 0;
-    for (QLineEdit* field : {MeanEdit, U0Edit, FactorEdit}) field->setReadOnly(derived);
+    for (QLineEdit* field : {MeanEdit, U0Edit, FactorEdit})
+        field->setReadOnly(derived);
     ShowAreas();
     ShowPresets();
     ShowPass();
@@ -588,22 +586,24 @@ void TSurveyForm::ShowAreas()
     for (int i = 0; i < FDoc.AreaCount(); ++i) {
         const tSurveySetup& s = FDoc.Area(i).Setup();
         const QString role = SurveyRoleName(s.Role);
-        AreaCombo->addItem(s.Name.trimmed().isEmpty()
-                               ? QStringLiteral("%1: %2").arg(i + 1).arg(role)
-                               : QStringLiteral("%1: %2 (%3)").arg(i + 1).arg(s.Name.trimmed(), role));
+        AreaCombo->addItem(
+            s.Name.trimmed().isEmpty()
+                ? QStringLiteral("%1: %2").arg(i + 1).arg(role)
+                : QStringLiteral("%1: %2 (%3)").arg(i + 1).arg(s.Name.trimmed(), role));
     }
     AreaCombo->setCurrentIndex(FDoc.Active());
     AreaCombo->setAccessibleName(Msg("surveyAreaListMsg", QStringLiteral("Bereich")));
     // A field's hint is not in the forms file: from the messages, in the chosen language.
-    FactorEdit->setToolTip(Msg("surveyFactorHintMsg",
-                               QString::fromUtf8("Leer: bewertet mit dem Wartungswert Em. Mit "
-                                                 "Faktor: neue Anlage, bewertet gegen Em / "
-                                                 "Wartungsfaktor.")));
+    FactorEdit->setToolTip(
+        Msg("surveyFactorHintMsg", QString::fromUtf8("Leer: bewertet mit dem Wartungswert Em. Mit "
+                                                     "Faktor: neue Anlage, bewertet gegen Em / "
+                                                     "Wartungsfaktor.")));
     FactorEdit->setAccessibleDescription(FactorEdit->toolTip());
     RemoveAreaBtn->setEnabled(FDoc.AreaCount() > 1);
     AddAreaBtn->setEnabled(FDoc.AreaCount() < kMaxSurveyAreas);
     RoleCombo->clear();
-    for (tAreaRole role : kSurveyRoles) RoleCombo->addItem(SurveyRoleName(role));
+    for (tAreaRole role : kSurveyRoles)
+        RoleCombo->addItem(SurveyRoleName(role));
     RoleCombo->setCurrentIndex(SurveyRoleItem(FDoc.ActiveArea().Setup().Role));
     RoleCombo->setAccessibleName(Msg("surveyRoleListMsg", QStringLiteral("Art des Bereichs")));
 }
@@ -651,7 +651,7 @@ void TSurveyForm::ShowResults()
     const QList<tSurveyResultRow> rows =
         SurveyResultRows(FDoc.ActiveArea(), FView.Figures, ShownDecimalPoint());
     for (const tSurveyResultRow& row : rows) {
-        const QString colour = !row.Met ? QStringLiteral("black")
+        const QString colour = !row.Met   ? QStringLiteral("black")
                                : *row.Met ? QStringLiteral("#007000")
                                           : QStringLiteral("#c00000");
         html += QStringLiteral("<tr><td style=\"padding-right:12px\">%1</td>"
@@ -821,8 +821,8 @@ void TSurveyForm::TakeResult(int areaIndex, int cell, float result, uint8_t unit
     // pass the status says so.
     const bool dark = area.Pass() == tSurveyPass::Dark;
     const auto name = [this, areaIndex, cell, dark] {
-        const QString at = areaIndex < FDoc.AreaCount() ? SurveyCellName(FDoc.Area(areaIndex), cell)
-                                                        : QString();
+        const QString at =
+            areaIndex < FDoc.AreaCount() ? SurveyCellName(FDoc.Area(areaIndex), cell) : QString();
         return dark ? Msg("surveyDarkCellMsg", QStringLiteral("Tageslicht, %1")).arg(at) : at;
     };
     area.SetCurrent(cell);
@@ -864,8 +864,8 @@ void TSurveyForm::TakeResult(int areaIndex, int cell, float result, uint8_t unit
     // The reading as the rule wrote it, with the separator of the language then; after a switch
     // with the new one (digits, sign, exponent and unit hold no other separator).
     SetStatus([name, display = reading.Display, written = ShownDecimalPoint()] {
-        return QStringLiteral("%1: %2").arg(
-            name(), QString(display).replace(written, ShownDecimalPoint()));
+        return QStringLiteral("%1: %2").arg(name(),
+                                            QString(display).replace(written, ShownDecimalPoint()));
     });
 }
 
@@ -929,7 +929,8 @@ void TSurveyForm::MemoryRead(const std::vector<tStoredReading>& stored, bool fai
         const bool none = stored.empty();
         SetStatus([none, failed, unit] {
             return none ? MemoryReadStatus(0, failed)
-                        : Msg("surveyNoMatchMsg", QStringLiteral("Keine Messwerte in %1 im Speicher."))
+                        : Msg("surveyNoMatchMsg",
+                              QStringLiteral("Keine Messwerte in %1 im Speicher."))
                               .arg(UnitSuffix(unit).trimmed());
         });
         return;
@@ -954,7 +955,8 @@ void TSurveyForm::MemoryRead(const std::vector<tStoredReading>& stored, bool fai
     FUnsaved = true;
     Changed();
     SetStatus([placed] {
-        return Msg("surveyImportedMsg", QString::fromUtf8("%1 Messwerte aus dem Speicher übernommen."))
+        return Msg("surveyImportedMsg",
+                   QString::fromUtf8("%1 Messwerte aus dem Speicher übernommen."))
             .arg(placed);
     });
 }
@@ -1079,10 +1081,11 @@ void TSurveyForm::RemoveAreaBtnclick()
     if (FDoc.AreaCount() <= 1) return;
     const tSurvey& area = FDoc.ActiveArea();
     if (area.AnyValue() &&
-        YesNoCancelBox(Msg("surveyRemoveAskMsg",
-                           QString::fromUtf8("Den Bereich „%1“ mit %2 gemessenen Punkten entfernen?"))
-                           .arg(AreaCombo->currentText())
-                           .arg(area.MeasuredCount())) != mrYes)
+        YesNoCancelBox(
+            Msg("surveyRemoveAskMsg",
+                QString::fromUtf8("Den Bereich „%1“ mit %2 gemessenen Punkten entfernen?"))
+                .arg(AreaCombo->currentText())
+                .arg(area.MeasuredCount())) != mrYes)
         return;
     FDoc.RemoveArea(FDoc.Active());
     if (FDoc.AnyValue()) FUnsaved = true;
@@ -1162,8 +1165,7 @@ void TSurveyForm::LitPassBtnclick()
     ShowPass();
     Changed();
     SetStatus([] {
-        return Msg("surveyLitPassMsg",
-                   QString::fromUtf8("Beleuchtungsdurchgang: Beleuchtung an."));
+        return Msg("surveyLitPassMsg", QString::fromUtf8("Beleuchtungsdurchgang: Beleuchtung an."));
     });
 }
 
@@ -1192,8 +1194,9 @@ QString& PresetsFileForTesting()
 QString SurveyPresetsFile()
 {
     const QString& testing = PresetsFileForTesting();
-    return testing.isEmpty() ? QDir(DefaultJournalFolder()).filePath(QStringLiteral("survey-presets.txt"))
-                             : testing;
+    return testing.isEmpty()
+               ? QDir(DefaultJournalFolder()).filePath(QStringLiteral("survey-presets.txt"))
+               : testing;
 }
 
 void SetSurveyPresetsFileForTesting(const QString& path)
@@ -1211,7 +1214,8 @@ void TSurveyForm::ReadPresets()
         FUserPresets = read.Presets;
         if (!read.BadLines.empty()) {
             QStringList lines;
-            for (int line : read.BadLines) lines << QString::number(line);
+            for (int line : read.BadLines)
+                lines << QString::number(line);
             SetStatus([path = file.fileName(), lines = lines.join(QStringLiteral(", "))] {
                 return Msg("surveyPresetBadMsg",
                            QString::fromUtf8("Vorgabendatei %1: Zeile %2 nicht lesbar und "
@@ -1248,7 +1252,8 @@ bool TSurveyForm::SaveBytes(const QString& path, const QByteArray& bytes)
                        QStringLiteral("Die Datei konnte nicht gespeichert werden"));
         }))
         return false;
-    SetStatus([path] { return Msg("surveySavedMsg", QStringLiteral("Gespeichert: %1")).arg(path); });
+    SetStatus(
+        [path] { return Msg("surveySavedMsg", QStringLiteral("Gespeichert: %1")).arg(path); });
     return true;
 }
 
@@ -1288,10 +1293,10 @@ void TSurveyForm::OpenBtnclick()
         MeterRefused();
         return;
     }
-    if (FUnsaved &&
-        YesNoCancelBox(Msg("surveyOpenAskMsg",
-                           QString::fromUtf8("Das Messraster hat ungespeicherte Messwerte. Trotzdem "
-                                             "eine andere Datei öffnen?"))) != mrYes)
+    if (FUnsaved && YesNoCancelBox(Msg(
+                        "surveyOpenAskMsg",
+                        QString::fromUtf8("Das Messraster hat ungespeicherte Messwerte. Trotzdem "
+                                          "eine andere Datei öffnen?"))) != mrYes)
         return;
     const QString path = FChoose(this, tSurveyFileKind::Survey, false);
     if (path.isEmpty()) return;
