@@ -1,0 +1,10 @@
+#include <QtTest>
+
+class tsimdisplayTest : public QObject {
+    Q_OBJECT
+private slots:
+    void placeholder() {}
+};
+
+QTEST_MAIN(tsimdisplayTest)
+#include "test_simdisplay.moc"

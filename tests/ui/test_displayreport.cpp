@@ -1,0 +1,10 @@
+#include <QtTest>
+
+class tdisplayreportTest : public QObject {
+    Q_OBJECT
+private slots:
+    void placeholder() {}
+};
+
+QTEST_MAIN(tdisplayreportTest)
+#include "test_displayreport.moc"
