@@ -6,6 +6,8 @@
 #include "measuring/meterworker.h"
 #include "measuring/readings.h"
 #include "meter/meterowner.h"
+#include "common/displayscene.h"
+#include "meter/ftdi.h"
 #include "meter/model.h"
 
 #include <QPointer>
@@ -40,7 +42,7 @@ struct tResult {
 } // namespace
 
 tMeasuringSession::tMeasuringSession(tFtdi& ftdi, tClock& clock, tWorker worker, QObject* parent)
-    : QObject(parent), FClock(clock), FOwner(std::make_unique<tMeterOwner>(ftdi, clock)),
+    : QObject(parent), FClock(clock), FFtdi(ftdi), FOwner(std::make_unique<tMeterOwner>(ftdi, clock)),
       FWorker(std::make_unique<tMeterWorker>(
           worker == tWorker::Inline ? tMeterWorker::tMode::Inline : tMeterWorker::tMode::Thread)),
       FReadings(std::make_unique<tReadings>(clock))
@@ -81,6 +83,22 @@ bool tMeasuringSession::PollsTestPicture() const
 {
     const tModelTraits* model = Model();
     return model && model->TestPicturePolls && HasMeter();
+}
+
+void tMeasuringSession::ShowScene(const tDisplayScene& scene)
+{
+    FFtdi.ShowScene(scene);
+}
+
+void tMeasuringSession::HideScene()
+{
+    FFtdi.HideScene();
+}
+
+double tMeasuringSession::Resolution() const
+{
+    const tModelTraits* model = Model();
+    return model ? ReadingStep(*model, FUnitCode) : 0;
 }
 
 // ---------------------------------------------------------------------------------------

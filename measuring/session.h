@@ -24,6 +24,7 @@
 
 class QTimer;
 class tClock;
+struct tDisplayScene;
 class tJournal;
 class tMeterOwner;
 class tMeterWorker;
@@ -89,6 +90,13 @@ public:
     bool HasMeter() const { return FCondition.Exists; }
     // The test picture polls the meter's own readings for the model "AutoConfig" found.
     bool PollsTestPicture() const;
+    // What the test picture shows and where the meter reads: a simulated luminance meter's
+    // readings follow it. Any time, also while an operation runs.
+    void ShowScene(const tDisplayScene& scene);
+    void HideScene();
+    // The smallest step the meter found reads at the bottom of its lowest range in the unit
+    // in use; 0 when not known.
+    double Resolution() const;
 
     // Operations; false when refused.
     // The program's start: connects, and unless the meter stays silent runs "AutoConfig" and
@@ -220,6 +228,7 @@ private:
     void ForgetCleared();
 
     tClock& FClock;
+    tFtdi& FFtdi;
     std::unique_ptr<tMeterOwner> FOwner;
     std::unique_ptr<tMeterWorker> FWorker;
     std::unique_ptr<tReadings> FReadings;

@@ -9,6 +9,7 @@
 #include <memory>
 
 class tClock;
+struct tDisplayScene;
 
 using FT_HANDLE = int32_t; // -1: none; a channel is open while the handle is above 0
 using FT_STATUS = uint32_t;
@@ -51,6 +52,11 @@ public:
     // The port the last FT_Open reached or tried, for the user: a device path, "sim" for the
     // built-in meter, empty when no port was found or the backend does not say.
     virtual QString PortName() const { return QString(); }
+    // What the display the meter is held against shows now. Only a simulated meter makes
+    // anything of it (its luminance follows the picture); called from any thread.
+    virtual void ShowScene(const tDisplayScene& scene) { (void)scene; }
+    // The display shows nothing of the program's any more.
+    virtual void HideScene() {}
     virtual FT_STATUS FT_Open(int deviceIndex, FT_HANDLE* handle) = 0;
     virtual FT_STATUS FT_Close(FT_HANDLE handle) = 0;
     // Returns as soon as one byte is there, or with *received 0 after the read time-out.

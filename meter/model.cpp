@@ -196,3 +196,16 @@ QString IdCodeList(QChar separator)
     }
     return list;
 }
+
+double ReadingStep(const tModelTraits& traits, uint8_t unit)
+{
+    for (const tRangeList& list : traits.QuantityRanges) {
+        if (list.UnitCode != unit || list.Ranges.size() < 2) continue;
+        // Item 0 is "Auto"; the lowest range's text begins with its step.
+        const QString lowest = list.Ranges.at(1);
+        bool ok = false;
+        const double step = lowest.left(lowest.indexOf(QStringLiteral(".."))).trimmed().toDouble(&ok);
+        return ok && step > 0 ? step : 0;
+    }
+    return 0;
+}

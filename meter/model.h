@@ -64,6 +64,11 @@ struct tModelTraits {
     }
 };
 
+// The smallest step the model reads, at the bottom of its lowest range in a unit, as its range
+// list names it ("0.01.. 19.99 cd/m²" reads in steps of 0.01); 0 for a unit it does not measure.
+// A reading of 0 means less than this.
+double ReadingStep(const tModelTraits& traits, uint8_t unit);
+
 // The traits of a model; nullptr for tModel::None or anything outside the table.
 const tModelTraits* ModelTraits(tModel model);
 // By identification code (502...): nullptr when there is no such model.

@@ -1,1 +1,38 @@
+// The results of a display measurement as a window of its own: the record, then a tab per
+// test with its curve or map and its table of figures and verdicts; copy to the clipboard,
+// save as CSV, save the PDF report. It keeps its own copy of the run, so that the test
+// picture may measure again or close meanwhile.
 #pragma once
+
+#include "measuring/displayrun.h"
+
+#include <QWidget>
+#include <functional>
+
+class TDisplayResultsForm : public QWidget {
+    Q_OBJECT
+public:
+    TDisplayResultsForm(const tDisplayRun& run, const tDisplayRecord& record,
+                        QWidget* parent = nullptr);
+    ~TDisplayResultsForm() override;
+
+    const tDisplayRun& Run() const { return FRun; }
+    const tDisplayRecord& Record() const { return FRecord; }
+
+    // Where to save: the path chosen for the file type ("csv" or "pdf"), or empty when
+    // cancelled. Tests put their own answer in place of the file dialog.
+    using tChooseFile = std::function<QString(QWidget* parent, const QString& suffix)>;
+    void SetFileChooser(tChooseFile choose) { FChoose = std::move(choose); }
+
+private:
+    struct tControls;
+    tControls* F = nullptr;
+    tDisplayRun FRun;
+    tDisplayRecord FRecord;
+    tChooseFile FChoose;
+};
+
+// Shows the results as a window of their own beside the main window, on top of the test
+// picture; it deletes itself when closed.
+TDisplayResultsForm* ShowDisplayResults(const tDisplayRun& run, const tDisplayRecord& record,
+                                        QWidget* parent);
