@@ -17,6 +17,9 @@ public:
     // like a 9600 baud line: a device on another speed, or not a meter at all.
     void Babble() { FBabbling = true; }
     QString PortName() const override { return QStringLiteral("sim"); }
+    // The meter reads the display's luminance for what it shows (from any thread).
+    void ShowScene(const tDisplayScene& scene) override { FMeter.ShowScene(scene); }
+    void HideScene() override { FMeter.HideScene(); }
 
     FT_STATUS FT_Open(int deviceIndex, FT_HANDLE* handle) override;
     FT_STATUS FT_Close(FT_HANDLE handle) override;

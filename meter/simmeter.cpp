@@ -3,6 +3,7 @@
 
 #include "common/clock.h"
 #include "common/unit.h"
+#include "meter/simdisplay.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,7 +13,7 @@ namespace {
 // Plausible levels: an office desk for the illuminance meters, a monitor and a lit
 // surface for the luminance meters.
 constexpr double LuxPerFootcandle = 10.7639;
-constexpr double CandelaPerFootlambert = 3.42626;
+constexpr double CandelaPerFootlambert = tSimMeter::CandelaPerFootlambert;
 constexpr double MaxDrift = 0.03; // readings wander at most 3 % from the level
 constexpr double DriftStep = 0.004;
 // The emergency luminaires' full light at the meter: an escape route's few lux, and the
@@ -49,7 +50,7 @@ float tSimMeter::tRecord::Value() const
 
 tSimMeter::tSimMeter(int model, uint32_t seed, tClock* clock)
     : FTraits(NormalModel(model)), FModel(FTraits.IdCode), FClock(clock ? *clock : RealClock()),
-      FRandom(seed ^ (uint64_t(FModel) << 32)), FBanks(BankCount())
+      FRandom(seed ^ (uint64_t(FModel) << 32)), FOnMs(FClock.NowMs()), FBanks(BankCount())
 {
     ResetState();
     // A few readings that were stored on the meter before it was connected.
@@ -167,8 +168,35 @@ tSimMeter::tRecord tSimMeter::Reading(double value, uint8_t unit, int range) con
     return r;
 }
 
+void tSimMeter::ShowScene(const tDisplayScene& scene)
+{
+    const std::lock_guard<std::mutex> lock(FSceneMutex);
+    FScene = scene;
+}
+
+void tSimMeter::HideScene()
+{
+    const std::lock_guard<std::mutex> lock(FSceneMutex);
+    FScene.reset();
+}
+
+std::optional<tDisplayScene> tSimMeter::Scene() const
+{
+    const std::lock_guard<std::mutex> lock(FSceneMutex);
+    return FScene;
+}
+
 tSimMeter::tRecord tSimMeter::NextReading()
 {
+    // A display goes dark with the mains; then the emergency luminaires are what is left.
+    const std::optional<tDisplayScene> scene = Scene();
+    if (scene && IsLuminanceMeter() && FMainsOn) {
+        // A display holds its luminance far better than a room's light: only a little noise.
+        const int64_t now = FClock.NowMs();
+        const double noise = (Random() * 2 - 1) * NoiseShare;
+        return Reading(InUnit(SimDisplayLuminance(*scene, now - FOnMs), FUnit) * (1 + noise),
+                       FUnit, FRange);
+    }
     FDrift += (Random() * 2 - 1) * DriftStep;
     FDrift = std::clamp(FDrift, -MaxDrift, MaxDrift);
     return Reading(LightAt(FUnit, FClock.NowMs()) * (1 + FDrift), FUnit, FRange);

@@ -3,10 +3,13 @@
 // can run and be demonstrated without a meter, and the serial path can be tested end to end.
 #pragma once
 
+#include "common/displayscene.h"
 #include "meter/model.h"
 
 #include <QByteArray>
 #include <cstdint>
+#include <mutex>
+#include <optional>
 #include <vector>
 
 class tClock;
@@ -80,6 +83,16 @@ public:
     // daylight left with the lamps off, or the emergency luminaires after a cut.
     double LightAt(uint8_t unit, int64_t nowMs) const;
 
+    // The display the meter is held against, set from any thread. While a scene is shown, a
+    // luminance meter reads the simulated display's luminance at the scene's spot (see
+    // simdisplay.h), with a noise of at most NoiseShare instead of the drift; the display was
+    // switched on when this meter was made. Illuminance meters take no notice.
+    void ShowScene(const tDisplayScene& scene);
+    void HideScene();
+    std::optional<tDisplayScene> Scene() const;
+    static constexpr double NoiseShare = 0.001;
+    static constexpr double CandelaPerFootlambert = 3.42626;
+
     // The text of a reading: "1234 E-1 LX", or "OVL LX" for an overload.
     static QByteArray ReadingText(const tRecord& r);
     static QByteArray UnitToken(uint8_t unit);
@@ -116,6 +129,9 @@ private:
     bool FLampsOn = true;
     bool FMainsOn = true;
     int64_t FCutMs = 0; // when the mains were cut, on the clock
+    int64_t FOnMs = 0;  // when the display was switched on, on the clock
+    mutable std::mutex FSceneMutex;
+    std::optional<tDisplayScene> FScene; // guarded by FSceneMutex
     uint8_t FUnit = 0;
     int FRange = 0;
     bool FKeyMode = false;

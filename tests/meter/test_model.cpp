@@ -87,6 +87,28 @@ private slots:
         QVERIFY(!IsLuminanceUnit(UnitLux) && !IsLuminanceUnit(UnitFootcandle));
         QVERIFY(!IsLuminanceUnit(kUnitCount));
     }
+
+    // The finest step each model reads, from its lowest range; nothing in a foreign unit.
+    void readingStep_data()
+    {
+        QTest::addColumn<tModel>("model");
+        QTest::addColumn<int>("unit");
+        QTest::addColumn<double>("step");
+        QTest::newRow("monitor cd/m2") << tModel::ZentaMonitor << int(UnitCandela) << 0.01;
+        QTest::newRow("monitor fL") << tModel::ZentaMonitor << int(UnitFootlambert) << 0.001;
+        QTest::newRow("spot cd/m2") << tModel::ZentaSpot2 << int(UnitCandela) << 0.01;
+        QTest::newRow("spot fL") << tModel::ZentaSpot2 << int(UnitFootlambert) << 0.001;
+        QTest::newRow("7718 C lx") << tModel::Orbitel7718C << int(UnitLux) << 0.1;
+        QTest::newRow("monitor in lx") << tModel::ZentaMonitor << int(UnitLux) << 0.0;
+        QTest::newRow("7718 C in cd/m2") << tModel::Orbitel7718C << int(UnitCandela) << 0.0;
+    }
+    void readingStep()
+    {
+        QFETCH(tModel, model);
+        QFETCH(int, unit);
+        QFETCH(double, step);
+        QCOMPARE(ReadingStep(*ModelTraits(model), uint8_t(unit)), step);
+    }
 };
 
 QTEST_APPLESS_MAIN(TestModel)
