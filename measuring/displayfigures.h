@@ -92,6 +92,8 @@ tDicomFigures DicomFigures(const std::vector<tGreyLevel>& levels, double ambient
 // Where the points of an n x n uniformity measurement lie, in shares of width or height. The
 // 3 x 3 points at 10, 50 and 90 % (IDMS, VESA FPDM); 5 x 5 and 7 x 7 at the centres of n equal
 // fields (ISO 12646, ISO 14861). The centre point is index (n * n) / 2, points row by row.
+// index is the column (for x) or the row (for y) from 0 to n - 1: point p lies at
+// (UniformityPointShare(n, p % n), UniformityPointShare(n, p / n)).
 double UniformityPointShare(int n, int index);
 
 // Limits of ISO 12646, a preset the user may change.
