@@ -54,6 +54,10 @@ struct tDisplayRecord {
     int64_t StartMs = 0;             // date and time the session began (ms since the epoch)
 };
 
+// The luminance the room's light adds on the screen, cd/m²: illuminance * reflection; 0 without
+// an illuminance.
+double AmbientLuminance(const tDisplayRecord& record);
+
 // One guided step: the picture, the meter's place, and what the reading is for.
 struct tDisplayStep {
     tDisplayTest Test = tDisplayTest::GreyScale;
@@ -94,9 +98,12 @@ public:
     // The warm-up: readings of the centre on white until the user goes on.
     bool InWarmUp() const { return FInWarmUp; }
     // A warm-up reading at ms on the session's clock; false when not taken (overload, none,
-    // another unit, not in the warm-up).
+    // another unit, not a luminance, not in the warm-up). With the readings' own stamps (ms
+    // since the epoch) the CSV gives each warm-up reading its date and time.
     bool AddWarmUp(int64_t ms, float value, uint8_t unit);
     const std::vector<tWarmUpReading>& WarmUpSeries() const { return FWarmUp; }
+    // The ms of the first warm-up reading (the series counts from it); -1 before one.
+    int64_t WarmUpStartMs() const { return FWarmUpStartMs; }
     tWarmUpState WarmUp() const;
     // Ends the warm-up, stable or not; the steps follow.
     void EndWarmUp();
@@ -110,6 +117,8 @@ public:
     // The scene the screen shows now: the warm-up's white field, the current step's, or the
     // last step's when finished.
     tDisplayScene Scene() const;
+    // Readings in another unit than the first, or not a luminance, are OtherUnit; in the
+    // warm-up nothing is taken (Finished: AddWarmUp is for those).
     tNineTake Take(float value, uint8_t unit, int64_t stampMs);
     // One step back, clearing it; from the first step back into the warm-up when the plan
     // has one. False when there is nothing to go back to.
@@ -124,6 +133,8 @@ public:
     uint8_t Unit() const;
 
     tDisplayResults Results() const;
+    // The same with the room's light of the record added for the GSDF conformance.
+    tDisplayResults Results(const tDisplayRecord& record) const;
 
 private:
     tDisplayPlan FPlan;
