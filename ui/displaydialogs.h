@@ -15,10 +15,21 @@ public:
                        QWidget* parent = nullptr);
     ~TDisplayPlanDialog() override;
 
+    // What the fields hold; a field with a refused entry gives the value it was opened with.
     tDisplayPlan Plan() const;
     tDisplayRecord Record() const;
 
+    // OK: accepted when every field in use holds an allowed number and a test is chosen;
+    // otherwise the note names the first refused field, which gets the focus, and the dialog
+    // stays open.
+    void OkBtnclick();
+    // The note under the fields: why OK was refused, empty otherwise.
+    QString Note() const;
+
 private:
+    void Options();
+    bool Check(bool report);
+
     struct tControls;
     tControls* F = nullptr;
 };

@@ -7,7 +7,13 @@
 #include "measuring/displayrun.h"
 
 #include <QWidget>
+#include <cstdint>
 #include <functional>
+
+class QLabel;
+class QPushButton;
+class QTabWidget;
+enum class tDisplayChart : uint8_t;
 
 class TDisplayResultsForm : public QWidget {
     Q_OBJECT
@@ -24,7 +30,34 @@ public:
     using tChooseFile = std::function<QString(QWidget* parent, const QString& suffix)>;
     void SetFileChooser(tChooseFile choose) { FChoose = std::move(choose); }
 
+    // The tabs, one per test measured, in the order of the tests.
+    QTabWidget* Tabs() const;
+    // The chart shown, or nullptr when its test (or the 50 % pass) was not measured.
+    QLabel* Chart(tDisplayChart chart) const;
+    // The warning that a step was measured before the warm-up was stable; hidden otherwise.
+    QLabel* ColdLabel() const;
+    // What copying or saving did.
+    QLabel* NoteLabel() const;
+    QPushButton* CopyBtn() const;
+    QPushButton* CsvBtn() const;
+    QPushButton* PdfBtn() const;
+    QPushButton* CloseBtn() const;
+
+    void CopyBtnclick();
+    void CsvBtnclick();
+    void PdfBtnclick();
+
 private:
+    void CreateRecord();
+    void CreateTabs();
+    QWidget* WarmUpPage();
+    QWidget* GreyPage();
+    QWidget* UniformityPage();
+    QWidget* ContrastPage();
+    QString ChooseFile(const QString& suffix);
+    void SaveTo(const QString& path, const QByteArray& bytes);
+    void SetNote(const QString& text);
+
     struct tControls;
     tControls* F = nullptr;
     tDisplayRun FRun;
