@@ -25,3 +25,35 @@ QString DisplayStepText(const tDisplayRun& run, int step);
 // tab-separated tables.
 QString DisplayClipboardText(const tDisplayRun& run, const tDisplayRecord& record,
                              QChar decimalPoint);
+
+// ---- shared by the results window and the report
+
+// The readings of a test's steps: how many there are and how many were taken (the warm-up
+// counts its series; it has no fixed number).
+struct tDisplayTestCount {
+    int Total = 0;
+    int Measured = 0;
+};
+tDisplayTestCount DisplayTestCount(const tDisplayRun& run, tDisplayTest test);
+// Whether the plan has the test.
+bool DisplayTestPlanned(const tDisplayPlan& plan, tDisplayTest test);
+// A test's overall verdict: the warm-up stable; the grey scale's DICOM conformance when asked
+// for, else whether every level rises; uniformity by its "shall" limit and, with the 50 % pass,
+// the contrast uniformity; contrast has no limit.
+tDisplayVerdict DisplayTestVerdict(const tDisplayRun& run, const tDisplayResults& results,
+                                   tDisplayTest test);
+// A test's main figure in a line: "Drift 0,4 % (Grenze 1 %)", "Gamma 2,39 (BT.1886);
+// größte Abweichung 0,4 %", "größte Abweichung von der Mitte 3,2 %", "1000 : 1"; "–" when
+// there is nothing yet.
+QString DisplayMainFigureText(const tDisplayRun& run, const tDisplayResults& results,
+                              tDisplayTest test, QChar decimalPoint);
+// The note for steps measured before the warm-up was stable; empty when there were none.
+QString DisplayColdText(const tDisplayResults& results);
+
+// Numbers as the results show them: a luminance without its unit (as many decimals as its
+// size needs), a deviation with its sign ("+0,4 %"), a gamma with two decimals, a signal in
+// percent ("6,25 %").
+QString LuminanceNumber(double value, QChar decimalPoint);
+QString DeviationText(double percent, QChar decimalPoint);
+QString GammaText(double gamma, QChar decimalPoint);
+QString SignalText(double signal, QChar decimalPoint);
