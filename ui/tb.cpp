@@ -1,15 +1,20 @@
 // The test picture: five patches, a control panel with the reading and the grey level, and
 // the poll that reads the spot meter while the window is open; and the guided nine-point
-// measurement with its target, its steps and its result.
+// measurement with its target, its steps and its result; the button that starts a display
+// measurement over the picture, and the scene the picture tells the session.
 #include "ui/tb.h"
 
 #include "common/clock.h"
+#include "common/displayscene.h"
 #include "i18n/msgboxes.h"
 #include "i18n/msgmanager.h"
 #include "meter/meter.h"
 #include "measuring/session.h"
 #include "common/unit.h"
 #include "meter/readingrule.h"
+#include "meter/model.h"
+#include "ui/displaydialogs.h"
+#include "ui/displayview.h"
 #include "ui/ninepanel.h"
 #include "ui/savelist.h"
 #include "ui/settings.h"
@@ -45,13 +50,8 @@ constexpr int kCentreMarginsY = 216 + 217;
 const QColor kSilver(192, 192, 192);
 const QColor kGrey(128, 128, 128);
 
-// The target: a ring with a cross whose arms stop outside it, so that the area the meter
-// reads, inside the ring, is plain field. The control panel keeps clear of arms and meter.
-constexpr int kTargetRing = 44;
-constexpr int kTargetArmFrom = 54;
-constexpr int kTargetArmTo = 90;
-constexpr int kTargetLine = 4;
-constexpr int kPanelClearance = 120;
+// The control panel keeps clear of the target's arms and the meter.
+constexpr int kPanelClearance = kTargetClearance;
 // Around the result.
 constexpr int kResultMargin = 24;
 
@@ -83,30 +83,24 @@ void SetBackground(QWidget* w, const QColor& colour)
     w->setPalette(p);
 }
 
-// The control panel beside the target on black: a lit panel would add its light to the
-// black reading, so it goes dark, its texts a dim grey that is still readable up close.
-const QColor kDarkText(96, 96, 96);
-const QString kDarkButtons = QStringLiteral(
-    "TRoundButton { background-color: black; color: rgb(96,96,96); border-color: rgb(64,64,64); }"
-    "TRoundButton:hover { color: rgb(96,96,160); }"
-    "TRoundButton:pressed { background-color: rgb(32,32,32); }"
-    "TRoundButton:disabled { color: rgb(56,56,56); }");
-
-void SetPanelDark(QWidget* panel, bool dark)
+double LevelOf(const QColor& grey)
 {
-    QPalette p = panel->palette();
-    p.setColor(QPalette::Window, dark ? QColor(Qt::black) : kSilver);
-    p.setColor(QPalette::WindowText, dark ? kDarkText : QColor(Qt::black));
-    panel->setPalette(p);
-    // The buttons' own style sheet overrides any palette: the dark rules go after it.
-    static const char* const kLightSheet = "lightStyleSheet";
-    for (QPushButton* b : panel->findChildren<QPushButton*>()) {
-        if (!b->property(kLightSheet).isValid()) b->setProperty(kLightSheet, b->styleSheet());
-        b->setStyleSheet(b->property(kLightSheet).toString() + (dark ? kDarkButtons : QString()));
-    }
+    return grey.red() / 255.0;
 }
 
 } // namespace
+
+tDisplayPlan& LastDisplayPlan()
+{
+    static tDisplayPlan plan;
+    return plan;
+}
+
+tDisplayRecord& LastDisplayRecord()
+{
+    static tDisplayRecord record;
+    return record;
+}
 
 TtbForm::TtbForm(tMeasuringSession& session, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
@@ -174,9 +168,19 @@ TtbForm::TtbForm(tMeasuringSession& session, QWidget* parent)
     NineBtn->setObjectName(QStringLiteral("NineBtn"));
     NineBtn->setToolTip(Msg("tb9BtnHint", QString::fromUtf8("Gleichmäßigkeit an neun Punkten "
                                                             "und Kontrast messen")));
-    NineBtn->setGeometry(8, 12, 241, 30);
+    NineBtn->setGeometry(8, 12, 116, 30);
     NineBtn->setFocusPolicy(Qt::TabFocus);
     connect(NineBtn, &QPushButton::clicked, this, &TtbForm::NineBtnclick);
+
+    DisplayBtn = new TRoundButton(
+        Msg("tbDisplayBtn", QString::fromUtf8("Displaymessung …")), Panel6, 12);
+    DisplayBtn->setObjectName(QStringLiteral("DisplayBtn"));
+    DisplayBtn->setToolTip(Msg("tbDisplayBtnHint",
+                               QString::fromUtf8("Display messen: Aufwärmen, Graustufen, "
+                                                 "Gleichmäßigkeit und Kontrast")));
+    DisplayBtn->setGeometry(133, 12, 116, 30);
+    DisplayBtn->setFocusPolicy(Qt::TabFocus);
+    connect(DisplayBtn, &QPushButton::clicked, this, &TtbForm::DisplayBtnclick);
 
     NinePrompt = new QLabel(Panel6);
     NinePrompt->setObjectName(QStringLiteral("NinePrompt"));
@@ -217,7 +221,11 @@ TtbForm::TtbForm(tMeasuringSession& session, QWidget* parent)
     connect(&FSession, &tMeasuringSession::BusyChanged, this, &TtbForm::SetPanelLook);
 }
 
-TtbForm::~TtbForm() = default;
+TtbForm::~TtbForm()
+{
+    // The picture is gone: a simulated meter reads the room again.
+    FSession.HideScene();
+}
 
 void TtbForm::ForgetMeter()
 {
@@ -228,6 +236,7 @@ void TtbForm::ForgetMeter()
     if (QuitRequested) QTimer::singleShot(0, this, &QWidget::close);
     // Without polling, a guided measurement goes on with "Messen".
     else if (FMode == tMode::Guided) ShowNineStep();
+    if (FDisplay) FDisplay->StopPolling();
 }
 
 void TtbForm::ArrangeControls()
@@ -256,6 +265,9 @@ void TtbForm::ArrangeControls()
                                 std::max(0, (h - Panel6->height() - r.height()) / 2), r.width(),
                                 r.height());
     }
+    if (FDisplay) FDisplay->setGeometry(rect());
+    // The centre patch follows the window's size.
+    else if (FMode == tMode::Picture) TellScene();
 }
 
 void TtbForm::colGrpClick()
@@ -274,6 +286,32 @@ void TtbForm::ApplyGreyLevel()
         static_cast<TPatch*>(p)->SetColour(patchColour);
         p->setVisible(level != 0);
     }
+    TellScene();
+}
+
+void TtbForm::TellScene()
+{
+    if (FDisplay) return; // the display measurement tells its own
+    tDisplayScene scene;
+    if (FMode == tMode::Guided) {
+        // The nine-point step: a white field, or black, the meter at the step's point.
+        const int point = FRun.Finished() ? kCentrePoint : FRun.Point();
+        scene.Level = FRun.OnBlack() ? 0 : 1;
+        scene.SpotX = PointPercentX(point) / 100.0;
+        scene.SpotY = PointPercentY(point) / 100.0;
+    } else if (FMode == tMode::Result) {
+        scene.Level = LevelOf(kSilver);
+    } else if (colGrp->ItemIndex() == 0) {
+        scene.Level = 0;
+    } else {
+        // The centre patch on the silver background, the meter on it.
+        scene.Pattern = tScenePattern::Patch;
+        scene.Level = colGrp->ItemIndex() == 2 ? 1.0 : LevelOf(kGrey);
+        scene.Background = LevelOf(kSilver);
+        const double area = double(std::max(1, width())) * std::max(1, height());
+        scene.PatchShare = std::clamp(Panel5->width() * double(Panel5->height()) / area, 0.0, 1.0);
+    }
+    FSession.ShowScene(scene);
 }
 
 void TtbForm::SwitchKeysOn()
@@ -304,7 +342,8 @@ void TtbForm::Polled(bool ready, float value, uint8_t unit)
 {
     if (ready) {
         ShowReading(value, unit);
-        if (FMode == tMode::Guided) TakeReading(value, unit);
+        if (FDisplay) FDisplay->Polled(value, unit);
+        else if (FMode == tMode::Guided) TakeReading(value, unit);
     }
     // A meter forgotten meanwhile is not polled again; a quit is carried out by the next poll.
     if (FPolls) mTimer->start();
@@ -332,6 +371,7 @@ QMessageBox* TtbForm::QuitQuestion() const
 
 bool TtbForm::HoldsUnkeptPoints() const
 {
+    if (FDisplay && FDisplay->HoldsReadings()) return true;
     return FMode != tMode::Picture && FRun.Step() > 0 && !FResultKept;
 }
 
@@ -395,6 +435,7 @@ void TtbForm::SetPanelLook()
 {
     const bool guided = FMode == tMode::Guided;
     NineBtn->setVisible(!guided);
+    DisplayBtn->setVisible(!guided);
     colGrp->setVisible(!guided);
     NinePrompt->setVisible(guided);
     NineGuide->setVisible(guided);
@@ -433,6 +474,7 @@ void TtbForm::ShowNineStep(const QString& note)
     for (QWidget* p : {Panel1, Panel2, Panel3, Panel4, Panel5})
         p->hide();
     SetPanelLook();
+    TellScene();
 
     const QString title =
         FRun.OnBlack()
@@ -470,6 +512,7 @@ void TtbForm::ShowNineResult()
     NineResult->raise();
     setFocus();
     ArrangeControls();
+    TellScene();
     update();
 }
 
@@ -568,18 +611,69 @@ void TtbForm::SaveBtnclick()
     NineResult->SetNote(Msg("tb9Saved", QStringLiteral("Gespeichert: %1")).arg(path));
 }
 
+// ---- the display measurement
+
+TDisplayView* TtbForm::DisplayView() const
+{
+    return FDisplay;
+}
+
+void TtbForm::DisplayBtnclick()
+{
+    if (FDisplay || FPlanDialog || QuitRequested) return;
+    auto* dialog = new TDisplayPlanDialog(LastDisplayPlan(), LastDisplayRecord(), this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    // In front of the picture, which stays on top.
+    dialog->setWindowFlag(Qt::WindowStaysOnTopHint);
+    connect(dialog, &QDialog::accepted, this, [this, dialog] {
+        LastDisplayPlan() = dialog->Plan();
+        LastDisplayRecord() = dialog->Record();
+        StartDisplay(LastDisplayPlan(), LastDisplayRecord());
+    });
+    FPlanDialog = dialog;
+    dialog->open();
+}
+
+void TtbForm::StartDisplay(const tDisplayPlan& plan, const tDisplayRecord& record)
+{
+    if (FDisplay || QuitRequested) return;
+    // A nine-point measurement in progress gives way, as a grey level chosen does.
+    if (FMode != tMode::Picture) ShowPicture();
+    tDisplayRecord r = record;
+    const tModelTraits* model = FSession.Model();
+    const QString name = model ? QString::fromLatin1(model->Name) : QString();
+    r.Meter = FSession.VersionText().isEmpty()
+                  ? name
+                  : QStringLiteral("%1 %2").arg(name, FSession.VersionText()).trimmed();
+    r.StartMs = FSession.Clock().WallMs();
+    FDisplay = new TDisplayView(FSession, plan, FSession.Resolution(), r, FPolls, parentWidget(),
+                                this);
+    connect(FDisplay, &TDisplayView::Finished, this, &TtbForm::DisplayEnded);
+    FDisplay->setGeometry(rect());
+    FDisplay->show();
+    FDisplay->raise();
+    FDisplay->Start();
+}
+
+void TtbForm::DisplayEnded()
+{
+    if (TDisplayView* view = FDisplay) {
+        FDisplay = nullptr;
+        view->hide();
+        // It may be the caller of this signal, deep in its handler.
+        view->deleteLater();
+    }
+    ShowPicture();
+    setFocus();
+}
+
 void TtbForm::paintEvent(QPaintEvent* event)
 {
     QWidget::paintEvent(event);
     if (FMode != tMode::Guided) return;
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(FRun.OnBlack() ? Qt::white : Qt::black, kTargetLine));
-    painter.setBrush(Qt::NoBrush);
-    const QPointF c = TargetPosition();
-    painter.drawEllipse(c, kTargetRing, kTargetRing);
-    for (const QPointF d : {QPointF(1, 0), QPointF(-1, 0), QPointF(0, 1), QPointF(0, -1)})
-        painter.drawLine(c + d * kTargetArmFrom, c + d * kTargetArmTo);
+    DrawMeterTarget(painter, TargetPosition(),
+                    FRun.OnBlack() ? QColor(Qt::white) : QColor(Qt::black));
 }
 
 void TtbForm::showEvent(QShowEvent* event)
@@ -602,6 +696,13 @@ void TtbForm::mouseDoubleClickEvent(QMouseEvent* event)
 
 void TtbForm::keyPressEvent(QKeyEvent* event)
 {
+    // While a display measurement runs, its keys go to it, whichever control has the focus.
+    if (FDisplay && (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Backspace)) {
+        event->accept();
+        if (event->key() == Qt::Key_Escape) FDisplay->CancelBtnclick();
+        else FDisplay->BackBtnclick();
+        return;
+    }
     // Esc quits like the "quit" button, so that the spot meter still gets its keys back.
     if (event->key() == Qt::Key_Escape) {
         event->accept();
@@ -625,6 +726,7 @@ void TtbForm::closeEvent(QCloseEvent* event)
         return;
     }
     event->accept();
+    FSession.HideScene();
 }
 
 TtbForm* ShowTestPicture(tMeasuringSession& session, QWidget* mainWindow)

@@ -1,9 +1,11 @@
 // TtbForm: the full-screen test picture for measuring displays. Uniform grey patches on a
 // chosen level; with the spot meter it also shows the meter's own readings, polled every
 // 200 ms. "9 Punkte" guides a nine-point measurement of uniformity and contrast over the
-// screen and shows its result.
+// screen and shows its result; "Displaymessung" runs a display measurement session (warm-up,
+// grey scale, uniformity, contrast) over the picture.
 #pragma once
 
+#include "measuring/displayrun.h"
 #include "measuring/ninepoint.h"
 
 #include <QPointer>
@@ -14,6 +16,7 @@ class QLabel;
 class QMessageBox;
 class QPushButton;
 class QTimer;
+class TDisplayView;
 class TNineResultPanel;
 class TRadioGroup;
 class tMeasuringSession;
@@ -41,6 +44,12 @@ public:
     void CancelBtnclick();
     void CopyBtnclick();
     void SaveBtnclick();
+    // The display measurement: its plan dialog, then the session over the picture.
+    void DisplayBtnclick();
+    // Starts the session with this plan and record (what the plan dialog gave).
+    void StartDisplay(const tDisplayPlan& plan, const tDisplayRecord& record);
+    // The display measurement running, or nullptr.
+    TDisplayView* DisplayView() const;
 
     // The grey-level picture, a guided nine-point measurement, or its result.
     enum class tMode { Picture, Guided, Result };
@@ -88,6 +97,9 @@ private:
     void ShowReading(float value, uint8_t unit);
 
     void ApplyGreyLevel();
+    // Tells the session what the picture shows now, so that a simulated meter reads it.
+    void TellScene();
+    void DisplayEnded();
     void SetPanelLook();
     void ShowPicture();
     void ShowNineStep(const QString& note = QString());
@@ -118,6 +130,9 @@ private:
     QTimer* mTimer = nullptr;
 
     QPushButton* NineBtn = nullptr;
+    QPushButton* DisplayBtn = nullptr;
+    QPointer<TDisplayView> FDisplay;
+    QPointer<QWidget> FPlanDialog;
     QLabel* NinePrompt = nullptr;
     QWidget* NineGuide = nullptr;
     QPushButton* MeasBtn = nullptr;
@@ -125,6 +140,11 @@ private:
     QPushButton* CancelBtn = nullptr;
     TNineResultPanel* NineResult = nullptr;
 };
+
+// The display measurement's plan and record as last accepted in this program run: the plan
+// dialog opens with them.
+tDisplayPlan& LastDisplayPlan();
+tDisplayRecord& LastDisplayRecord();
 
 // Creates the test picture full-screen on the screen that shows `mainWindow` (the primary
 // screen without one), switches the spot meter's keys on when it polls, and shows the window.
