@@ -92,7 +92,9 @@ bool tNinePointRun::Back()
 
 void tNinePointRun::Restart()
 {
+    const double resolution = FResolution;
     *this = tNinePointRun();
+    FResolution = resolution;
 }
 
 const std::optional<tNineReading>& tNinePointRun::Reading(int step) const
@@ -108,10 +110,11 @@ tNineResult tNinePointRun::Result() const
         if (FReadings[size_t(i)]) white[size_t(i)] = FReadings[size_t(i)]->Value;
     const auto& black = FReadings[kBlackStep];
     return NineResultOf(white, black ? black->Value : 0.0f,
-                        FReadings[0] ? FReadings[0]->Unit : uint8_t(0));
+                        FReadings[0] ? FReadings[0]->Unit : uint8_t(0), FResolution);
 }
 
-tNineResult NineResultOf(const std::array<float, kNinePoints>& white, float black, uint8_t unit)
+tNineResult NineResultOf(const std::array<float, kNinePoints>& white, float black, uint8_t unit,
+                         double resolution)
 {
     tNineResult r;
     r.White = white;
@@ -127,10 +130,7 @@ tNineResult NineResultOf(const std::array<float, kNinePoints>& white, float blac
         r.Uniformity = double(r.Min) / r.Max;
         r.NonUniformityPercent = (double(r.Max) - r.Min) / r.Max * 100.0;
     }
-    if (black > 0)
-        r.Contrast = double(r.CentreWhite()) / black;
-    else if (r.CentreWhite() > 0)
-        r.Contrast = std::numeric_limits<double>::infinity();
+    r.Contrast = ContrastOf(r.CentreWhite(), black, resolution);
     return r;
 }
 
@@ -213,6 +213,19 @@ QByteArray NinePointCsv(const tNinePointRun& run, const tCsvStyle& style)
     csv += rows.ReadingRow("centre_white", kCentrePoint, 100, *run.Reading(kCentrePoint));
     csv +=
         rows.ReadingRow("centre_black", kCentrePoint, 0, *run.Reading(tNinePointRun::kBlackStep));
-    csv += rows.FigureRow("contrast", r.Contrast, {});
+    switch (r.Contrast.Kind) {
+    case tContrast::tKind::Ratio:
+        csv += rows.FigureRow("contrast", r.Contrast.Ratio, {});
+        break;
+    case tContrast::tKind::LowerBound:
+        csv += rows.FigureRow("contrast_more_than", r.Contrast.Ratio, {});
+        break;
+    case tContrast::tKind::Undefined:
+        csv += rows.FigureRow("contrast", std::nullopt, {});
+        break;
+    case tContrast::tKind::MeasuringError:
+        csv += rows.FigureRow("contrast_measuring_error", std::nullopt, {});
+        break;
+    }
     return csv;
 }

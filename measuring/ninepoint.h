@@ -5,6 +5,7 @@
 #pragma once
 
 #include "common/csvfields.h"
+#include "measuring/displayfigures.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -41,7 +42,8 @@ struct tNineReading {
 };
 
 // The figures of a finished measurement. A ratio is missing where it has no meaning: the
-// uniformities when the brightest point reads 0, the contrast when both centre readings do.
+// uniformities when the brightest point reads 0. The contrast is never infinite: a black
+// below the meter's resolution gives a lower bound, a black as bright as white an error.
 struct tNineResult {
     std::array<float, kNinePoints> White{};
     float Black = 0;
@@ -51,11 +53,13 @@ struct tNineResult {
     double Mean = 0;
     std::optional<double> Uniformity;           // Lmin / Lmax
     std::optional<double> NonUniformityPercent; // (Lmax - Lmin) / Lmax * 100
-    std::optional<double> Contrast;             // centre white / centre black; infinite for black 0
+    tContrast Contrast;                         // centre white / centre black
     float CentreWhite() const { return White[kCentrePoint]; }
 };
 
-tNineResult NineResultOf(const std::array<float, kNinePoints>& white, float black, uint8_t unit);
+// resolution: the meter's smallest step at the black reading (0: unknown).
+tNineResult NineResultOf(const std::array<float, kNinePoints>& white, float black, uint8_t unit,
+                         double resolution = 0);
 
 // What became of a reading offered to the measurement.
 enum class tNineTake {
@@ -85,6 +89,8 @@ public:
     // One step back (from the finished state to the black step); false at the first step.
     bool Back();
     void Restart();
+    // The meter's smallest step, for the contrast's lower bound when black reads 0.
+    void SetResolution(double resolution) { FResolution = resolution; }
 
     // The reading of a step 0 .. kSteps - 1, when one is stored.
     const std::optional<tNineReading>& Reading(int step) const;
@@ -93,11 +99,14 @@ public:
 
 private:
     int FStep = 0;
+    double FResolution = 0;
     std::array<std::optional<tNineReading>, kSteps> FReadings{};
 };
 
 // The CSV file of a finished measurement in the given style: one row per reading (the nine
 // points on white, then the centre on black), then one row per figure, under one header row.
-// A contrast against a black reading of 0 is "inf"; a figure without meaning is an empty field.
+// The contrast row is "contrast" with the ratio, "contrast_more_than" with the lower bound
+// when black read below the meter's resolution, "contrast_measuring_error" when black read as
+// bright as white; a figure without meaning is an empty field.
 QByteArray NinePointCsv(const tNinePointRun& run, const tCsvStyle& style);
 

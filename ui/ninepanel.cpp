@@ -3,6 +3,7 @@
 
 #include "common/valuetext.h"
 #include "i18n/msgmanager.h"
+#include "ui/displaytexts.h"
 #include "ui/widgets.h"
 
 #include <QGridLayout>
@@ -18,7 +19,6 @@
 namespace {
 
 const QString kNone = QStringLiteral("\u2013");
-const QString kInfinity = QStringLiteral("\u221e");
 
 enum tFigure {
     FigLmin,
@@ -91,8 +91,14 @@ tFigureText FigureText(const tNineResult& r, int figure, QChar point)
     case FigCentreBlack:
         return {ValueNumber(r.Black, 2, point), unit};
     default:
-        if (!r.Contrast) return {kNone, {}};
-        return {std::isinf(*r.Contrast) ? kInfinity : ValueNumber(*r.Contrast, 1, point), {}};
+        switch (r.Contrast.Kind) {
+        case tContrast::tKind::Ratio:
+            return {ValueNumber(r.Contrast.Ratio, 1, point), {}};
+        case tContrast::tKind::LowerBound:
+            return {QStringLiteral("> ") + ValueNumber(r.Contrast.Ratio, 1, point), {}};
+        default:
+            return {kNone, {}};
+        }
     }
 }
 
@@ -114,18 +120,25 @@ QString NineRatioText(const std::optional<double>& ratio, QChar decimalPoint)
     return ratio ? ValueNumber(*ratio, 2, decimalPoint) : kNone;
 }
 
-QString NineContrastText(const std::optional<double>& contrast, QChar decimalPoint)
+QString NineContrastText(const tContrast& contrast, QChar decimalPoint)
 {
-    if (!contrast) return kNone;
-    const QString ratio = std::isinf(*contrast) ? kInfinity : ValueNumber(*contrast, 1, decimalPoint);
-    return ratio + QStringLiteral(" : 1");
+    return ContrastText(contrast, decimalPoint);
 }
 
-QString NineContrastWords(const std::optional<double>& contrast)
+QString NineContrastWords(const tContrast& contrast)
 {
-    if (!contrast || !std::isinf(*contrast)) return QString();
-    return Msg("tb9Infinite",
-               QString::fromUtf8("unendlich: die Mitte auf Schwarz hat 0 gemessen"));
+    switch (contrast.Kind) {
+    case tContrast::tKind::LowerBound:
+        return Msg("tb9ContrastBound",
+                   QString::fromUtf8("Schwarz unter der Auflösung des Meßgeräts: der Kontrast "
+                                     "ist mindestens so groß"));
+    case tContrast::tKind::MeasuringError:
+        return Msg("tb9ContrastError",
+                   QString::fromUtf8("Die Mitte auf Schwarz ist nicht dunkler als auf Weiß: "
+                                     "bitte noch einmal messen"));
+    default:
+        return QString();
+    }
 }
 
 QString NineClipboardText(const tNineResult& r, QChar decimalPoint)

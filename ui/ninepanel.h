@@ -20,10 +20,12 @@ QChar NineDecimalPoint();
 QString NineValueText(float value, uint8_t unitCode, QChar decimalPoint);
 // Lmin / Lmax with two decimals; "–" without a meaning.
 QString NineRatioText(const std::optional<double>& ratio, QChar decimalPoint);
-// "790.3 : 1", "∞ : 1" against a black reading of 0, "–" when both centre readings are 0.
-QString NineContrastText(const std::optional<double>& contrast, QChar decimalPoint);
-// The infinite contrast said in words, for those who do not read "∞"; empty otherwise.
-QString NineContrastWords(const std::optional<double>& contrast);
+// "790.3 : 1", "> 24530.0 : 1" against a black below the meter's resolution, or what makes
+// it no ratio (never infinite), as every display contrast is shown.
+QString NineContrastText(const tContrast& contrast, QChar decimalPoint);
+// A contrast that is no plain ratio explained in words (a lower bound, a measuring error);
+// empty otherwise.
+QString NineContrastWords(const tContrast& contrast);
 
 // The result as tab-separated lines that a spreadsheet takes as cells: a title line with the
 // unit, the 3 x 3 grid under its percentages, then one line per figure (name, value, unit).

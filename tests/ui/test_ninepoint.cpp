@@ -2,6 +2,7 @@
 // screens of several sizes, the order of the steps with going back and the switch to black,
 // the figures of the result with their texts, the CSV file and the clipboard text.
 #include "meter/meter.h"
+#include "ui/displaytexts.h"
 #include "ui/ninepanel.h"
 #include "common/csvfields.h"
 #include "measuring/ninepoint.h"
@@ -206,39 +207,56 @@ private slots:
     void figures_data()
     {
         QTest::addColumn<std::vector<tOffer>>("offers");
+        QTest::addColumn<double>("resolution"); // of the meter; 0: unknown
         QTest::addColumn<QString>("shown");
         // min 180, max 220, mean 200: 180 / 220 and 40 / 220; contrast 200 / 0.25.
         QTest::newRow("a monitor")
-            << Offers({190, 200, 210, 180, 200, 220, 195, 205, 200, 0.25f})
-            << "180.00 cd/m²|220.00 cd/m²|200.00 cd/m²|0.82|18.2|800.0 : 1|no words";
+            << Offers({190, 200, 210, 180, 200, 220, 195, 205, 200, 0.25f}) << 0.0
+            << "180.00 cd/m²|220.00 cd/m²|200.00 cd/m²|0.82|18.2|800 : 1|no words";
         QTest::newRow("equal readings")
-            << Offers({150, 150, 150, 150, 150, 150, 150, 150, 150, 1.5f})
-            << "150.00 cd/m²|150.00 cd/m²|150.00 cd/m²|1.00|0.0|100.0 : 1|no words";
-        QTest::newRow("black reads 0: infinite contrast")
-            << Offers({100, 100, 100, 100, 120, 100, 100, 100, 100, 0})
-            << "100.00 cd/m²|120.00 cd/m²|102.22 cd/m²|0.83|16.7|∞ : 1|words";
+            << Offers({150, 150, 150, 150, 150, 150, 150, 150, 150, 1.5f}) << 0.0
+            << "150.00 cd/m²|150.00 cd/m²|150.00 cd/m²|1.00|0.0|100 : 1|no words";
+        // Never infinite: black below the meter's step gives a lower bound, or nothing.
+        QTest::newRow("black reads 0: lower bound")
+            << Offers({100, 100, 100, 100, 120, 100, 100, 100, 100, 0}) << 0.01
+            << "100.00 cd/m²|120.00 cd/m²|102.22 cd/m²|0.83|16.7|> 12000 : 1|words";
+        QTest::newRow("black reads 0, step unknown")
+            << Offers({100, 100, 100, 100, 120, 100, 100, 100, 100, 0}) << 0.0
+            << "100.00 cd/m²|120.00 cd/m²|102.22 cd/m²|0.83|16.7|UNDEFINED|no words";
         QTest::newRow("all 0: no ratios")
-            << Offers({0, 0, 0, 0, 0, 0, 0, 0, 0, 0})
-            << "0.00 cd/m²|0.00 cd/m²|0.00 cd/m²|–|–|–|no words";
+            << Offers({0, 0, 0, 0, 0, 0, 0, 0, 0, 0}) << 0.01
+            << "0.00 cd/m²|0.00 cd/m²|0.00 cd/m²|–|–|UNDEFINED|no words";
+        // A black brighter than white is a measuring error, never "0.0 : 1" or "1.0 : 1".
         QTest::newRow("dark centre on white")
-            << Offers({10, 10, 10, 10, 0, 10, 10, 10, 10, 2})
-            << "0.00 cd/m²|10.00 cd/m²|8.89 cd/m²|0.00|100.0|0.0 : 1|no words";
+            << Offers({10, 10, 10, 10, 0, 10, 10, 10, 10, 2}) << 0.01
+            << "0.00 cd/m²|10.00 cd/m²|8.89 cd/m²|0.00|100.0|ERROR|words";
+        QTest::newRow("black as bright as white")
+            << Offers({10, 10, 10, 10, 10, 10, 10, 10, 10, 10}) << 0.01
+            << "10.00 cd/m²|10.00 cd/m²|10.00 cd/m²|1.00|0.0|ERROR|words";
         // Overloads and missing readings are not measured: the same point takes the next.
         std::vector<tOffer> withOverloads =
             Offers({100, -1, 100, 100, -999, 100, 100, 100, 100, 100});
         withOverloads.insert(withOverloads.end(), {{-1}, {100}, {-1}, {0.5f}});
         QTest::newRow("overloads skipped")
-            << withOverloads << "100.00 cd/m²|100.00 cd/m²|100.00 cd/m²|1.00|0.0|200.0 : 1|no words";
+            << withOverloads << 0.0 << "100.00 cd/m²|100.00 cd/m²|100.00 cd/m²|1.00|0.0|200 : 1|no words";
     }
     void figures()
     {
         QFETCH(std::vector<tOffer>, offers);
+        QFETCH(double, resolution);
         QFETCH(QString, shown);
         tNinePointRun run;
+        run.SetResolution(resolution);
         for (const tOffer& offer : offers)
             run.Take(offer.Value, offer.Unit, 0);
         QVERIFY(run.Finished());
-        QCOMPARE(Shown(run.Result()), shown);
+        const tNineResult r = run.Result();
+        // The words of a contrast that is no ratio are the shared display texts'.
+        shown.replace(QStringLiteral("UNDEFINED"),
+                      ContrastText(tContrast{tContrast::tKind::Undefined, 0, 0, 0}, u'.'));
+        shown.replace(QStringLiteral("ERROR"),
+                      ContrastText(tContrast{tContrast::tKind::MeasuringError, 0, 0, 0}, u'.'));
+        QCOMPARE(Shown(r), shown);
     }
 
     // The whole file of a run with a black reading of 0 and a footlambert run's unit.
@@ -246,34 +264,56 @@ private slots:
     {
         QTest::addColumn<int>("unit");
         QTest::addColumn<float>("black");
+        QTest::addColumn<double>("resolution");
         QTest::addColumn<QByteArray>("figures");
-        QTest::newRow("cd/m², black 0") << 2 << 0.0f
+        QTest::addColumn<QByteArray>("contrast");
+        QTest::newRow("cd/m², black 0") << 2 << 0.0f << 0.01
                                         << QByteArray("Lmin;;;;;100;cd/m\xc2\xb2;;\n"
                                                       "Lmax;;;;;120;cd/m\xc2\xb2;;\n"
                                                       "mean;;;;;104;cd/m\xc2\xb2;;\n"
                                                       "uniformity;;;;;0.8333333;;;\n"
-                                                      "non_uniformity;;;;;16.666666;%;;\n");
-        QTest::newRow("fL") << 3 << 0.5f
+                                                      "non_uniformity;;;;;16.666666;%;;\n")
+                                        << QByteArray("contrast_more_than;;;;;11000;;;\n");
+        QTest::newRow("cd/m², black 0, step unknown")
+            << 2 << 0.0f << 0.0
+            << QByteArray("Lmin;;;;;100;cd/m\xc2\xb2;;\n"
+                          "Lmax;;;;;120;cd/m\xc2\xb2;;\n"
+                          "mean;;;;;104;cd/m\xc2\xb2;;\n"
+                          "uniformity;;;;;0.8333333;;;\n"
+                          "non_uniformity;;;;;16.666666;%;;\n")
+            << QByteArray("contrast;;;;;;;;\n");
+        QTest::newRow("fL") << 3 << 0.5f << 0.001
                             << QByteArray("Lmin;;;;;100;fL;;\n"
                                           "Lmax;;;;;120;fL;;\n"
                                           "mean;;;;;104;fL;;\n"
                                           "uniformity;;;;;0.8333333;;;\n"
-                                          "non_uniformity;;;;;16.666666;%;;\n");
+                                          "non_uniformity;;;;;16.666666;%;;\n")
+                            << QByteArray("contrast;;;;;220;;;\n");
+        QTest::newRow("black brighter than white")
+            << 2 << 200.0f << 0.01
+            << QByteArray("Lmin;;;;;100;cd/m\xc2\xb2;;\n"
+                          "Lmax;;;;;120;cd/m\xc2\xb2;;\n"
+                          "mean;;;;;104;cd/m\xc2\xb2;;\n"
+                          "uniformity;;;;;0.8333333;;;\n"
+                          "non_uniformity;;;;;16.666666;%;;\n")
+            << QByteArray("contrast_measuring_error;;;;;;;;\n");
     }
     void csvFile()
     {
         QFETCH(int, unit);
         QFETCH(float, black);
+        QFETCH(double, resolution);
         QFETCH(QByteArray, figures);
+        QFETCH(QByteArray, contrast);
         const int64_t start = QDateTime(QDate(2026, 6, 1), QTime(8, 0)).toMSecsSinceEpoch();
         tNinePointRun run;
+        run.SetResolution(resolution);
         const float white[kNinePoints] = {100, 100, 120, 100, 110, 100, 100, 106, 100};
         for (int i = 0; i < kNinePoints; ++i)
             run.Take(white[i], uint8_t(unit), start + i * 1500);
         QCOMPARE(run.Take(-1, uint8_t(unit), start + 14000), tNineTake::Overload);
         run.Take(black, uint8_t(unit), start + 15250);
         const QByteArray u = UnitSymbol(uint8_t(unit)).toUtf8();
-        const QByteArray contrast = black == 0 ? "inf" : "220";
         QCOMPARE(NinePointCsv(run, tCsvStyle{';', '.'}),
                  "# Quirrel2 nine-point uniformity and contrast\n"
                  "# format 2\n"
@@ -294,8 +334,8 @@ private slots:
                      figures +
                      "centre_white;5;50;50;100;110;" + u + ";2026-06-01 08:00:06.000;+02:00\n"
                      "centre_black;5;50;50;0;" + ShortestNumber(black).toUtf8() + ';' + u +
-                     ";2026-06-01 08:00:15.250;+02:00\n"
-                     "contrast;;;;;" + contrast + ";;;\n");
+                     ";2026-06-01 08:00:15.250;+02:00\n" +
+                     contrast);
     }
 
     // Cells a spreadsheet takes apart: the grid under its percentages, then name, value and
@@ -303,7 +343,7 @@ private slots:
     void clipboardText()
     {
         const tNineResult r =
-            NineResultOf({190, 200, 210, 180, 200, 220, 195, 205, 200}, 0, 2);
+            NineResultOf({190, 200, 210, 180, 200, 220, 195, 205, 200}, 0, 2, 0.01);
         QCOMPARE(NineClipboardText(r, u','),
                  QString::fromUtf8("Neun-Punkte-Messung\tcd/m²\n"
                                    "\t10 %\t50 %\t90 %\n"
@@ -317,8 +357,8 @@ private slots:
                                    "Ungleichmäßigkeit (Lmax – Lmin) / Lmax\t18,2\t%\n"
                                    "Mitte weiß\t200,00\tcd/m²\n"
                                    "Mitte schwarz\t0,00\tcd/m²\n"
-                                   "Kontrast\t∞\tunendlich: die Mitte auf Schwarz hat 0 "
-                                   "gemessen\n"));
+                                   "Kontrast\t> 20000,0\tSchwarz unter der Auflösung des "
+                                   "Meßgeräts: der Kontrast ist mindestens so groß\n"));
     }
 };
 
