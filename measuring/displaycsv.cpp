@@ -9,10 +9,14 @@ namespace {
 const char* TestName(tDisplayTest test)
 {
     switch (test) {
-    case tDisplayTest::WarmUp: return "warm_up";
-    case tDisplayTest::GreyScale: return "grey_scale";
-    case tDisplayTest::Uniformity: return "uniformity";
-    case tDisplayTest::Contrast: return "contrast";
+    case tDisplayTest::WarmUp:
+        return "warm_up";
+    case tDisplayTest::GreyScale:
+        return "grey_scale";
+    case tDisplayTest::Uniformity:
+        return "uniformity";
+    case tDisplayTest::Contrast:
+        return "contrast";
     }
     return "";
 }
@@ -20,10 +24,14 @@ const char* TestName(tDisplayTest test)
 const char* KindName(tContrast::tKind kind)
 {
     switch (kind) {
-    case tContrast::tKind::Ratio: return "ratio";
-    case tContrast::tKind::LowerBound: return "lower_bound";
-    case tContrast::tKind::Undefined: return "undefined";
-    case tContrast::tKind::MeasuringError: return "measuring_error";
+    case tContrast::tKind::Ratio:
+        return "ratio";
+    case tContrast::tKind::LowerBound:
+        return "lower_bound";
+    case tContrast::tKind::Undefined:
+        return "undefined";
+    case tContrast::tKind::MeasuringError:
+        return "measuring_error";
     }
     return "";
 }
@@ -31,9 +39,12 @@ const char* KindName(tContrast::tKind kind)
 const char* VerdictName(tDisplayVerdict verdict)
 {
     switch (verdict) {
-    case tDisplayVerdict::Met: return "met";
-    case tDisplayVerdict::Failed: return "failed";
-    case tDisplayVerdict::NoVerdict: return "no_verdict";
+    case tDisplayVerdict::Met:
+        return "met";
+    case tDisplayVerdict::Failed:
+        return "failed";
+    case tDisplayVerdict::NoVerdict:
+        return "no_verdict";
     }
     return "";
 }
@@ -66,8 +77,8 @@ public:
     {
         const char s = FStyle.Separator;
         const QByteArray time = r.Time.isEmpty() ? QByteArray(1, s) : r.Time;
-        return r.Item + s + r.Test + s + r.Index + s + r.Signal + s + r.X + s + r.Y + s +
-               r.Value + s + r.Unit + s + time + s + r.Cold + s + r.Elapsed + s + r.Kind + '\n';
+        return r.Item + s + r.Test + s + r.Index + s + r.Signal + s + r.X + s + r.Y + s + r.Value +
+               s + r.Unit + s + time + s + r.Cold + s + r.Elapsed + s + r.Kind + '\n';
     }
 
     QByteArray Number(double value) const
@@ -113,9 +124,9 @@ public:
         return Row(r);
     }
     // A figure of one level, point or step.
-    QByteArray Figure(const char* item, tDisplayTest test, int index,
-                      const std::optional<double>& value, const QByteArray& unit,
-                      const QByteArray& kind = {}) const
+    QByteArray IndexFigure(const char* item, tDisplayTest test, int index,
+                           const std::optional<double>& value, const QByteArray& unit,
+                           const QByteArray& kind = {}) const
     {
         tRow r;
         r.Item = item;
@@ -133,8 +144,7 @@ private:
 
 } // namespace
 
-QByteArray DisplayCsv(const tDisplayRun& run, const tDisplayRecord& record,
-                      const tCsvStyle& style)
+QByteArray DisplayCsv(const tDisplayRun& run, const tDisplayRecord& record, const tCsvStyle& style)
 {
     const tDisplayCsvRows rows(style);
     const tDisplayPlan& plan = run.Plan();
@@ -156,8 +166,7 @@ QByteArray DisplayCsv(const tDisplayRun& run, const tDisplayRecord& record,
     csv += rows.Comment("warm_up", OnOff(plan.WarmUp));
     csv += rows.Comment("warm_up_limit_percent", rows.Number(plan.WarmUpSettings.LimitPercent));
     csv += rows.Comment("warm_up_window_s", rows.Number(plan.WarmUpSettings.WindowMs / 1000.0));
-    csv +=
-        rows.Comment("warm_up_interval_s", rows.Number(plan.WarmUpSettings.IntervalMs / 1000.0));
+    csv += rows.Comment("warm_up_interval_s", rows.Number(plan.WarmUpSettings.IntervalMs / 1000.0));
     csv += rows.Comment("grey_scale", OnOff(plan.GreyScale));
     csv += rows.Comment("grey_levels", QByteArray::number(plan.Dicom ? 18 : plan.GreyLevels));
     csv += rows.Comment("grey_pattern", plan.GreyPatch || plan.Dicom ? "patch" : "field");
@@ -171,12 +180,12 @@ QByteArray DisplayCsv(const tDisplayRun& run, const tDisplayRecord& record,
     csv += rows.Comment("uniformity", OnOff(plan.Uniformity));
     csv += rows.Comment("uniformity_points", QByteArray::number(plan.UniformityN));
     csv += rows.Comment("uniformity_half", OnOff(plan.UniformityHalf));
-    csv += rows.Comment("uniformity_shall_percent",
-                        rows.Number(plan.UniformityLimits.ShallPercent));
-    csv += rows.Comment("uniformity_should_percent",
-                        rows.Number(plan.UniformityLimits.ShouldPercent));
-    csv += rows.Comment("uniformity_contrast_limit",
-                        rows.Number(plan.UniformityLimits.ContrastLimit));
+    csv +=
+        rows.Comment("uniformity_shall_percent", rows.Number(plan.UniformityLimits.ShallPercent));
+    csv +=
+        rows.Comment("uniformity_should_percent", rows.Number(plan.UniformityLimits.ShouldPercent));
+    csv +=
+        rows.Comment("uniformity_contrast_limit", rows.Number(plan.UniformityLimits.ContrastLimit));
     csv += rows.Comment("contrast", OnOff(plan.Contrast));
     csv += rows.Comment("checker", OnOff(plan.Checker));
 
@@ -221,21 +230,22 @@ QByteArray DisplayCsv(const tDisplayRun& run, const tDisplayRecord& record,
     const QByteArray unit = rows.Unit(results.Unit);
     const QByteArray percent = "%";
     if (plan.WarmUp || !warmUp.empty())
-        csv += rows.Figure("warm_up_drift", tDisplayTest::WarmUp, results.WarmUp.DriftPercent,
-                           percent,
-                           !results.WarmUp.DriftPercent ? "unknown"
-                           : results.WarmUp.Stable      ? "stable"
-                                                        : "unstable");
+        csv +=
+            rows.Figure("warm_up_drift", tDisplayTest::WarmUp, results.WarmUp.DriftPercent, percent,
+                        !results.WarmUp.DriftPercent ? "unknown"
+                        : results.WarmUp.Stable      ? "stable"
+                                                     : "unstable");
     if (results.Grey) {
         const tGreyFigures& g = *results.Grey;
         const auto test = tDisplayTest::GreyScale;
         for (size_t i = 0; i < g.Levels.size(); ++i) {
             const tGreyLevelFigures& level = g.Levels[i];
             const int index = int(i);
-            csv += rows.Figure("level_gamma", test, index, level.Gamma, {});
-            if (g.Valid) csv += rows.Figure("level_reference", test, index, level.Reference, unit);
-            csv += rows.Figure("level_deviation", test, index, level.DeviationPercent, percent,
-                               level.Rises ? "rises" : "does_not_rise");
+            csv += rows.IndexFigure("level_gamma", test, index, level.Gamma, {});
+            if (g.Valid)
+                csv += rows.IndexFigure("level_reference", test, index, level.Reference, unit);
+            csv += rows.IndexFigure("level_deviation", test, index, level.DeviationPercent, percent,
+                                    level.Rises ? "rises" : "does_not_rise");
         }
         csv += rows.Figure("black", test, g.Valid ? std::optional<double>(g.Black) : std::nullopt,
                            unit);
@@ -248,11 +258,10 @@ QByteArray DisplayCsv(const tDisplayRun& run, const tDisplayRecord& record,
     if (results.Dicom) {
         const tDicomFigures& d = *results.Dicom;
         const auto test = tDisplayTest::GreyScale;
-        csv += rows.Figure("dicom_ambient", test, d.AmbientLuminance,
-                           rows.Unit(UnitCandela));
+        csv += rows.Figure("dicom_ambient", test, d.AmbientLuminance, rows.Unit(UnitCandela));
         for (size_t i = 0; i < d.StepDeviationPercent.size(); ++i)
-            csv += rows.Figure("dicom_step_deviation", test, int(i), d.StepDeviationPercent[i],
-                               percent);
+            csv += rows.IndexFigure("dicom_step_deviation", test, int(i), d.StepDeviationPercent[i],
+                                    percent);
         csv += rows.Figure("dicom_max_deviation", test,
                            d.Valid ? std::optional<double>(d.MaxDeviationPercent) : std::nullopt,
                            percent,
@@ -265,11 +274,12 @@ QByteArray DisplayCsv(const tDisplayRun& run, const tDisplayRecord& record,
         const tUniformityFigures& u = *results.Uniformity;
         const auto test = tDisplayTest::Uniformity;
         for (size_t i = 0; i < u.Deviation100Percent.size(); ++i)
-            csv += rows.Figure("deviation_100", test, int(i), u.Deviation100Percent[i], percent);
+            csv +=
+                rows.IndexFigure("deviation_100", test, int(i), u.Deviation100Percent[i], percent);
         for (size_t i = 0; i < u.Deviation50Percent.size(); ++i)
-            csv += rows.Figure("deviation_50", test, int(i), u.Deviation50Percent[i], percent);
+            csv += rows.IndexFigure("deviation_50", test, int(i), u.Deviation50Percent[i], percent);
         for (size_t i = 0; i < u.ContrastT.size(); ++i)
-            csv += rows.Figure("contrast_t", test, int(i), u.ContrastT[i], {});
+            csv += rows.IndexFigure("contrast_t", test, int(i), u.ContrastT[i], {});
         csv += rows.Figure("max_deviation_100", test, u.MaxDeviation100Percent, percent);
         csv += rows.Figure("non_uniformity_100", test, u.NonUniformity100Percent, percent);
         if (!u.Deviation50Percent.empty()) {
@@ -282,8 +292,8 @@ QByteArray DisplayCsv(const tDisplayRun& run, const tDisplayRecord& record,
         csv += rows.Figure("should", test, plan.UniformityLimits.ShouldPercent, percent,
                            VerdictName(u.Should));
         if (!u.ContrastT.empty())
-            csv += rows.Figure("contrast_uniformity", test, plan.UniformityLimits.ContrastLimit,
-                               {}, VerdictName(u.Contrast));
+            csv += rows.Figure("contrast_uniformity", test, plan.UniformityLimits.ContrastLimit, {},
+                               VerdictName(u.Contrast));
     }
     // A contrast is a ratio or a lower bound with its kind; nothing where it has no value.
     const auto contrastRows = [&](const char* item, const tContrast& c) {
@@ -300,8 +310,7 @@ QByteArray DisplayCsv(const tDisplayRun& run, const tDisplayRecord& record,
         return out;
     };
     if (results.FullContrast) csv += contrastRows("contrast_full", *results.FullContrast);
-    if (results.CheckerContrast)
-        csv += contrastRows("contrast_checker", *results.CheckerContrast);
+    if (results.CheckerContrast) csv += contrastRows("contrast_checker", *results.CheckerContrast);
     if (run.StepCount() > 0)
         csv += rows.Figure("measured_cold", tDisplayTest::WarmUp, std::nullopt, {},
                            results.MeasuredCold ? "yes" : "no");

@@ -110,8 +110,8 @@ tGreyFigures GreyFigures(const std::vector<tGreyLevel>& levels, const tGreySetti
         if (f.Valid) {
             const double V = level.Signal;
             if (V > 0 && V < 1 && level.Luminance > f.Black)
-                lf.Gamma = std::log((level.Luminance - f.Black) / (f.White - f.Black)) /
-                           std::log(V);
+                lf.Gamma =
+                    std::log((level.Luminance - f.Black) / (f.White - f.Black)) / std::log(V);
             lf.Reference = settings.Reference == tGreyReference::Bt1886
                                ? Bt1886Luminance(V, f.White, f.Black, settings.Gamma)
                                : PowerLawLuminance(V, f.White, f.Black, settings.Gamma);
@@ -144,8 +144,8 @@ double GsdfLuminance(double jnd)
 {
     // DICOM PS3.14, the rational polynomial in ln j (Barten's model).
     constexpr double a = -1.3011877, b = -2.5840191e-2, c = 8.0242636e-2, d = -1.0320229e-1,
-                     e = 1.3646699e-1, f = 2.8745620e-2, g = -2.5468404e-2,
-                     h = -3.1978977e-3, k = 1.2992634e-4, m = 1.3635334e-3;
+                     e = 1.3646699e-1, f = 2.8745620e-2, g = -2.5468404e-2, h = -3.1978977e-3,
+                     k = 1.2992634e-4, m = 1.3635334e-3;
     if (!(jnd > 0)) return 0;
     const double x = std::log(jnd);
     const double num = a + x * (c + x * (e + x * (g + x * m)));
@@ -295,8 +295,8 @@ tUniformityFigures UniformityFigures(int n, const std::vector<std::optional<doub
     f.Shall = worst <= limits.ShallPercent ? tDisplayVerdict::Met : tDisplayVerdict::Failed;
     f.Should = worst <= limits.ShouldPercent ? tDisplayVerdict::Met : tDisplayVerdict::Failed;
     if (half)
-        f.Contrast = f.MaxContrastT < limits.ContrastLimit ? tDisplayVerdict::Met
-                                                           : tDisplayVerdict::Failed;
+        f.Contrast =
+            f.MaxContrastT < limits.ContrastLimit ? tDisplayVerdict::Met : tDisplayVerdict::Failed;
     return f;
 }
 

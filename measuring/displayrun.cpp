@@ -249,8 +249,8 @@ tDisplayResults tDisplayRun::Results(const tDisplayRecord& record) const
                 black = value;
             } else {
                 const int square = step.Index - 2;
-                const bool isLight = CheckerLight(step.Scene, square % kCheckerCells,
-                                                  square / kCheckerCells);
+                const bool isLight =
+                    CheckerLight(step.Scene, square % kCheckerCells, square / kCheckerCells);
                 (isLight ? light : dark).push_back(value);
                 ++squares;
             }

@@ -34,8 +34,8 @@ std::vector<tGreyLevel> GsdfDisplay(int count, double black, double white, doubl
     const double j0 = GsdfJnd(black + ambient), j1 = GsdfJnd(white + ambient);
     std::vector<tGreyLevel> levels;
     for (int i = 0; i < count; ++i)
-        levels.push_back({double(i) / (count - 1),
-                          GsdfLuminance(j0 + (j1 - j0) * i / (count - 1)) - ambient});
+        levels.push_back(
+            {double(i) / (count - 1), GsdfLuminance(j0 + (j1 - j0) * i / (count - 1)) - ambient});
     return levels;
 }
 
@@ -86,13 +86,11 @@ void tdisplayfiguresTest::greyScale_data()
     const int bt = int(tCurve::Bt1886), pl = int(tCurve::PowerLaw);
     const double none = std::nan("");
     QTest::newRow("BT.1886 100/0.1, 17 levels")
-        << bt << 100.0 << 0.1 << 2.4 << 17 << tGreyReference::Bt1886 << 2.4 << 2.4 << none
-        << 0.5;
+        << bt << 100.0 << 0.1 << 2.4 << 17 << tGreyReference::Bt1886 << 2.4 << 2.4 << none << 0.5;
     QTest::newRow("BT.1886 100/0.1, 9 levels")
         << bt << 100.0 << 0.1 << 2.4 << 9 << tGreyReference::Bt1886 << 2.4 << 2.4 << none << 0.5;
     QTest::newRow("BT.1886 350/1.2, 33 levels")
-        << bt << 350.0 << 1.2 << 2.4 << 33 << tGreyReference::Bt1886 << 2.4 << 2.4 << none
-        << 0.5;
+        << bt << 350.0 << 1.2 << 2.4 << 33 << tGreyReference::Bt1886 << 2.4 << 2.4 << none << 0.5;
     QTest::newRow("power law 2.2, black 0")
         << pl << 200.0 << 0.0 << 2.2 << 17 << tGreyReference::PowerLaw << 2.2 << 2.2 << 2.2
         << 0.001;
@@ -102,8 +100,7 @@ void tdisplayfiguresTest::greyScale_data()
         << 0.001;
     // Judged against a reference it does not follow: the deviation shows it.
     QTest::newRow("power law 1.8 against BT.1886")
-        << pl << 200.0 << 0.0 << 1.8 << 9 << tGreyReference::Bt1886 << 2.4 << 1.8 << 1.8
-        << 1000.0;
+        << pl << 200.0 << 0.0 << 1.8 << 9 << tGreyReference::Bt1886 << 2.4 << 1.8 << 1.8 << 1000.0;
 }
 
 void tdisplayfiguresTest::greyScale()
@@ -135,7 +132,8 @@ void tdisplayfiguresTest::greyScale()
     QCOMPARE(f.Black, black);
     QCOMPARE(f.White, white);
     QVERIFY(f.Gamma);
-    if (!std::isnan(gamma)) QVERIFY2(std::abs(*f.Gamma - gamma) <= 0.01, qPrintable(QString::number(*f.Gamma)));
+    if (!std::isnan(gamma))
+        QVERIFY2(std::abs(*f.Gamma - gamma) <= 0.01, qPrintable(QString::number(*f.Gamma)));
     QVERIFY(f.MaxDeviationPercent <= maxDeviation);
     for (const tGreyLevelFigures& level : f.Levels) {
         const bool inner = level.Signal > 0 && level.Signal < 1;
@@ -281,9 +279,8 @@ void tdisplayfiguresTest::uniformityPoints_data()
     QTest::addColumn<std::vector<double>>("shares");
     QTest::newRow("3 x 3") << 3 << std::vector<double>{0.1, 0.5, 0.9};
     QTest::newRow("5 x 5") << 5 << std::vector<double>{0.1, 0.3, 0.5, 0.7, 0.9};
-    QTest::newRow("7 x 7") << 7
-                           << std::vector<double>{1 / 14.0, 3 / 14.0, 5 / 14.0, 0.5, 9 / 14.0,
-                                                  11 / 14.0, 13 / 14.0};
+    QTest::newRow("7 x 7") << 7 << std::vector<double>{1 / 14.0, 3 / 14.0,  5 / 14.0, 0.5,
+                                                       9 / 14.0, 11 / 14.0, 13 / 14.0};
 }
 
 void tdisplayfiguresTest::uniformityPoints()
@@ -325,8 +322,7 @@ void tdisplayfiguresTest::uniformity_data()
     corner93[24] = 186;
     auto corner93Half = Even(5, 40);
     corner93Half[24] = 37.2;
-    QTest::newRow("corner at 93 %")
-        << 5 << corner93 << corner93Half << met << failed << met << 7.0;
+    QTest::newRow("corner at 93 %") << 5 << corner93 << corner93Half << met << failed << met << 7.0;
 
     // 8 % brighter at full white but 5 % darker at half: T = |0.95 / 1.08 - 1| = 0.12.
     auto bright = Even(7, 100);
@@ -427,7 +423,7 @@ void tdisplayfiguresTest::checkerContrast()
 
 void tdisplayfiguresTest::warmUp_data()
 {
-    QTest::addColumn<int>("seconds");       // readings every 15 s for this long
+    QTest::addColumn<int>("seconds");        // readings every 15 s for this long
     QTest::addColumn<double>("rampPercent"); // rise per minute ...
     QTest::addColumn<int>("rampSeconds");    // ... until then
     QTest::addColumn<bool>("known");
@@ -460,8 +456,9 @@ void tdisplayfiguresTest::warmUp()
     const tWarmUpState state = WarmUpState(readings, settings);
     QCOMPARE(state.DriftPercent.has_value(), known);
     QCOMPARE(state.Stable, stable);
-    if (known) QVERIFY2(std::abs(*state.DriftPercent - drift) < 1e-9,
-                        qPrintable(QString::number(*state.DriftPercent)));
+    if (known)
+        QVERIFY2(std::abs(*state.DriftPercent - drift) < 1e-9,
+                 qPrintable(QString::number(*state.DriftPercent)));
 }
 
 QTEST_MAIN(tdisplayfiguresTest)

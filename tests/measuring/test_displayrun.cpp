@@ -20,8 +20,7 @@ struct tOffer {
 double DisplayLuminance(const tDisplayScene& scene)
 {
     const double level = SceneLevelAt(scene, scene.SpotX, scene.SpotY);
-    const double falloff =
-        1 - 0.08 * (std::abs(scene.SpotX - 0.5) + std::abs(scene.SpotY - 0.5));
+    const double falloff = 1 - 0.08 * (std::abs(scene.SpotX - 0.5) + std::abs(scene.SpotY - 0.5));
     return Bt1886Luminance(level, 200, 0.2) * falloff;
 }
 
@@ -31,8 +30,8 @@ void WarmUp(tDisplayRun& run, int64_t startMs, double driftPercent)
     const int64_t window = run.Plan().WarmUpSettings.WindowMs;
     for (int64_t ms = 0; ms <= window + 60000; ms += 15000) {
         const double rise = std::max<double>(0, double(ms - 60000) / double(window));
-        QVERIFY(run.AddWarmUp(startMs + ms, float(200 * (1 + driftPercent / 100 * rise)),
-                              UnitCandela));
+        QVERIFY(
+            run.AddWarmUp(startMs + ms, float(200 * (1 + driftPercent / 100 * rise)), UnitCandela));
     }
 }
 
@@ -225,12 +224,11 @@ void tdisplayrunTest::take_data()
         << std::vector<tOffer>{{-1, UnitCandela, tNineTake::Overload},
                                {120, UnitCandela, tNineTake::Taken}}
         << 1;
-    QTest::newRow("no reading")
-        << std::vector<tOffer>{{-999, UnitCandela, tNineTake::NoReading},
-                               {nan, UnitCandela, tNineTake::NoReading}}
-        << 0;
-    QTest::newRow("an illuminance") << std::vector<tOffer>{{500, UnitLux, tNineTake::OtherUnit}}
-                                    << 0;
+    QTest::newRow("no reading") << std::vector<tOffer>{{-999, UnitCandela, tNineTake::NoReading},
+                                                       {nan, UnitCandela, tNineTake::NoReading}}
+                                << 0;
+    QTest::newRow("an illuminance")
+        << std::vector<tOffer>{{500, UnitLux, tNineTake::OtherUnit}} << 0;
     QTest::newRow("another unit than the first")
         << std::vector<tOffer>{{120, UnitCandela, tNineTake::Taken},
                                {35, UnitFootlambert, tNineTake::OtherUnit},
@@ -436,8 +434,7 @@ void tdisplayrunTest::dicomResults_data()
 
     // Calibrated to the GSDF for 50 lx on a screen reflecting 0.01 cd/m² per lx.
     QTest::newRow("cd/m², the room's light known") << uint8_t(UnitCandela) << 50.0 << true << true;
-    QTest::newRow("fL, the room's light known")
-        << uint8_t(UnitFootlambert) << 50.0 << true << true;
+    QTest::newRow("fL, the room's light known") << uint8_t(UnitFootlambert) << 50.0 << true << true;
     QTest::newRow("cd/m², judged without the room's light")
         << uint8_t(UnitCandela) << 50.0 << false << false;
 }
@@ -485,8 +482,9 @@ void tdisplayrunTest::csv()
     QFETCH(char, decimalPoint);
     const tCsvStyle style{separator, decimalPoint};
 
-    tDisplayPlan plan = PlanOf(true, true, false, true);
+    tDisplayPlan plan = PlanOf(true, true, true, true);
     plan.GreyLevels = 9;
+    plan.UniformityN = 3;
     plan.Checker = false;
     tDisplayRun run(plan, 0.01);
     const int64_t start = QDateTime(QDate(2026, 6, 1), QTime(8, 0)).toMSecsSinceEpoch();
@@ -524,8 +522,8 @@ void tdisplayrunTest::csv()
     const auto display = std::find_if(comments.begin(), comments.end(),
                                       [&](const QString& c) { return c.startsWith(key); });
     QVERIFY(display != comments.end());
-    const QList<QStringList> name = ParseCsv(display->mid(key.size()) + u'\n',
-                                             QLatin1Char(separator));
+    const QList<QStringList> name =
+        ParseCsv(display->mid(key.size()) + u'\n', QLatin1Char(separator));
     QCOMPARE(name.size(), 1);
     QCOMPARE(name[0], QStringList{QStringLiteral("Lab; \"main\" / screen, left")});
 
@@ -536,8 +534,14 @@ void tdisplayrunTest::csv()
     int warmUps = 0, steps = 0;
     bool contrastSeen = false;
     const QString point = QString(QLatin1Char(decimalPoint));
+    const QStringList units{QString(), QStringLiteral("%"), QStringLiteral("cd/m²")};
     for (const QStringList& row : rows) {
         QCOMPARE(row.size(), header.size());
+        // Every field in its column.
+        bool isNumber = true;
+        if (!row[column("index")].isEmpty()) row[column("index")].toInt(&isNumber);
+        QVERIFY2(isNumber, qPrintable(row.join(u'|')));
+        QVERIFY2(units.contains(row[column("unit")]), qPrintable(row.join(u'|')));
         if (row[0] == u"reading") {
             QCOMPARE(row[column("unit")], QStringLiteral("cd/m²"));
             QVERIFY(row[column("date_time")].startsWith(QStringLiteral("2026-06-01 08:0")));
@@ -547,8 +551,8 @@ void tdisplayrunTest::csv()
                 QCOMPARE(row[column("value")],
                          warmUps == 0 ? QStringLiteral("123") + point + u'5'
                                       : QStringLiteral("123") + point + QStringLiteral("75"));
-                QCOMPARE(row[column("elapsed_s")], warmUps == 0 ? QStringLiteral("0")
-                                                                : QStringLiteral("15"));
+                QCOMPARE(row[column("elapsed_s")],
+                         warmUps == 0 ? QStringLiteral("0") : QStringLiteral("15"));
                 ++warmUps;
             } else {
                 QCOMPARE(row[column("cold")], QStringLiteral("1"));
@@ -560,8 +564,9 @@ void tdisplayrunTest::csv()
             QCOMPARE(row[column("value")], QStringLiteral("20000"));
             contrastSeen = true;
         }
-        if (row[0] == u"gamma") QVERIFY(row[column("value")].startsWith(QStringLiteral("2") + point + u'4') ||
-                                        row[column("value")].startsWith(QStringLiteral("2") + point + u'3'));
+        if (row[0] == u"gamma")
+            QVERIFY(row[column("value")].startsWith(QStringLiteral("2") + point + u'4') ||
+                    row[column("value")].startsWith(QStringLiteral("2") + point + u'3'));
     }
     QCOMPARE(warmUps, 2);
     QCOMPARE(steps, run.StepCount());
