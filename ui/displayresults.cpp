@@ -74,7 +74,7 @@ QString Num(const std::optional<double>& value, int decimals)
 // Luminances from a black of a few thousandths to a white of thousands of cd/m².
 QString Lum(double value)
 {
-    return Num(value, std::fabs(value) < 10 ? 3 : 2);
+    return LuminanceNumber(value, ShownDecimalPoint());
 }
 
 QString UnitName(uint8_t unit)
@@ -154,7 +154,7 @@ TDisplayResultsForm::TDisplayResultsForm(const tDisplayRun& run, const tDisplayR
                 : tFileType{Msg("surveyCsvFilterMsg", QStringLiteral("CSV-Dateien")), suffix};
         return ChooseFileOfTypes(parent, true, {type}, last).Path;
     };
-    F->Results = FRun.Results();
+    F->Results = FRun.Results(FRecord); // the room's light counts for DICOM
     setObjectName(QStringLiteral("DisplayResultsForm"));
     setWindowTitle(QStringLiteral("Ergebnisse der Bildschirmmessung"));
     setFont(ArialFont(12));
@@ -209,11 +209,7 @@ TDisplayResultsForm::TDisplayResultsForm(const tDisplayRun& run, const tDisplayR
         if (label->buddy()) label->buddy()->setAccessibleDescription(label->text());
 
     const bool cold = F->Results.MeasuredCold;
-    F->ColdLabel->setText(
-        cold ? Msg("dispResColdMsg",
-                   QString::fromUtf8("Achtung: gemessen, bevor das Aufwärmen stabil war – die "
-                                     "Werte können sich noch ändern."))
-             : QString());
+    F->ColdLabel->setText(DisplayColdText(F->Results));
     F->ColdLabel->setAccessibleName(F->ColdLabel->text());
     F->ColdLabel->setVisible(cold);
 
