@@ -300,7 +300,7 @@ QString DisplayClipboardText(const tDisplayRun& run, const tDisplayRecord& recor
 {
     const QChar tab(u'\t');
     const QChar nl(u'\n');
-    const tDisplayResults results = run.Results();
+    const tDisplayResults results = run.Results(record);
     const QString unit = UnitName(results.Unit ? results.Unit : run.Unit());
     const QString lum = Msg("dispLumHeadMsg", QStringLiteral("L / %1")).arg(unit);
     const auto line = [&](const QStringList& cells) { return cells.join(tab) + nl; };
