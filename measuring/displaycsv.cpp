@@ -193,6 +193,9 @@ QByteArray DisplayCsv(const tDisplayRun& run, const tDisplayRecord& record, cons
 
     // The readings: the warm-up's, then the steps'.
     const auto& warmUp = run.WarmUpSeries();
+    // Stamps on a monotonic clock (time since boot) lie long before the session began.
+    constexpr int64_t kDayMs = 86400000;
+    const bool wallClock = record.StartMs > 0 && run.WarmUpStartMs() >= record.StartMs - kDayMs;
     for (size_t i = 0; i < warmUp.size(); ++i) {
         tDisplayCsvRows::tRow r;
         r.Item = "reading";
@@ -203,7 +206,7 @@ QByteArray DisplayCsv(const tDisplayRun& run, const tDisplayRecord& record, cons
         r.Y = rows.Number(0.5);
         r.Value = rows.Number(warmUp[i].Luminance);
         r.Unit = rows.Unit(run.Unit());
-        r.Time = rows.Time(run.WarmUpStartMs() + warmUp[i].Ms);
+        if (wallClock) r.Time = rows.Time(run.WarmUpStartMs() + warmUp[i].Ms);
         r.Elapsed = rows.Number(warmUp[i].Ms / 1000.0);
         csv += rows.Row(r);
     }

@@ -34,7 +34,7 @@ struct tDisplayPlan {
     double DicomLimitPercent = 10;
 
     bool Uniformity = true;
-    int UniformityN = 5;       // 3, 5 or 7
+    int UniformityN = 5;        // 3, 5 or 7
     bool UniformityHalf = true; // also at 50 % grey (ISO 12646 contrast uniformity)
     tUniformityLimits UniformityLimits;
 
@@ -50,8 +50,8 @@ struct tDisplayRecord {
     QString Operator;
     QString Notes;
     std::optional<double> AmbientLux; // the room's illuminance at the screen, entered
-    double Reflection = 0.01;        // the screen's diffuse reflection, cd/m² per lx
-    int64_t StartMs = 0;             // date and time the session began (ms since the epoch)
+    double Reflection = 0.01;         // the screen's diffuse reflection, cd/m² per lx
+    int64_t StartMs = 0;              // date and time the session began (ms since the epoch)
 };
 
 // The luminance the room's light adds on the screen, cd/m²: illuminance * reflection; 0 without
@@ -75,10 +75,12 @@ std::vector<tDisplayStep> PlanDisplaySteps(const tDisplayPlan& plan);
 
 struct tDisplayResults {
     uint8_t Unit = 0;
-    std::optional<tGreyFigures> Grey;       // when the plan has a grey scale with readings
-    std::optional<tDicomFigures> Dicom;     // when the plan asks for DICOM
+    std::optional<tGreyFigures> Grey; // when the plan has a grey scale with readings
+    // When the plan asks for DICOM; worked out in cd/m² (the GSDF's unit) whatever the unit of
+    // the readings, so its AmbientLuminance is in cd/m² too.
+    std::optional<tDicomFigures> Dicom;
     std::optional<tUniformityFigures> Uniformity;
-    std::optional<tContrast> FullContrast;  // both readings taken
+    std::optional<tContrast> FullContrast;    // both readings taken
     std::optional<tContrast> CheckerContrast; // all sixteen squares taken
     tWarmUpState WarmUp;
     // A step was measured before the warm-up was stable (or without a warm-up in the plan):
@@ -98,8 +100,9 @@ public:
     // The warm-up: readings of the centre on white until the user goes on.
     bool InWarmUp() const { return FInWarmUp; }
     // A warm-up reading at ms on the session's clock; false when not taken (overload, none,
-    // another unit, not a luminance, not in the warm-up). With the readings' own stamps (ms
-    // since the epoch) the CSV gives each warm-up reading its date and time.
+    // another unit, not a luminance, not in the warm-up). With wall-clock stamps (ms since the
+    // epoch, not before the record's start) the CSV gives each warm-up reading its date and
+    // time; on a monotonic clock only the time since the first.
     bool AddWarmUp(int64_t ms, float value, uint8_t unit);
     const std::vector<tWarmUpReading>& WarmUpSeries() const { return FWarmUp; }
     // The ms of the first warm-up reading (the series counts from it); -1 before one.
@@ -153,5 +156,4 @@ private:
 // The session as CSV in the given style: the record and the plan as comment lines, one row
 // per reading (warm-up and steps), then one row per figure, under one header row. Texts the
 // user typed are quoted as CSV needs; a contrast is never "inf" (its kind is a column).
-QByteArray DisplayCsv(const tDisplayRun& run, const tDisplayRecord& record,
-                      const tCsvStyle& style);
+QByteArray DisplayCsv(const tDisplayRun& run, const tDisplayRecord& record, const tCsvStyle& style);

@@ -119,6 +119,7 @@ private slots:
     void dicomResults();
     void csv_data();
     void csv();
+    void csvWarmUpOnMonotonicClock();
 };
 
 void tdisplayrunTest::steps_data()
@@ -571,6 +572,27 @@ void tdisplayrunTest::csv()
     QCOMPARE(warmUps, 2);
     QCOMPARE(steps, run.StepCount());
     QVERIFY(contrastSeen);
+}
+
+void tdisplayrunTest::csvWarmUpOnMonotonicClock()
+{
+    // Warm-up stamps on a clock since boot: no date, only the time since the first reading.
+    tDisplayRun run(PlanOf(true, false, false, false));
+    QVERIFY(run.AddWarmUp(5000, 200, UnitCandela));
+    QVERIFY(run.AddWarmUp(20000, 201, UnitCandela));
+    tDisplayRecord record;
+    record.StartMs = QDateTime(QDate(2026, 6, 1), QTime(8, 0)).toMSecsSinceEpoch();
+    const QList<QStringList> records =
+        ParseCsv(QString::fromUtf8(DisplayCsv(run, record, tCsvStyle())), u';');
+    int warmUps = 0;
+    for (const QStringList& row : records) {
+        if (row.size() < 12 || row[0] != u"reading") continue;
+        QCOMPARE(row[8], QString()); // date_time
+        QCOMPARE(row[9], QString()); // utc_offset
+        QCOMPARE(row[11], warmUps ? QStringLiteral("15") : QStringLiteral("0"));
+        ++warmUps;
+    }
+    QCOMPARE(warmUps, 2);
 }
 
 QTEST_MAIN(tdisplayrunTest)
