@@ -193,11 +193,8 @@ TDisplayPlanDialog::TDisplayPlanDialog(const tDisplayPlan& plan, const tDisplayR
     F->AmbientEdit = edit(recordForm, "AmbientEdit",
                           QString::fromUtf8("Beleuchtungsstärke am Bildschirm / lx"));
     F->AmbientEdit->setPlaceholderText(QStringLiteral("-"));
-    F->AmbientEdit->setToolTip(QStringLiteral("Leer lassen, wenn nicht gemessen"));
     F->ReflectionEdit = edit(recordForm, "ReflectionEdit",
                              QString::fromUtf8("Reflexion des Bildschirms / (cd/m²)/lx"));
-    F->ReflectionEdit->setToolTip(
-        QString::fromUtf8("Leuchtdichte des ausgeschalteten Bildschirms je lx Beleuchtungsstärke"));
     F->NotesEdit = new QPlainTextEdit(this);
     F->NotesEdit->setTabChangesFocus(true);
     F->NotesEdit->setMinimumHeight(60);
@@ -208,7 +205,7 @@ TDisplayPlanDialog::TDisplayPlanDialog(const tDisplayPlan& plan, const tDisplayR
     auto [warmBox, warmForm] = group(left, "WarmUpGroup", QStringLiteral("Aufwärmen abwarten"), true);
     F->WarmUpGroup = warmBox;
     F->WarmUpLimitEdit = edit(warmForm, "WarmUpLimitEdit", QStringLiteral("Stabil bei Drift höchstens / %"));
-    F->WarmUpWindowEdit = edit(warmForm, "WarmUpWindowEdit", QStringLiteral("über / min"));
+    F->WarmUpWindowEdit = edit(warmForm, "WarmUpWindowEdit", QStringLiteral("Drift gemessen über / min"));
     F->WarmUpIntervalEdit = edit(warmForm, "WarmUpIntervalEdit", QStringLiteral("Messabstand / s"));
     left->addStretch(1);
 
@@ -322,6 +319,13 @@ TDisplayPlanDialog::TDisplayPlanDialog(const tDisplayPlan& plan, const tDisplayR
 
     TranslateForm(1, FormsLanguageFile(), this);
     WatchFormEditorKey(this);
+    // Hints of plain fields are the messages file's: the forms file has none for them.
+    F->AmbientEdit->setToolTip(
+        Msg("dispPlanAmbientHintMsg", QStringLiteral("Leer lassen, wenn nicht gemessen")));
+    F->ReflectionEdit->setToolTip(
+        Msg("dispPlanReflectionHintMsg",
+            QString::fromUtf8("Leuchtdichte des ausgeschalteten Bildschirms je lx "
+                              "Beleuchtungsstärke, in cd/m²")));
     // Screen readers name each field by its caption, in the chosen language.
     for (QLabel* label : findChildren<QLabel*>())
         if (label->buddy()) label->buddy()->setAccessibleName(label->text());

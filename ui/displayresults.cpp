@@ -460,10 +460,10 @@ QWidget* TDisplayResultsForm::UniformityPage()
     QStringList heads{Msg("dispResColRowMsg", QStringLiteral("Zeile")),
                       Msg("dispResColColumnMsg", QStringLiteral("Spalte")),
                       Msg("dispResColL100Msg", QStringLiteral("L 100 % / %1")).arg(unit),
-                      Msg("dispResColDevPctMsg", QStringLiteral("Abweichung / %"))};
+                      Msg("dispResColDevMsg", QStringLiteral("Abweichung / %"))};
     if (half)
         heads << Msg("dispResColL50Msg", QStringLiteral("L 50 % / %1")).arg(unit)
-              << Msg("dispResColDevPctMsg", QStringLiteral("Abweichung / %"))
+              << Msg("dispResColDevMsg", QStringLiteral("Abweichung / %"))
               << Msg("dispResColTMsg", QStringLiteral("T"));
     auto* table = Table(page, heads, n * n,
                         Msg("dispResUniTableMsg", QStringLiteral("Gleichmäßigkeit je Punkt")));
