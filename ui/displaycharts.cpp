@@ -20,6 +20,7 @@ const QColor kMeasured(20, 70, 170);
 const QColor kReference(0, 130, 0);
 const QColor kFitted(210, 130, 0);
 const QColor kBand(215, 240, 215);
+const QColor kBandLegend(140, 200, 140);
 const QColor kWithinShould(190, 230, 190);
 const QColor kWithinShall(250, 230, 150);
 const QColor kBeyond(245, 180, 180);
@@ -293,18 +294,21 @@ void DrawWarmUpChart(QPainter& painter, const QRectF& rect, const tDisplayRun& r
         lo = std::min(lo, band - halfBand);
         hi = std::max(hi, band + halfBand);
     }
-    if (!(hi >= lo)) lo = 0, hi = 100;
-    const double pad = std::max((hi - lo) * 0.15, std::fabs(hi) * 0.005);
     plot.XAxis = LinearAxis(0, std::max({last, windowMin, 1.0}), 8);
     plot.XAxis.Lo = 0;
-    plot.YAxis = LinearAxis(lo - pad, hi + pad, 5);
+    if (hi >= lo) {
+        const double pad = std::max((hi - lo) * 0.15, std::fabs(hi) * 0.005);
+        plot.YAxis = LinearAxis(lo >= 0 ? std::max(0.0, lo - pad) : lo - pad, hi + pad, 5);
+    } else {
+        plot.YAxis = LinearAxis(0, 100, 5);
+    }
     if (!series.empty()) {
         const double from = std::max(0.0, last - windowMin);
         painter.fillRect(QRectF(plot.At(from, band + halfBand), plot.At(last, band - halfBand)), kBand);
     }
     plot.Axes(Msg("dispChartTimeMsg", QStringLiteral("t / min")), LuminanceAxis(run));
     plot.Legend({{kMeasured, Msg("dispChartMeasuredMsg", QStringLiteral("Messwerte"))},
-                 {kBand, Msg("dispChartBandMsg", QStringLiteral("Driftgrenze %1 %"))
+                 {kBandLegend, Msg("dispChartBandMsg", QStringLiteral("Driftgrenze %1 %"))
                              .arg(ShortestNumber(settings.LimitPercent, plot.Point))}});
     if (series.empty()) return;
     QPainterPath path;
@@ -457,7 +461,8 @@ void DrawUniformityMap(QPainter& painter, const QRectF& rect, const tDisplayRun&
                        QChar decimalPoint)
 {
     const QChar point = PointOf(decimalPoint);
-    const double px = TextPx(rect);
+    // Larger than the curves' numbers: the values stand in the fields.
+    const double px = std::max(7.0, std::min(rect.width() / 32, rect.height() / 16));
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
     // The title above, then the screen in 16 : 9 as large as fits.

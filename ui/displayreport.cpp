@@ -124,7 +124,7 @@ void FirstPage(tReportWriter& w, const tContext& c)
     w.Paragraph(Subtitle(plan), ReportFont(10), 5);
 
     ReportPairs(w, Msg("dispRecDisplayMsg", QStringLiteral("Bildschirm")),
-                {{Msg("dispRecDisplayMsg", QStringLiteral("Bildschirm")),
+                {{Msg("dispRecNameMsg", QStringLiteral("Bezeichnung")),
                   ReportRecordText(r.DisplayName)},
                  {Msg("dispRecSettingsMsg", QStringLiteral("Einstellungen")),
                   ReportRecordText(r.Settings)}});
