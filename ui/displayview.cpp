@@ -344,7 +344,7 @@ void TDisplayView::WarmUpMeasured(float value, uint8_t unit)
                                               "übernommen.")));
         return;
     }
-    if (FRun.WarmUp().Stable) {
+    if (FRun.WarmUp().Stable && now >= FAutoEndFromMs) {
         // Stable: the steps begin by themselves.
         FRun.EndWarmUp();
         ++FGeneration;
@@ -439,8 +439,14 @@ void TDisplayView::BackBtnclick()
     if (FEnded || !FRun.Back()) return;
     // A reading asked for the step left behind lands nowhere.
     ++FGeneration;
-    if (FRun.InWarmUp()) BeginWarmUp();
-    else ShowState();
+    if (FRun.InWarmUp()) {
+        // Gone back on purpose: the warm-up watches a whole window of new readings before it
+        // ends by itself again.
+        FAutoEndFromMs = MonotonicMs() + FRun.Plan().WarmUpSettings.WindowMs;
+        BeginWarmUp();
+    } else {
+        ShowState();
+    }
 }
 
 void TDisplayView::SkipBtnclick()
@@ -455,7 +461,8 @@ void TDisplayView::CancelBtnclick()
 {
     if (FEnded) return;
     if (!HoldsReadings()) return End(false);
-    if (FCancelQuestion) return;
+    // One closed a moment ago may still wait to be deleted.
+    if (FCancelQuestion && FCancelQuestion->isVisible()) return;
     auto* box = new QMessageBox(
         QMessageBox::Question, Msg("questionTitleMsg", QString::fromUtf8("Bestätigung")),
         Msg("dispCancelAsk", QStringLiteral("Die Messwerte dieser Displaymessung gehen "

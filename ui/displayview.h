@@ -102,6 +102,8 @@ private:
     int64_t FWarmUpBeganMs = 0;
     int64_t FDueMs = 0;
     bool FAsked = false;
+    // Stable before this, the warm-up does not end by itself.
+    int64_t FAutoEndFromMs = 0;
     bool FSceneShown = false;
     tDisplayScene FShownScene;
     QString FLastReading;

@@ -381,7 +381,8 @@ void TtbForm::AskToQuit()
         RequestQuit();
         return;
     }
-    if (FQuitQuestion) return;
+    // One closed a moment ago may still wait to be deleted.
+    if (FQuitQuestion && FQuitQuestion->isVisible()) return;
     auto* box = new QMessageBox(
         QMessageBox::Question, Msg("questionTitleMsg", QString::fromUtf8("Bestätigung")),
         Msg("tb9QuitAsk", QString::fromUtf8("Die gemessenen Punkte gehen beim Schließen "
