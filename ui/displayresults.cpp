@@ -2,6 +2,7 @@
 // charts, tables and verdicts, and copy, CSV and PDF.
 #include "ui/displayresults.h"
 
+#include "common/displayscene.h"
 #include "common/valuetext.h"
 #include "i18n/dialogtool.h"
 #include "i18n/formcontrols.h"
@@ -383,7 +384,7 @@ QWidget* TDisplayResultsForm::GreyPage()
     for (int row = 0; row < int(g.Levels.size()); ++row) {
         const tGreyLevelFigures& l = g.Levels[size_t(row)];
         SetCell(table, row, 0, Num(l.Signal * 100, 1));
-        SetCell(table, row, 1, QString::number(std::lround(l.Signal * 255)));
+        SetCell(table, row, 1, QString::number(GreyOfLevel(l.Signal))); // as the picture draws it
         SetCell(table, row, 2, Lum(l.Luminance));
         SetCell(table, row, 3, Lum(l.Reference));
         SetCell(table, row, 4, Num(l.DeviationPercent, 1));
