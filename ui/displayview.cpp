@@ -167,7 +167,7 @@ TDisplayView::TDisplayView(tMeasuringSession& session, const tDisplayPlan& plan,
     setObjectName(QStringLiteral("DisplayView"));
     // Keys reach the view first: Esc cancels the session, not the picture.
     setFocusPolicy(Qt::StrongFocus);
-    setAccessibleName(Msg("dispViewName", QStringLiteral("Displaymessung")));
+    setAccessibleName(Msg("tbDispViewName", QStringLiteral("Displaymessung")));
 
     Panel = new TViewPanel(this);
     Panel->setObjectName(QStringLiteral("DisplayPanel"));
@@ -191,7 +191,7 @@ TDisplayView::TDisplayView(tMeasuringSession& session, const tDisplayPlan& plan,
     Curve->setObjectName(QStringLiteral("WarmUpCurve"));
     Curve->setFixedHeight(kCurveHeight);
     Curve->setAccessibleName(
-        Msg("dispWarmUpCurve", QStringLiteral("Leuchtdichte beim Aufwärmen")));
+        Msg("tbDispWarmUpCurve", QStringLiteral("Leuchtdichte beim Aufwärmen")));
     column->addWidget(Curve);
     ReadingInfo = label("ReadingInfo");
 
@@ -214,21 +214,21 @@ TDisplayView::TDisplayView(tMeasuringSession& session, const tDisplayPlan& plan,
     BackBtn = button("BackBtn", 28, &TDisplayView::BackBtnclick);
     BackBtn->setText(Msg("tb9BackBtn", QString::fromUtf8("Zurück")));
     BackBtn->setToolTip(
-        Msg("dispBackBtnHint", QString::fromUtf8("Einen Schritt zurück (Rücktaste)")));
+        Msg("tbDispBackBtnHint", QString::fromUtf8("Einen Schritt zurück (Rücktaste)")));
     SkipBtn = button("SkipBtn", 28, &TDisplayView::SkipBtnclick);
-    SkipBtn->setText(Msg("dispSkipBtn", QString::fromUtf8("Überspringen")));
-    SkipBtn->setToolTip(Msg("dispSkipBtnHint",
-                            QString::fromUtf8("Diesen Schritt ohne Meßwert auslassen")));
+    SkipBtn->setText(Msg("tbDispSkipBtn", QString::fromUtf8("Überspringen")));
+    SkipBtn->setToolTip(Msg("tbDispSkipBtnHint",
+                            QString::fromUtf8("Diesen Schritt ohne Messwert auslassen")));
     GoOnBtn = button("GoOnBtn", 28, &TDisplayView::GoOnBtnclick);
-    GoOnBtn->setText(Msg("dispGoOnBtn", QStringLiteral("Weiter")));
-    GoOnBtn->setToolTip(Msg("dispGoOnBtnHint",
+    GoOnBtn->setText(Msg("tbDispGoOnBtn", QStringLiteral("Weiter")));
+    GoOnBtn->setToolTip(Msg("tbDispGoOnBtnHint",
                             QString::fromUtf8("Das Aufwärmen beenden und mit der Messung "
                                               "beginnen, auch wenn das Display noch nicht "
                                               "stabil ist")));
     CancelBtn = button("CancelBtn", 28, &TDisplayView::CancelBtnclick);
     CancelBtn->setText(Msg("tb9CancelBtn", QStringLiteral("Abbrechen")));
     CancelBtn->setToolTip(
-        Msg("dispCancelBtnHint", QString::fromUtf8("Die Displaymessung abbrechen (Esc)")));
+        Msg("tbDispCancelBtnHint", QString::fromUtf8("Die Displaymessung abbrechen (Esc)")));
     for (QPushButton* b : {BackBtn, SkipBtn, GoOnBtn, CancelBtn})
         row->addWidget(b);
     column->addLayout(row);
@@ -339,8 +339,8 @@ void TDisplayView::WarmUpMeasured(float value, uint8_t unit)
                             QString::fromUtf8("Überlauf: nicht gemessen. Bitte noch einmal."))
                   : value == ReadingNone
                       ? Msg("tb9NoReading", QString::fromUtf8("Kein Meßwert. Bitte noch einmal."))
-                      : Msg("dispOtherUnit",
-                            QString::fromUtf8("Andere Einheit als die Meßwerte zuvor: nicht "
+                      : Msg("tbDispOtherUnit",
+                            QString::fromUtf8("Andere Einheit als die Messwerte zuvor: nicht "
                                               "übernommen.")));
         return;
     }
@@ -350,7 +350,7 @@ void TDisplayView::WarmUpMeasured(float value, uint8_t unit)
         ++FGeneration;
         FWarmUpTimer->stop();
         if (FRun.Finished()) return End(true);
-        ShowState(Msg("dispWarmUpDone",
+        ShowState(Msg("tbDispWarmUpDone",
                       QStringLiteral("Das Display ist stabil. Die Messung beginnt.")));
         return;
     }
@@ -362,14 +362,14 @@ void TDisplayView::ShowWarmUpFigures()
     const tWarmUpSettings& s = FRun.Plan().WarmUpSettings;
     const tWarmUpState state = FRun.WarmUp();
     const QLocale locale;
-    const QString time = Msg("dispWarmUpTime", QString::fromUtf8("Aufwärmzeit: %1"))
+    const QString time = Msg("tbDispWarmUpTime", QString::fromUtf8("Aufwärmzeit: %1"))
                              .arg(MinutesSeconds(MonotonicMs() - FWarmUpBeganMs));
     const QString drift =
         state.DriftPercent
-            ? Msg("dispWarmUpDrift", QStringLiteral("Drift: %1 % (Grenze %2 %)"))
+            ? Msg("tbDispWarmUpDrift", QStringLiteral("Drift: %1 % (Grenze %2 %)"))
                   .arg(locale.toString(*state.DriftPercent, 'f', 2),
                        locale.toString(s.LimitPercent, 'g', 3))
-            : Msg("dispWarmUpNoDrift", QStringLiteral("Drift: bekannt nach %1 min"))
+            : Msg("tbDispWarmUpNoDrift", QStringLiteral("Drift: bekannt nach %1 min"))
                   .arg(locale.toString(double(s.WindowMs) / 60000.0, 'g', 3));
     WarmUpInfo->setText(time + QLatin1Char('\n') + drift);
     Curve->setAccessibleDescription(
@@ -425,8 +425,8 @@ void TDisplayView::TakeStep(float value, uint8_t unit)
         ShowState(Msg("tb9NoReading", QString::fromUtf8("Kein Meßwert. Bitte noch einmal.")));
         break;
     case tNineTake::OtherUnit:
-        ShowState(Msg("dispOtherUnit",
-                      QString::fromUtf8("Andere Einheit als die Meßwerte zuvor: nicht "
+        ShowState(Msg("tbDispOtherUnit",
+                      QString::fromUtf8("Andere Einheit als die Messwerte zuvor: nicht "
                                         "übernommen.")));
         break;
     case tNineTake::Finished:
@@ -465,7 +465,7 @@ void TDisplayView::CancelBtnclick()
     if (FCancelQuestion && FCancelQuestion->isVisible()) return;
     auto* box = new QMessageBox(
         QMessageBox::Question, Msg("questionTitleMsg", QString::fromUtf8("Bestätigung")),
-        Msg("dispCancelAsk", QStringLiteral("Die Messwerte dieser Displaymessung gehen "
+        Msg("tbDispCancelAsk", QStringLiteral("Die Messwerte dieser Displaymessung gehen "
                                             "verloren. Messung trotzdem abbrechen?")),
         QMessageBox::NoButton, this);
     box->setObjectName(QStringLiteral("CancelQuestion"));
@@ -527,11 +527,12 @@ void TDisplayView::ShowState(const QString& note)
     QString hint;
     if (warmUp) {
         title = DisplayTestText(tDisplayTest::WarmUp);
-        hint = Msg("dispWarmUpHint",
+        hint = Msg("tbDispWarmUpHint",
                    QString::fromUtf8("Messgerät auf das Ziel halten. Das Programm misst alle "
                                      "%1 s, bis die Leuchtdichte stabil ist; „Weiter“ beginnt "
                                      "die Messung schon vorher."))
-                   .arg(FRun.Plan().WarmUpSettings.IntervalMs / 1000);
+                   .arg(QLocale().toString(double(FRun.Plan().WarmUpSettings.IntervalMs) / 1000,
+                                           'g', 3));
     } else {
         title = DisplayStepText(FRun, FRun.Step());
         hint = FPolls ? Msg("tb9KeyHint", QString::fromUtf8("Messgerät auf das Ziel halten und "
@@ -541,7 +542,7 @@ void TDisplayView::ShowState(const QString& note)
     }
     const QString progress =
         warmUp ? QString()
-               : Msg("dispStepOf", QStringLiteral("Schritt %1 von %2"))
+               : Msg("tbDispStepOf", QStringLiteral("Schritt %1 von %2"))
                      .arg(FRun.Step() + 1)
                      .arg(FRun.StepCount());
     QString text = QStringLiteral("<b style=\"font-size:14px\">%1</b>").arg(title.toHtmlEscaped());
@@ -551,7 +552,7 @@ void TDisplayView::ShowState(const QString& note)
     ReadingInfo->setText(
         FLastReading.isEmpty()
             ? QString()
-            : Msg("dispLastReading", QString::fromUtf8("Letzter Meßwert: %1")).arg(FLastReading));
+            : Msg("tbDispLastReading", QString::fromUtf8("Letzter Messwert: %1")).arg(FLastReading));
     ReadingInfo->setVisible(!FLastReading.isEmpty());
 
     WarmUpInfo->setVisible(warmUp);

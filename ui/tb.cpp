@@ -460,6 +460,8 @@ void TtbForm::NineBtnclick()
 {
     if (FSession.Busy()) return;
     FRun.Restart();
+    // A black below the meter's finest step gives the contrast's lower bound.
+    FRun.SetResolution(FSession.Resolution());
     Label1->clear();
     ShowNineStep();
 }

@@ -2,11 +2,13 @@
 // the poll on a scripted spot meter, closing, and a meter that is busy or replaced; the
 // guided nine-point measurement with the polled spot meter and with "Messen", and its result;
 // and the model that decides whether the picture polls.
+#include "common/unit.h"
 #include "common/valuetext.h"
 #include "measurerig.h"
 #include "measuring/session.h"
 #include "meter/model.h"
 #include "meterrig.h"
+#include "ui/displaytexts.h"
 #include "ui/ninepanel.h"
 #include "ui/settings.h"
 #include "ui/tb.h"
@@ -755,6 +757,7 @@ void TestTbForm::nineResult()
 {
     const tDefaultLocale german(QLocale(QLocale::German, QLocale::Germany));
     tSpotRig rig("504");
+    rig.Session.SetUnitCode(UnitCandela); // the meter's finest step is known
     QPointer<TtbForm> form = ShowTestPicture(rig.Session);
     Control(form, "NineBtn")->click();
     for (int step = 0; step < tNinePointRun::kSteps; ++step) {
@@ -773,9 +776,15 @@ void TestTbForm::nineResult()
     QCOMPARE(text("UniformityValue"), QStringLiteral("0,93"));
     QCOMPARE(text("NonUniformityValue"), QStringLiteral("7,3 %"));
     QCOMPARE(text("CentreBlackValue"), QString::fromUtf8("0,00 cd/m²"));
-    QCOMPARE(text("ContrastValue"), QStringLiteral("∞ : 1"));
+    // Black below the meter's finest step: the contrast is a lower bound, never infinite,
+    // and the words say so.
+    const tContrast contrast = form->NineRun().Result().Contrast;
+    QCOMPARE(int(contrast.Kind), int(tContrast::tKind::LowerBound));
+    QCOMPARE(contrast.Ratio, 105.0 / rig.Session.Resolution());
+    QCOMPARE(text("ContrastValue"), ContrastText(contrast, u','));
+    QVERIFY(text("ContrastValue").startsWith(QStringLiteral("> ")));
     QVERIFY(Control<QLabel>(form, "ContrastWords")->isVisible());
-    QVERIFY(text("ContrastWords").startsWith(QStringLiteral("unendlich")));
+    QVERIFY(text("ContrastWords").startsWith(QStringLiteral("Schwarz unter")));
     // The panel lies on the screen, clear of the control panel.
     const QRect panel = Control<QWidget>(form, "NineResult")->geometry();
     QVERIFY(form->rect().contains(panel));
@@ -1029,9 +1038,10 @@ void TestTbForm::resultTakesTheRoom()
     form.resize(1024, 768);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
+    rig.Session.SetUnitCode(UnitCandela); // the meter's finest step is known
     Control(&form, "NineBtn")->click();
-    rig.Measured = "PHOT 0 E0 CD\r\n"; // black 0: the contrast in words
     MeasureSteps(rig, &form, tNinePointRun::kBlackStep);
+    rig.Measured = "PHOT 0 E0 CD\r\n"; // black 0: a lower bound, in words
     QTest::mouseClick(Control(&form, "MeasBtn"), Qt::LeftButton);
     QCOMPARE(form.Mode(), TtbForm::tMode::Result);
 
