@@ -117,7 +117,10 @@ public:
 
     bool Ok() const { return Area.width() > 1 && Area.height() > 1; }
 
-    double X(double v) const { return Area.left() + (v - XAxis.Lo) / (XAxis.Hi - XAxis.Lo) * Area.width(); }
+    double X(double v) const
+    {
+        return Area.left() + (v - XAxis.Lo) / (XAxis.Hi - XAxis.Lo) * Area.width();
+    }
     double Y(double v) const
     {
         if (YAxis.Log) {
@@ -304,12 +307,13 @@ void DrawWarmUpChart(QPainter& painter, const QRectF& rect, const tDisplayRun& r
     }
     if (!series.empty()) {
         const double from = std::max(0.0, last - windowMin);
-        painter.fillRect(QRectF(plot.At(from, band + halfBand), plot.At(last, band - halfBand)), kBand);
+        painter.fillRect(QRectF(plot.At(from, band + halfBand), plot.At(last, band - halfBand)),
+                         kBand);
     }
     plot.Axes(Msg("dispChartTimeMsg", QStringLiteral("t / min")), LuminanceAxis(run));
     plot.Legend({{kMeasured, Msg("dispChartMeasuredMsg", QStringLiteral("Messwerte"))},
                  {kBandLegend, Msg("dispChartBandMsg", QStringLiteral("Driftgrenze %1 %"))
-                             .arg(ShortestNumber(settings.LimitPercent, plot.Point))}});
+                                   .arg(ShortestNumber(settings.LimitPercent, plot.Point))}});
     if (series.empty()) return;
     QPainterPath path;
     for (size_t i = 0; i < series.size(); ++i) {
@@ -522,10 +526,11 @@ void DrawUniformityMap(QPainter& painter, const QRectF& rect, const tDisplayRun&
                 const QRectF lower = cell.adjusted(0, ch / 2, 0, 0);
                 painter.setPen(kAxis);
                 painter.setFont(big);
-                painter.drawText(upper, Qt::AlignHCenter | (two ? Qt::AlignBottom : Qt::AlignVCenter),
-                                 deviation[i] ? (centre ? Msg("dispChartCentreMsg", QStringLiteral("Mitte"))
-                                                        : DeviationText(*deviation[i], point))
-                                              : QString::fromUtf8("–"));
+                painter.drawText(
+                    upper, Qt::AlignHCenter | (two ? Qt::AlignBottom : Qt::AlignVCenter),
+                    deviation[i] ? (centre ? Msg("dispChartCentreMsg", QStringLiteral("Mitte"))
+                                           : DeviationText(*deviation[i], point))
+                                 : QString::fromUtf8("–"));
                 if (two && luminance[i]) {
                     painter.setFont(small);
                     painter.drawText(lower, Qt::AlignHCenter | Qt::AlignTop,
@@ -599,33 +604,39 @@ QString DisplayChartDescription(tDisplayChart chart, const tDisplayRun& run, QCh
             text += QStringLiteral("; ") +
                     DisplayMainFigureText(run, results, tDisplayTest::WarmUp, point) +
                     QStringLiteral(", ") +
-                    (results.WarmUp.Stable ? Msg("dispStableMsg", QStringLiteral("stabil"))
-                                           : Msg("dispNotStableMsg", QStringLiteral("noch nicht stabil")));
+                    (results.WarmUp.Stable
+                         ? Msg("dispStableMsg", QStringLiteral("stabil"))
+                         : Msg("dispNotStableMsg", QStringLiteral("noch nicht stabil")));
         return text + QLatin1Char('.');
     }
     case tDisplayChart::Grey:
     case tDisplayChart::Gamma: {
         const bool grey = chart == tDisplayChart::Grey;
         const QString what =
-            grey ? Msg("dispDescGreyMsg", QString::fromUtf8("Leuchtdichte je Graustufe, logarithmisch, mit dem Bezug %1"))
+            grey ? Msg("dispDescGreyMsg",
+                       QString::fromUtf8(
+                           "Leuchtdichte je Graustufe, logarithmisch, mit dem Bezug %1"))
                        .arg(GreyReferenceText(run.Plan().Grey, point))
                  : Msg("dispDescGammaMsg", QStringLiteral("Gamma je Graustufe mit dem Bezug %1"))
                        .arg(GammaText(run.Plan().Grey.Gamma, point));
         if (!results.Grey || results.Grey->Levels.empty())
             return what + QStringLiteral(": ") +
-                   Msg("dispDescNoneMsg", QStringLiteral("noch keine Messwerte.")) ;
+                   Msg("dispDescNoneMsg", QStringLiteral("noch keine Messwerte."));
         const tGreyFigures& g = *results.Grey;
         QString figures;
         if (g.Gamma)
-            figures = Msg("dispDescGammaLevelsMsg", QString::fromUtf8("Gamma %1 über %2 Stufen; größte Abweichung %3"))
+            figures = Msg("dispDescGammaLevelsMsg",
+                          QString::fromUtf8("Gamma %1 über %2 Stufen; größte Abweichung %3"))
                           .arg(GammaText(*g.Gamma, point))
                           .arg(g.Levels.size())
                           .arg(PercentFigure(g.MaxDeviationPercent, point));
         else
-            figures = Msg("dispDescLevelsMsg", QStringLiteral("%1 Stufen gemessen")).arg(g.Levels.size());
+            figures =
+                Msg("dispDescLevelsMsg", QStringLiteral("%1 Stufen gemessen")).arg(g.Levels.size());
         if (!g.Monotonic)
             figures += QStringLiteral("; ") +
-                       Msg("dispDescNotMonotonicMsg", QStringLiteral("nicht jede Stufe ist heller als die vorige"));
+                       Msg("dispDescNotMonotonicMsg",
+                           QStringLiteral("nicht jede Stufe ist heller als die vorige"));
         return what + QStringLiteral(": ") + figures + QLatin1Char('.');
     }
     case tDisplayChart::Uniformity100:
@@ -644,9 +655,11 @@ QString DisplayChartDescription(tDisplayChart chart, const tDisplayRun& run, QCh
                    Msg("dispDescNoneMsg", QStringLiteral("noch keine Messwerte."));
         const tUniformityFigures& u = *results.Uniformity;
         return what + QStringLiteral(": ") +
-               Msg("dispDescUniFiguresMsg", QString::fromUtf8("%1 gemessen; größte Abweichung von der Mitte %2"))
+               Msg("dispDescUniFiguresMsg",
+                   QString::fromUtf8("%1 gemessen; größte Abweichung von der Mitte %2"))
                    .arg(measured)
-                   .arg(PercentFigure(half ? u.MaxDeviation50Percent : u.MaxDeviation100Percent, point)) +
+                   .arg(PercentFigure(half ? u.MaxDeviation50Percent : u.MaxDeviation100Percent,
+                                      point)) +
                QLatin1Char('.');
     }
     }

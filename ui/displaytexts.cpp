@@ -75,7 +75,8 @@ QString ContrastText(const tContrast& contrast, QChar decimalPoint)
     const bool finite = std::isfinite(contrast.Ratio) && contrast.Ratio > 0;
     switch (contrast.Kind) {
     case tContrast::tKind::Ratio:
-        if (finite) return RatioNumber(contrast.Ratio, false, decimalPoint) + QStringLiteral(" : 1");
+        if (finite)
+            return RatioNumber(contrast.Ratio, false, decimalPoint) + QStringLiteral(" : 1");
         break;
     case tContrast::tKind::LowerBound:
         if (finite)
@@ -83,8 +84,7 @@ QString ContrastText(const tContrast& contrast, QChar decimalPoint)
                    QStringLiteral(" : 1");
         break;
     case tContrast::tKind::MeasuringError:
-        return Msg("dispContrastErrorMsg",
-                   QString::fromUtf8("Meßfehler: Schwarz heller als Weiß"));
+        return Msg("dispContrastErrorMsg", QString::fromUtf8("Meßfehler: Schwarz heller als Weiß"));
     case tContrast::tKind::Undefined:
         break;
     }
@@ -96,8 +96,7 @@ QString LuminanceNumber(double value, QChar decimalPoint)
     if (!std::isfinite(value)) return kNone;
     // Four significant digits, at least one decimal and at most four.
     const double size = std::fabs(value);
-    const int decimals =
-        size > 0 ? std::clamp(3 - int(std::floor(std::log10(size))), 1, 4) : 1;
+    const int decimals = size > 0 ? std::clamp(3 - int(std::floor(std::log10(size))), 1, 4) : 1;
     return ValueNumber(value, decimals, decimalPoint);
 }
 
@@ -245,16 +244,16 @@ QString DisplayMainFigureText(const tDisplayRun& run, const tDisplayResults& res
                 .arg(ValueNumber(WarmUpMinutes(run), 1, point));
         }
         return Msg("dispDriftMsg", QStringLiteral("Drift %1 % (Grenze %2 %)"))
-            .arg(ValueNumber(*results.WarmUp.DriftPercent, 2, point),
-                 ShortestNumber(limit, point));
+            .arg(ValueNumber(*results.WarmUp.DriftPercent, 2, point), ShortestNumber(limit, point));
     }
     case tDisplayTest::GreyScale: {
         if (!results.Grey || !results.Grey->Valid) return kNone;
         const tGreyFigures& g = *results.Grey;
-        QString text = Msg("dispGreyMainMsg", QString::fromUtf8("Gamma %1 (%2); größte Abweichung %3"))
-                           .arg(g.Gamma ? GammaText(*g.Gamma, point) : kNone,
-                                GreyReferenceText(run.Plan().Grey, point),
-                                ValueNumber(g.MaxDeviationPercent, 1, point) + QStringLiteral(" %"));
+        QString text =
+            Msg("dispGreyMainMsg", QString::fromUtf8("Gamma %1 (%2); größte Abweichung %3"))
+                .arg(g.Gamma ? GammaText(*g.Gamma, point) : kNone,
+                     GreyReferenceText(run.Plan().Grey, point),
+                     ValueNumber(g.MaxDeviationPercent, 1, point) + QStringLiteral(" %"));
         if (run.Plan().Dicom && results.Dicom && results.Dicom->Valid)
             text += QStringLiteral("; ") +
                     Msg("dispDicomMainMsg", QString::fromUtf8("DICOM: größte Abweichung %1"))
@@ -268,7 +267,8 @@ QString DisplayMainFigureText(const tDisplayRun& run, const tDisplayResults& res
         QString text =
             Msg("dispUniMainMsg", QString::fromUtf8("größte Abweichung von der Mitte %1"))
                 .arg(ValueNumber(u.MaxDeviation100Percent, 1, point) + QStringLiteral(" %"));
-        if (run.Plan().UniformityHalf)
+        if (std::any_of(u.ContrastT.begin(), u.ContrastT.end(),
+                        [](const std::optional<double>& t) { return t.has_value(); }))
             text += QStringLiteral("; ") + Msg("dispUniMainTMsg", QStringLiteral("T höchstens %1"))
                                                .arg(ValueNumber(u.MaxContrastT, 3, point));
         return text;
@@ -295,8 +295,7 @@ QString DisplayColdText(const tDisplayResults& results)
                                  "die Werte können sich noch ändern."));
 }
 
-QString DisplayClipboardText(const tDisplayRun& run, const tDisplayRecord& record,
-                             QChar point)
+QString DisplayClipboardText(const tDisplayRun& run, const tDisplayRecord& record, QChar point)
 {
     const QChar tab(u'\t');
     const QChar nl(u'\n');
@@ -306,17 +305,24 @@ QString DisplayClipboardText(const tDisplayRun& run, const tDisplayRecord& recor
     const auto line = [&](const QStringList& cells) { return cells.join(tab) + nl; };
 
     QString text = line({Msg("dispTitleMsg", QStringLiteral("Bildschirmmessung"))});
-    text += line({Msg("dispRecDisplayMsg", QStringLiteral("Bildschirm")), record.DisplayName.simplified()});
-    text += line({Msg("dispRecSettingsMsg", QStringLiteral("Einstellungen")), record.Settings.simplified()});
-    text += line({Msg("dispRecMeterMsg", QString::fromUtf8("Messgerät")), record.Meter.simplified()});
-    text += line({Msg("dispRecOperatorMsg", QStringLiteral("Bearbeiter")), record.Operator.simplified()});
-    text += line({Msg("dispRecAmbientMsg", QString::fromUtf8("Beleuchtungsstärke am Bildschirm")),
-                  record.AmbientLux ? ValueNumber(*record.AmbientLux, 1, point) + QStringLiteral(" lx")
-                                    : kNone});
+    text += line(
+        {Msg("dispRecDisplayMsg", QStringLiteral("Bildschirm")), record.DisplayName.simplified()});
+    text += line(
+        {Msg("dispRecSettingsMsg", QStringLiteral("Einstellungen")), record.Settings.simplified()});
+    text +=
+        line({Msg("dispRecMeterMsg", QString::fromUtf8("Messgerät")), record.Meter.simplified()});
+    text += line(
+        {Msg("dispRecOperatorMsg", QStringLiteral("Bearbeiter")), record.Operator.simplified()});
+    text +=
+        line({Msg("dispRecAmbientMsg", QString::fromUtf8("Beleuchtungsstärke am Bildschirm")),
+              record.AmbientLux ? ValueNumber(*record.AmbientLux, 1, point) + QStringLiteral(" lx")
+                                : kNone});
     if (record.StartMs > 0)
-        text += line({Msg("dispRecStartMsg", QStringLiteral("Beginn")), ReportStampText(record.StartMs)});
+        text += line(
+            {Msg("dispRecStartMsg", QStringLiteral("Beginn")), ReportStampText(record.StartMs)});
     if (!record.Notes.trimmed().isEmpty())
-        text += line({Msg("dispRecNotesMsg", QStringLiteral("Bemerkungen")), record.Notes.simplified()});
+        text += line(
+            {Msg("dispRecNotesMsg", QStringLiteral("Bemerkungen")), record.Notes.simplified()});
     const QString cold = DisplayColdText(results);
     if (!cold.isEmpty()) text += line({cold});
 
@@ -344,11 +350,12 @@ QString DisplayClipboardText(const tDisplayRun& run, const tDisplayRecord& recor
                       Msg("dispColDevMsg", QStringLiteral("Abweichung / %")),
                       QStringLiteral("Gamma"), Msg("dispColRisesMsg", QStringLiteral("steigt"))});
         for (const tGreyLevelFigures& l : g.Levels)
-            text += line({ShortestNumber(std::round(l.Signal * 10000) / 100, point),
-                          QString::number(GreyOfLevel(l.Signal)), LuminanceNumber(l.Luminance, point),
-                          LuminanceNumber(l.Reference, point),
-                          l.DeviationPercent ? ValueNumber(*l.DeviationPercent, 1, point) : QString(),
-                          l.Gamma ? GammaText(*l.Gamma, point) : QString(), YesNo(l.Rises)});
+            text +=
+                line({ShortestNumber(std::round(l.Signal * 10000) / 100, point),
+                      QString::number(GreyOfLevel(l.Signal)), LuminanceNumber(l.Luminance, point),
+                      LuminanceNumber(l.Reference, point),
+                      l.DeviationPercent ? ValueNumber(*l.DeviationPercent, 1, point) : QString(),
+                      l.Gamma ? GammaText(*l.Gamma, point) : QString(), YesNo(l.Rises)});
         text += line({QStringLiteral("Gamma"), g.Gamma ? GammaText(*g.Gamma, point) : kNone});
         text += line({Msg("dispMaxDevMsg", QString::fromUtf8("Größte Abweichung")),
                       ValueNumber(g.MaxDeviationPercent, 1, point) + QStringLiteral(" %")});
@@ -356,16 +363,18 @@ QString DisplayClipboardText(const tDisplayRun& run, const tDisplayRecord& recor
                       YesNo(g.Monotonic)});
         if (run.Plan().Dicom && results.Dicom) {
             const tDicomFigures& d = *results.Dicom;
-            text += line({QStringLiteral("DICOM PS3.14"),
-                          Msg("dispDicomMaxMsg", QString::fromUtf8("größte Abweichung %1 (Grenze %2 %)"))
-                              .arg(ValueNumber(d.MaxDeviationPercent, 1, point) + QStringLiteral(" %"),
-                                   ShortestNumber(d.LimitPercent, point)),
-                          verdict(tDisplayTest::GreyScale)});
+            text += line(
+                {QStringLiteral("DICOM PS3.14"),
+                 Msg("dispDicomMaxMsg", QString::fromUtf8("größte Abweichung %1 (Grenze %2 %)"))
+                     .arg(ValueNumber(d.MaxDeviationPercent, 1, point) + QStringLiteral(" %"),
+                          ShortestNumber(d.LimitPercent, point)),
+                 verdict(tDisplayTest::GreyScale)});
         }
     }
     if (results.Uniformity && DisplayTestCount(run, tDisplayTest::Uniformity).Measured > 0) {
         const tUniformityFigures& u = *results.Uniformity;
-        const auto grid = [&](const std::vector<std::optional<double>>& values, const QString& head) {
+        const auto grid = [&](const std::vector<std::optional<double>>& values,
+                              const QString& head) {
             text += line({head});
             for (int row = 0; row < u.N; ++row) {
                 QStringList cells;
@@ -399,9 +408,11 @@ QString DisplayClipboardText(const tDisplayRun& run, const tDisplayRecord& recor
                           ContrastText(c, point)});
         };
         if (results.FullContrast)
-            row(Msg("dispFullHeadMsg", QStringLiteral("Vollbild Weiß / Schwarz")), *results.FullContrast);
+            row(Msg("dispFullHeadMsg", QStringLiteral("Vollbild Weiß / Schwarz")),
+                *results.FullContrast);
         if (results.CheckerContrast)
-            row(Msg("dispCheckerHeadMsg", QStringLiteral("Schachbrett (ANSI)")), *results.CheckerContrast);
+            row(Msg("dispCheckerHeadMsg", QStringLiteral("Schachbrett (ANSI)")),
+                *results.CheckerContrast);
     }
     return text;
 }

@@ -100,7 +100,8 @@ private slots:
         QTest::addColumn<QChar>("point");
         QTest::addColumn<QString>("text");
         QTest::newRow("ratio") << ContrastOf(250, 0.25, 0.01) << QChar(u',') << "1000 : 1";
-        QTest::newRow("ratio with decimals") << ContrastOf(123.4, 10, 0) << QChar(u'.') << "12.3 : 1";
+        QTest::newRow("ratio with decimals")
+            << ContrastOf(123.4, 10, 0) << QChar(u'.') << "12.3 : 1";
         QTest::newRow("small ratio") << ContrastOf(3, 2, 0) << QChar(u',') << "1,50 : 1";
         QTest::newRow("black below the resolution")
             << ContrastOf(250.07, 0, 0.01) << QChar(u',') << "> 25007 : 1";
@@ -111,10 +112,10 @@ private slots:
             << ContrastOf(0, 0, 0) << QChar(u',') << "nicht bestimmbar";
         QTest::newRow("white read, black 0, resolution unknown")
             << ContrastOf(250, 0, 0) << QChar(u',') << "nicht bestimmbar";
-        QTest::newRow("black brighter")
-            << ContrastOf(1, 2, 0) << QChar(u',') << QString::fromUtf8("Meßfehler: Schwarz heller als Weiß");
-        QTest::newRow("black as bright")
-            << ContrastOf(2, 2, 0) << QChar(u',') << QString::fromUtf8("Meßfehler: Schwarz heller als Weiß");
+        QTest::newRow("black brighter") << ContrastOf(1, 2, 0) << QChar(u',')
+                                        << QString::fromUtf8("Meßfehler: Schwarz heller als Weiß");
+        QTest::newRow("black as bright") << ContrastOf(2, 2, 0) << QChar(u',')
+                                         << QString::fromUtf8("Meßfehler: Schwarz heller als Weiß");
         QTest::newRow("an infinite ratio handed in")
             << tContrast{tContrast::tKind::Ratio, INFINITY, 250, 0} << QChar(u',')
             << "nicht bestimmbar";
@@ -124,6 +125,45 @@ private slots:
         QFETCH(tContrast, contrast);
         QFETCH(QChar, point);
         QTEST(ContrastText(contrast, point), "text");
+    }
+
+    // What each kind of step asks for, counted within its test.
+    void stepText_data()
+    {
+        QTest::addColumn<int>("step");
+        QTest::addColumn<QString>("text");
+        // 17 grey levels, 5 x 5 points at 100 % and 50 % each, full-on, full-off, 16 squares.
+        QTest::newRow("black") << 0 << "Graustufe 1 von 17 (0 %)";
+        QTest::newRow("a level between") << 1 << "Graustufe 2 von 17 (6,25 %)";
+        QTest::newRow("first point, white") << 17 << "Punkt 1 von 25 bei 100 %";
+        QTest::newRow("first point, 50 %") << 18 << "Punkt 1 von 25 bei 50 %";
+        QTest::newRow("last point, 50 %") << 66 << "Punkt 25 von 25 bei 50 %";
+        QTest::newRow("full-on") << 67 << QString::fromUtf8("Vollbild Weiß");
+        QTest::newRow("full-off") << 68 << "Vollbild Schwarz";
+        QTest::newRow("first square") << 69 << "Schachbrett: Feld 1 von 16 (hell)";
+        QTest::newRow("second square") << 70 << "Schachbrett: Feld 2 von 16 (dunkel)";
+        QTest::newRow("past the end") << 85 << "";
+    }
+    void stepText()
+    {
+        QFETCH(int, step);
+        QTEST(DisplayStepText(tDisplayRun(tDisplayPlan()), step), "text");
+    }
+
+    // The clipboard: the record, then each test as tab-separated rows a spreadsheet takes as
+    // cells, numbers without units, contrast in words.
+    void clipboard()
+    {
+        const QString text = DisplayClipboardText(Measured(tDisplayPlan(), 10), Record(), u',');
+        const QStringList lines = text.split(u'\n');
+        for (const char* line :
+             {"Bildschirm\tBefundung Raum 2",
+              "Signal / %\tGrau (8 Bit)\tL / cd/m²\tBezug / cd/m²\tAbweichung / %\tGamma\tsteigt",
+              "50\t128\t54,01\t54,01\t0,0\t2,22\tja",
+              "Vollbild Weiß / Schwarz\t250,0\t0,2500\t1000 : 1",
+              "Schachbrett (ANSI)\t240,0\t0,5000\t480 : 1", "-7,0\t-7,0\t-7,0\t-7,0\t-7,0"})
+            QVERIFY2(lines.contains(QString::fromUtf8(line)), line);
+        QVERIFY(!text.contains(QStringLiteral("inf")));
     }
 
     // Every chart draws a frame for a run without readings and more for a measured one; a
@@ -168,8 +208,8 @@ private slots:
                               << QStringList{"BT.1886", "Gamma 2,40", "17 Stufen",
                                              QString::fromUtf8("größte Abweichung 0,0 %")}
                               << "noch keine Messwerte";
-        QTest::newRow("gamma") << tDisplayChart::Gamma
-                               << QStringList{"Gamma 2,40", "17 Stufen"} << "noch keine Messwerte";
+        QTest::newRow("gamma") << tDisplayChart::Gamma << QStringList{"Gamma 2,40", "17 Stufen"}
+                               << "noch keine Messwerte";
         QTest::newRow("uniformity") << tDisplayChart::Uniformity100
                                     << QStringList{QString::fromUtf8("5 × 5"), "25 gemessen",
                                                    QString::fromUtf8("Mitte 7,0 %")}
@@ -193,6 +233,7 @@ private slots:
     {
         QTest::addColumn<bool>("dicom");
         QTest::addColumn<int>("warmUpMinutes");
+        QTest::addColumn<QChar>("point");
         QTest::addColumn<QStringList>("shown");
         QTest::addColumn<QStringList>("absent");
         const QStringList common{
@@ -206,23 +247,28 @@ private slots:
             // contrast: full-on/off, checkerboard
             "1000 : 1", "480 : 1", "Schachbrett (ANSI)"};
         QTest::newRow("warm, BT.1886")
-            << false << 10
+            << false << 10 << QChar(u',')
             << common + QStringList{"Drift 0,", "erfüllt", "nicht erfüllt", "17 Stufen", "128"}
             << QStringList{"Achtung", "DICOM PS3.14", "inf", QString::fromUtf8("∞")};
         QTest::newRow("cold, DICOM")
-            << true << 2
-            << common + QStringList{"Achtung", "DICOM PS3.14", "Reflexionskoeffizient",
+            << true << 2 << QChar(u',')
+            << common + QStringList{"Achtung",   "DICOM PS3.14",      "Reflexionskoeffizient",
                                     "18 Stufen", "Abweichung je JND", "noch nicht bestimmbar"}
             << QStringList{"inf", QString::fromUtf8("∞")};
+        QTest::newRow("decimal point")
+            << false << 10 << QChar(u'.')
+            << QStringList{"Gamma 2.40", "250.0 cd/m²", "-7.0 %", "45.0 lx"}
+            << QStringList{"Gamma 2,40", "250,0 cd/m²"};
     }
     void report()
     {
         QFETCH(bool, dicom);
         QFETCH(int, warmUpMinutes);
+        QFETCH(QChar, point);
         tDisplayPlan plan;
         plan.Dicom = dicom;
         const QByteArray pdf =
-            DisplayReportPdf(Measured(plan, warmUpMinutes), Record(), kStart + 7200000, u',');
+            DisplayReportPdf(Measured(plan, warmUpMinutes), Record(), kStart + 7200000, point);
         QVERIFY(pdf.startsWith("%PDF-"));
         const int pages = int(pdf.count("/Type /Page\n"));
         QVERIFY(pages >= 5); // the first page and one per test
@@ -241,7 +287,8 @@ private slots:
     // A run with nothing measured still makes its one page.
     void emptyReport()
     {
-        const QByteArray pdf = DisplayReportPdf(tDisplayRun(tDisplayPlan()), tDisplayRecord(), kStart, u',');
+        const QByteArray pdf =
+            DisplayReportPdf(tDisplayRun(tDisplayPlan()), tDisplayRecord(), kStart, u',');
         QCOMPARE(int(pdf.count("/Type /Page\n")), 1);
         QVERIFY(PdfText(pdf).contains(QStringLiteral("nicht gemessen")));
     }
