@@ -169,6 +169,8 @@ TDisplayPlanDialog::TDisplayPlanDialog(const tDisplayPlan& plan, const tDisplayR
         auto* box = Named(new QGroupBox(caption, this), name);
         box->setCheckable(checkable);
         auto* form = new QFormLayout(box);
+        // Fields as wide as the column, whatever the style's habit.
+        form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
         column->addWidget(box);
         return std::pair<QGroupBox*, QFormLayout*>(box, form);
     };
@@ -273,7 +275,11 @@ TDisplayPlanDialog::TDisplayPlanDialog(const tDisplayPlan& plan, const tDisplayR
     F->DisplayEdit->setText(record.DisplayName);
     F->SettingsEdit->setText(record.Settings);
     F->OperatorEdit->setText(record.Operator);
-    for (QLineEdit* e : {F->DisplayEdit, F->SettingsEdit, F->OperatorEdit}) e->setMaxLength(200);
+    for (QLineEdit* e : {F->DisplayEdit, F->SettingsEdit, F->OperatorEdit}) {
+        e->setMaxLength(200);
+        e->setMinimumWidth(220);
+    }
+    F->NotesEdit->setMinimumWidth(220);
     F->AmbientEdit->setText(record.AmbientLux ? Number(*record.AmbientLux) : QString());
     F->ReflectionEdit->setText(Number(record.Reflection));
     F->NotesEdit->setPlainText(record.Notes);

@@ -281,7 +281,7 @@ void TDisplayResultsForm::CreateRecord()
         caption->setBuddy(value);
         // Two pairs a line; the notes take a line of their own.
         const bool wide = i == int(std::size(rows)) - 1;
-        const int row = i / 2, column = wide ? 0 : (i % 2) * 2;
+        const int row = wide ? (i + 1) / 2 : i / 2, column = wide ? 0 : (i % 2) * 2;
         grid->addWidget(caption, row, column);
         grid->addWidget(value, row, column + 1, 1, wide ? 3 : 1);
         ++i;
