@@ -547,7 +547,9 @@ void TDisplayView::ShowState(const QString& note)
                      .arg(FRun.StepCount());
     QString text = QStringLiteral("<b style=\"font-size:14px\">%1</b>").arg(title.toHtmlEscaped());
     if (!progress.isEmpty()) text += QStringLiteral("<br>") + progress.toHtmlEscaped();
-    text += QStringLiteral("<br>") + (note.isEmpty() ? hint : note).toHtmlEscaped();
+    // A note (why a reading was not taken, the warm-up's end) comes before what to do next.
+    if (!note.isEmpty()) text += QStringLiteral("<br>") + note.toHtmlEscaped();
+    text += QStringLiteral("<br>") + hint.toHtmlEscaped();
     Prompt->setText(text);
     ReadingInfo->setText(
         FLastReading.isEmpty()

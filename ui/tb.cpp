@@ -173,7 +173,7 @@ TtbForm::TtbForm(tMeasuringSession& session, QWidget* parent)
     connect(NineBtn, &QPushButton::clicked, this, &TtbForm::NineBtnclick);
 
     DisplayBtn = new TRoundButton(
-        Msg("tbDisplayBtn", QString::fromUtf8("Displaymessung …")), Panel6, 12);
+        Msg("tbDisplayBtn", QString::fromUtf8("Displaymessung …")), Panel6, 11);
     DisplayBtn->setObjectName(QStringLiteral("DisplayBtn"));
     DisplayBtn->setToolTip(Msg("tbDisplayBtnHint",
                                QString::fromUtf8("Display messen: Aufwärmen, Graustufen, "
@@ -458,7 +458,7 @@ void TtbForm::ShowPicture()
 
 void TtbForm::NineBtnclick()
 {
-    if (FSession.Busy()) return;
+    if (FSession.Busy() || FDisplay) return;
     FRun.Restart();
     // A black below the meter's finest step gives the contrast's lower bound.
     FRun.SetResolution(FSession.Resolution());
@@ -653,6 +653,8 @@ void TtbForm::StartDisplay(const tDisplayPlan& plan, const tDisplayRecord& recor
                                 this);
     connect(FDisplay, &TDisplayView::Finished, this, &TtbForm::DisplayEnded);
     FDisplay->setGeometry(rect());
+    // Out of the way of Tab and Space while the view covers it.
+    Panel6->hide();
     FDisplay->show();
     FDisplay->raise();
     FDisplay->Start();
@@ -666,6 +668,7 @@ void TtbForm::DisplayEnded()
         // It may be the caller of this signal, deep in its handler.
         view->deleteLater();
     }
+    Panel6->show();
     ShowPicture();
     setFocus();
 }

@@ -71,6 +71,8 @@ struct tDisplayRig {
         dialog->accept();
         QVERIFY(View() && View()->isVisible());
         QCOMPARE(View()->geometry(), Form->rect());
+        // The picture's own controls are out of reach of Tab and Space meanwhile.
+        QVERIFY(Form->findChild<QWidget*>(QStringLiteral("Panel6"))->isHidden());
     }
 
     // The reading of the current step: "Messen", or the spot meter's key, which the poll
