@@ -77,9 +77,9 @@ void DrawScene(QPainter& painter, const tDisplayScene& scene, QSize size)
                 const int x1 = int(std::lround((column + 1) * w / kCheckerCells));
                 const int y0 = int(std::lround(row * h / kCheckerCells));
                 const int y1 = int(std::lround((row + 1) * h / kCheckerCells));
-                painter.fillRect(QRect(x0, y0, x1 - x0, y1 - y0),
-                                 CheckerLight(scene, column, row) ? GreyColour(scene.Level)
-                                                                  : QColor(Qt::black));
+                painter.fillRect(QRect(x0, y0, x1 - x0, y1 - y0), CheckerLight(scene, column, row)
+                                                                      ? GreyColour(scene.Level)
+                                                                      : QColor(Qt::black));
             }
         break;
     }
@@ -158,9 +158,9 @@ void SetPanelDark(QWidget* panel, bool dark)
     }
 }
 
-TDisplayView::TDisplayView(tMeasuringSession& session, const tDisplayPlan& plan,
-                           double resolution, const tDisplayRecord& record, bool polls,
-                           QWidget* resultsParent, QWidget* parent)
+TDisplayView::TDisplayView(tMeasuringSession& session, const tDisplayPlan& plan, double resolution,
+                           const tDisplayRecord& record, bool polls, QWidget* resultsParent,
+                           QWidget* parent)
     : QWidget(parent), FSession(session), FRun(plan, resolution), FRecord(record), FPolls(polls),
       FResultsParent(resultsParent)
 {
@@ -217,14 +217,14 @@ TDisplayView::TDisplayView(tMeasuringSession& session, const tDisplayPlan& plan,
         Msg("tbDispBackBtnHint", QString::fromUtf8("Einen Schritt zurück (Rücktaste)")));
     SkipBtn = button("SkipBtn", 28, &TDisplayView::SkipBtnclick);
     SkipBtn->setText(Msg("tbDispSkipBtn", QString::fromUtf8("Überspringen")));
-    SkipBtn->setToolTip(Msg("tbDispSkipBtnHint",
-                            QString::fromUtf8("Diesen Schritt ohne Messwert auslassen")));
+    SkipBtn->setToolTip(
+        Msg("tbDispSkipBtnHint", QString::fromUtf8("Diesen Schritt ohne Messwert auslassen")));
     GoOnBtn = button("GoOnBtn", 28, &TDisplayView::GoOnBtnclick);
     GoOnBtn->setText(Msg("tbDispGoOnBtn", QStringLiteral("Weiter")));
-    GoOnBtn->setToolTip(Msg("tbDispGoOnBtnHint",
-                            QString::fromUtf8("Das Aufwärmen beenden und mit der Messung "
-                                              "beginnen, auch wenn das Display noch nicht "
-                                              "stabil ist")));
+    GoOnBtn->setToolTip(
+        Msg("tbDispGoOnBtnHint", QString::fromUtf8("Das Aufwärmen beenden und mit der Messung "
+                                                   "beginnen, auch wenn das Display noch nicht "
+                                                   "stabil ist")));
     CancelBtn = button("CancelBtn", 28, &TDisplayView::CancelBtnclick);
     CancelBtn->setText(Msg("tb9CancelBtn", QStringLiteral("Abbrechen")));
     CancelBtn->setToolTip(
@@ -274,7 +274,8 @@ void TDisplayView::BeginWarmUp()
 QPoint TDisplayView::TargetPosition() const
 {
     const tDisplayScene scene = FRun.Scene();
-    return QPoint(int(std::lround(scene.SpotX * width())), int(std::lround(scene.SpotY * height())));
+    return QPoint(int(std::lround(scene.SpotX * width())),
+                  int(std::lround(scene.SpotY * height())));
 }
 
 QMessageBox* TDisplayView::CancelQuestion() const
@@ -418,8 +419,8 @@ void TDisplayView::TakeStep(float value, uint8_t unit)
         ShowState();
         break;
     case tNineTake::Overload:
-        ShowState(Msg("tb9Overload",
-                      QString::fromUtf8("Überlauf: nicht gemessen. Bitte noch einmal.")));
+        ShowState(
+            Msg("tb9Overload", QString::fromUtf8("Überlauf: nicht gemessen. Bitte noch einmal.")));
         break;
     case tNineTake::NoReading:
         ShowState(Msg("tb9NoReading", QString::fromUtf8("Kein Meßwert. Bitte noch einmal.")));
@@ -466,7 +467,7 @@ void TDisplayView::CancelBtnclick()
     auto* box = new QMessageBox(
         QMessageBox::Question, Msg("questionTitleMsg", QString::fromUtf8("Bestätigung")),
         Msg("tbDispCancelAsk", QStringLiteral("Die Messwerte dieser Displaymessung gehen "
-                                            "verloren. Messung trotzdem abbrechen?")),
+                                              "verloren. Messung trotzdem abbrechen?")),
         QMessageBox::NoButton, this);
     box->setObjectName(QStringLiteral("CancelQuestion"));
     QPushButton* yes =
@@ -540,21 +541,20 @@ void TDisplayView::ShowState(const QString& note)
                       : Msg("tb9MeasHint", QString::fromUtf8("Messgerät auf das Ziel halten und "
                                                              "„Messen“ drücken."));
     }
-    const QString progress =
-        warmUp ? QString()
-               : Msg("tbDispStepOf", QStringLiteral("Schritt %1 von %2"))
-                     .arg(FRun.Step() + 1)
-                     .arg(FRun.StepCount());
+    const QString progress = warmUp ? QString()
+                                    : Msg("tbDispStepOf", QStringLiteral("Schritt %1 von %2"))
+                                          .arg(FRun.Step() + 1)
+                                          .arg(FRun.StepCount());
     QString text = QStringLiteral("<b style=\"font-size:14px\">%1</b>").arg(title.toHtmlEscaped());
     if (!progress.isEmpty()) text += QStringLiteral("<br>") + progress.toHtmlEscaped();
     // A note (why a reading was not taken, the warm-up's end) comes before what to do next.
     if (!note.isEmpty()) text += QStringLiteral("<br>") + note.toHtmlEscaped();
     text += QStringLiteral("<br>") + hint.toHtmlEscaped();
     Prompt->setText(text);
-    ReadingInfo->setText(
-        FLastReading.isEmpty()
-            ? QString()
-            : Msg("tbDispLastReading", QString::fromUtf8("Letzter Messwert: %1")).arg(FLastReading));
+    ReadingInfo->setText(FLastReading.isEmpty()
+                             ? QString()
+                             : Msg("tbDispLastReading", QString::fromUtf8("Letzter Messwert: %1"))
+                                   .arg(FLastReading));
     ReadingInfo->setVisible(!FLastReading.isEmpty());
 
     WarmUpInfo->setVisible(warmUp);

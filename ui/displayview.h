@@ -34,8 +34,7 @@ public:
     // polls: the test picture polls the spot meter, whose readings come through Polled();
     // otherwise "Messen" takes them. resultsParent: the window the results go beside.
     TDisplayView(tMeasuringSession& session, const tDisplayPlan& plan, double resolution,
-                 const tDisplayRecord& record, bool polls, QWidget* resultsParent,
-                 QWidget* parent);
+                 const tDisplayRecord& record, bool polls, QWidget* resultsParent, QWidget* parent);
     ~TDisplayView() override;
 
     // Shows the first scene and begins the warm-up (or the first step).

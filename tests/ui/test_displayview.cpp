@@ -46,14 +46,15 @@ struct tDisplayRig {
         Form = ShowTestPicture(Session, &MainWindow);
     }
     // The picture and the results go before the session they use.
-    ~tDisplayRig() { delete Form; qDeleteAll(MainWindow.findChildren<TDisplayResultsForm*>()); }
+    ~tDisplayRig()
+    {
+        delete Form;
+        qDeleteAll(MainWindow.findChildren<TDisplayResultsForm*>());
+    }
 
     TDisplayView* View() const { return Form ? Form->DisplayView() : nullptr; }
     const tDisplayRun& Run() const { return View()->Run(); }
-    TDisplayResultsForm* Results() const
-    {
-        return MainWindow.findChild<TDisplayResultsForm*>();
-    }
+    TDisplayResultsForm* Results() const { return MainWindow.findChild<TDisplayResultsForm*>(); }
     QPushButton* Button(const char* name) const
     {
         return View()->findChild<QPushButton*>(QString::fromLatin1(name));
@@ -178,18 +179,17 @@ void CheckShown(tDisplayRig& rig)
     QWidget* panel = view->ControlPanel();
     QVERIFY(Outside(panel->geometry(), spot) > 100);
     const bool dark = panel->palette().color(QPalette::Window) == QColor(Qt::black);
-    QCOMPARE(dark, scene.Pattern == tScenePattern::Checker || level < 0.5 ||
-                       SceneMeanLevel(scene) < 0.5);
+    QCOMPARE(dark,
+             scene.Pattern == tScenePattern::Checker || level < 0.5 || SceneMeanLevel(scene) < 0.5);
 }
 
 // Within 1 % and half the meter's last digit of what the simulated display gives.
 void CheckNear(double got, double expected, double resolution, const char* what)
 {
-    QVERIFY2(std::fabs(got - expected) <= expected * 0.01 + resolution / 2 + 1e-9,
-             qPrintable(QStringLiteral("%1: %2 against %3")
-                            .arg(QLatin1String(what))
-                            .arg(got)
-                            .arg(expected)));
+    QVERIFY2(
+        std::fabs(got - expected) <= expected * 0.01 + resolution / 2 + 1e-9,
+        qPrintable(
+            QStringLiteral("%1: %2 against %3").arg(QLatin1String(what)).arg(got).arg(expected)));
 }
 
 void AnswerQuestion(QMessageBox* box, const QString& caption)
@@ -279,8 +279,8 @@ void tDisplayViewTest::wholeSession()
     const tDisplayRun& run = results->Run();
     QCOMPARE(int(expected.size()), run.StepCount());
     QVERIFY(run.Finished());
-    QVERIFY(results->Record().Meter.startsWith(QString::fromLatin1(
-        model == 504 ? "ZENTA-Monitor" : "ZENTA-SPOT 2 USB")));
+    QVERIFY(results->Record().Meter.startsWith(
+        QString::fromLatin1(model == 504 ? "ZENTA-Monitor" : "ZENTA-SPOT 2 USB")));
     QCOMPARE(results->Record().StartMs, rig.StartWall);
     for (int i = 0; i < run.StepCount(); ++i) {
         QVERIFY(run.Reading(i));
@@ -301,8 +301,8 @@ void tDisplayViewTest::wholeSession()
     QVERIFY(r.Grey && r.Grey->Valid);
     QCOMPARE(int(r.Grey->Levels.size()), 9);
     for (int i = 0; i < 9; ++i)
-        CheckNear(r.Grey->Levels[size_t(i)].Luminance, at(tDisplayTest::GreyScale, i),
-                  resolution, "grey level");
+        CheckNear(r.Grey->Levels[size_t(i)].Luminance, at(tDisplayTest::GreyScale, i), resolution,
+                  "grey level");
     QVERIFY(r.FullContrast);
     CheckNear(r.FullContrast->White, at(tDisplayTest::Contrast, 0), resolution, "full-on");
     CheckNear(r.FullContrast->Black, at(tDisplayTest::Contrast, 1), resolution, "full-off");
@@ -320,11 +320,13 @@ void tDisplayViewTest::wholeSession()
     const int centre = uniformityN * uniformityN / 2;
     for (int p = 0; p < uniformityN * uniformityN; ++p)
         for (bool half : {false, true}) {
-            const double dev =
-                (at(tDisplayTest::Uniformity, p, half) / at(tDisplayTest::Uniformity, centre, half) -
-                 1) * 100;
+            const double dev = (at(tDisplayTest::Uniformity, p, half) /
+                                    at(tDisplayTest::Uniformity, centre, half) -
+                                1) *
+                               100;
             const std::optional<double>& got =
-                (half ? r.Uniformity->Deviation50Percent : r.Uniformity->Deviation100Percent)[size_t(p)];
+                (half ? r.Uniformity->Deviation50Percent
+                      : r.Uniformity->Deviation100Percent)[size_t(p)];
             QVERIFY(got);
             QVERIFY2(std::fabs(*got - dev) <= 1.0, qPrintable(QString::number(*got)));
         }
@@ -402,9 +404,12 @@ void tDisplayViewTest::cancel_data()
     QTest::addColumn<bool>("measured");
     QTest::addColumn<QString>("how");
     QTest::addColumn<QString>("answer");
-    QTest::newRow("nothing measured: at once") << false << "button" << "";
-    QTest::newRow("warm-up readings, Nein keeps them") << true << "Esc" << "&Nein";
-    QTest::newRow("warm-up readings, Ja drops them") << true << "button" << "&Ja";
+    QTest::newRow("nothing measured: at once") << false << "button"
+                                               << "";
+    QTest::newRow("warm-up readings, Nein keeps them") << true << "Esc"
+                                                       << "&Nein";
+    QTest::newRow("warm-up readings, Ja drops them") << true << "button"
+                                                     << "&Ja";
 }
 
 void tDisplayViewTest::cancel()
@@ -416,8 +421,10 @@ void tDisplayViewTest::cancel()
     rig.Begin(ShortPlan(3, measured));
     QCOMPARE(rig.View()->HoldsReadings(), measured);
     QPointer<TDisplayView> view = rig.View();
-    if (how == "Esc") QTest::keyClick(view, Qt::Key_Escape);
-    else rig.Button("CancelBtn")->click();
+    if (how == "Esc")
+        QTest::keyClick(view, Qt::Key_Escape);
+    else
+        rig.Button("CancelBtn")->click();
     if (answer.isEmpty()) {
         QVERIFY(!view->CancelQuestion());
     } else {
@@ -460,9 +467,12 @@ void tDisplayViewTest::readingInFlightBelongsToNothing()
     rig.Clock.DuringPause = [&](uint32_t) {
         if (acted || !view) return;
         acted = true;
-        if (meanwhile == "cancel") view->CancelBtnclick();
-        else if (meanwhile == "back") view->BackBtnclick();
-        else view->SkipBtnclick();
+        if (meanwhile == "cancel")
+            view->CancelBtnclick();
+        else if (meanwhile == "back")
+            view->BackBtnclick();
+        else
+            view->SkipBtnclick();
     };
     rig.Button("MeasBtn")->click();
     rig.Clock.DuringPause = nullptr;
@@ -492,8 +502,9 @@ void tDisplayViewTest::quittingThePictureAsks()
     rig.Begin(ShortPlan(3, measured));
     // A double click on the screen, away from the panel.
     const QRect panel = rig.View()->ControlPanel()->geometry();
-    const QPoint away = panel.top() > rig.View()->height() / 2 ? QPoint(10, 10)
-                                                                : QPoint(10, rig.View()->height() - 10);
+    const QPoint away = panel.top() > rig.View()->height() / 2
+                            ? QPoint(10, 10)
+                            : QPoint(10, rig.View()->height() - 10);
     QTest::mouseDClick(rig.View(), Qt::LeftButton, {}, away);
     if (!measured) {
         QVERIFY(!rig.Form || !rig.Form->isVisible());
@@ -513,8 +524,8 @@ void tDisplayViewTest::pictureTellsItsScene()
     tDisplayRig rig(504);
     auto* levels = rig.Form->findChild<TRadioGroup*>(QStringLiteral("colGrp"));
     QWidget* centre = rig.Form->findChild<QWidget*>(QStringLiteral("Panel5"));
-    const double share =
-        centre->width() * double(centre->height()) / (rig.Form->width() * double(rig.Form->height()));
+    const double share = centre->width() * double(centre->height()) /
+                         (rig.Form->width() * double(rig.Form->height()));
     struct tCase {
         int Item;
         tScenePattern Pattern;
