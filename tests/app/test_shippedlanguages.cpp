@@ -14,6 +14,8 @@
 #include "ui/meterstatus.h"
 #include "ui/savelist.h"
 #include "ui/settings.h"
+#include "ui/displaydialogs.h"
+#include "ui/displayresults.h"
 #include "ui/emergencydialogs.h"
 #include "ui/emergencyform.h"
 #include "ui/surveydialogs.h"
@@ -276,10 +278,15 @@ private slots:
             WriteFormTexts(written, &emergency);
             TEmergencyLimitsForm limits(ShippedEmergencyLimits());
             WriteFormTexts(written, &limits);
+            TDisplayPlanDialog displayPlan{tDisplayPlan(), tDisplayRecord()};
+            WriteFormTexts(written, &displayPlan);
+            TDisplayResultsForm displayResults{tDisplayRun(), tDisplayRecord()};
+            WriteFormTexts(written, &displayResults);
         }
         const tEntries entries = EntriesOf(written);
         QCOMPARE(entries.keys(),
-                 (QStringList{"TEmergencyForm", "TEmergencyLimitsForm", "TForm1", "TSettingsForm",
+                 (QStringList{"TDisplayPlanDialog", "TDisplayResultsForm", "TEmergencyForm",
+                              "TEmergencyLimitsForm", "TForm1", "TSettingsForm",
                               "TSurveyForm", "TSurveyPlanForm", "TSurveyPresetsForm",
                               "TSurveyRecordForm", "TmdlgForm"}));
         QCOMPARE(entries[QStringLiteral("TForm1")][QStringLiteral("CAPTION")], kTitle);
