@@ -19,14 +19,14 @@ public:
     tDisplayPlan Plan() const;
     tDisplayRecord Record() const;
 
-    // OK: accepted when every field in use holds an allowed number and a test is chosen;
-    // otherwise the note names the first refused field, which gets the focus, and the dialog
-    // stays open.
-    void OkBtnclick();
     // The note under the fields: why OK was refused, empty otherwise.
     QString Note() const;
 
 private:
+    // OK: accepted when every field in use holds an allowed number and a test is chosen;
+    // otherwise the note names the first refused field, which gets the focus, and the dialog
+    // stays open.
+    void OkBtnclick();
     void Options();
     bool Check(bool report);
 

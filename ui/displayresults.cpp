@@ -417,7 +417,7 @@ QWidget* TDisplayResultsForm::GreyPage()
                             QString::fromUtf8("DICOM PS3.14: größte Abweichung des Kontrasts je "
                                               "JND %1 % (Grenze %2 %, Umgebungsleuchtdichte %3): %4"))
                             .arg(Num(d->MaxDeviationPercent, 1), Num(d->LimitPercent, 1),
-                                 LuminanceText(d->AmbientLuminance, F->Results.Unit, point),
+                                 LuminanceText(d->AmbientLuminance, UnitCandela, point),
                                  VerdictOf(d->Met))
                       : Msg("dispResDicomInvalidMsg",
                             QString::fromUtf8("DICOM PS3.14: %1 (die Stufen steigen nicht von "

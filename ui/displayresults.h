@@ -43,11 +43,10 @@ public:
     QPushButton* PdfBtn() const;
     QPushButton* CloseBtn() const;
 
+private:
     void CopyBtnclick();
     void CsvBtnclick();
     void PdfBtnclick();
-
-private:
     void CreateRecord();
     void CreateTabs();
     QWidget* WarmUpPage();

@@ -57,14 +57,6 @@ public:
     // The question whether to drop the readings, while it is open.
     QMessageBox* CancelQuestion() const;
 
-    // Handlers.
-    void WarmUpTick();
-    void MeasBtnclick();
-    void BackBtnclick();
-    void SkipBtnclick();
-    void GoOnBtnclick();
-    void CancelBtnclick();
-
 signals:
     // The session is over (finished or cancelled): the picture comes back. The view takes no
     // more readings from here on.
@@ -76,6 +68,12 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    void WarmUpTick();
+    void MeasBtnclick();
+    void BackBtnclick();
+    void SkipBtnclick();
+    void GoOnBtnclick();
+    void CancelBtnclick();
     void AskWarmUpReading();
     void WarmUpMeasured(float value, uint8_t unit);
     void TakeStep(float value, uint8_t unit);

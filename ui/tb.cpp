@@ -22,6 +22,7 @@
 
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -704,9 +705,7 @@ void TtbForm::keyPressEvent(QKeyEvent* event)
 {
     // While a display measurement runs, its keys go to it, whichever control has the focus.
     if (FDisplay && (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Backspace)) {
-        event->accept();
-        if (event->key() == Qt::Key_Escape) FDisplay->CancelBtnclick();
-        else FDisplay->BackBtnclick();
+        QCoreApplication::sendEvent(FDisplay, event);
         return;
     }
     // Esc quits like the "quit" button, so that the spot meter still gets its keys back.

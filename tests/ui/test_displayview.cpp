@@ -102,7 +102,7 @@ struct tDisplayRig {
         const int64_t end = Clock.Now + 3600000;
         while (View() && View()->Run().InWarmUp() && Clock.Now < end) {
             Clock.Advance(1000);
-            View()->WarmUpTick();
+            QMetaObject::invokeMethod(View()->WarmUpTimer(), "timeout");
         }
         QVERIFY(View() && !View()->Run().InWarmUp());
     }
@@ -249,7 +249,7 @@ void tDisplayViewTest::wholeSession()
         QCOMPARE(rig.Run().WarmUpSeries().size(), size_t(1));
     }
     rig.Clock.Advance(5000);
-    rig.View()->WarmUpTick();
+    QMetaObject::invokeMethod(rig.View()->WarmUpTimer(), "timeout");
     QCOMPARE(rig.Run().WarmUpSeries().size(), size_t(1)); // not due yet
     rig.WarmUntilStable();
     QVERIFY(!rig.View()->WarmUpTimer()->isActive());
@@ -337,7 +337,7 @@ void tDisplayViewTest::goingOnBeforeStableMarksTheResultsCold()
     tDisplayRig rig(504);
     rig.Begin(ContrastPlan(true));
     rig.Clock.Advance(10000);
-    rig.View()->WarmUpTick();
+    QMetaObject::invokeMethod(rig.View()->WarmUpTimer(), "timeout");
     QCOMPARE(rig.Run().WarmUpSeries().size(), size_t(2));
     QVERIFY(!rig.Run().WarmUp().Stable);
     rig.Button("GoOnBtn")->click();
@@ -431,7 +431,7 @@ void tDisplayViewTest::cancel()
         // The question is not modal: the warm-up goes on meanwhile.
         QVERIFY(view->CancelQuestion()->windowModality() != Qt::ApplicationModal);
         rig.Clock.Advance(10000);
-        view->WarmUpTick();
+        QMetaObject::invokeMethod(view->WarmUpTimer(), "timeout");
         QCOMPARE(view->Run().WarmUpSeries().size(), size_t(2));
         AnswerQuestion(view->CancelQuestion(), answer);
     }
@@ -468,11 +468,11 @@ void tDisplayViewTest::readingInFlightBelongsToNothing()
         if (acted || !view) return;
         acted = true;
         if (meanwhile == "cancel")
-            view->CancelBtnclick();
+            view->findChild<QPushButton*>(QStringLiteral("CancelBtn"))->click();
         else if (meanwhile == "back")
-            view->BackBtnclick();
+            view->findChild<QPushButton*>(QStringLiteral("BackBtn"))->click();
         else
-            view->SkipBtnclick();
+            view->findChild<QPushButton*>(QStringLiteral("SkipBtn"))->click();
     };
     rig.Button("MeasBtn")->click();
     rig.Clock.DuringPause = nullptr;
