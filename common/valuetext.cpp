@@ -128,3 +128,12 @@ QString ValueText(double value, uint8_t unitCode, int decimals)
 {
     return ValueNumber(value, decimals) + UnitSuffix(unitCode);
 }
+
+double NiceStep(double least)
+{
+    if (!(least > 0) || !std::isfinite(least)) return 1;
+    const double magnitude = std::pow(10.0, std::floor(std::log10(least)));
+    for (const double nice : {1.0, 2.0, 5.0})
+        if (nice * magnitude >= least * (1 - 1e-9)) return nice * magnitude;
+    return 10 * magnitude;
+}

@@ -24,3 +24,7 @@ QChar ShownDecimalPoint();
 // The decimal separator of the system's locale, whatever language the window speaks: the
 // saved reading list's, which other programs on this system read.
 QChar LocaleDecimalPoint();
+
+// A round step for an axis: 1, 2 or 5 times a power of ten, at least `least` (1 for a step
+// that is not a positive number).
+double NiceStep(double least);

@@ -27,16 +27,6 @@ QFont TextFont(double px)
     return font;
 }
 
-// Round steps for an axis: 1, 2 or 5 times a power of ten, at least `least`.
-double NiceStep(double least)
-{
-    if (!(least > 0) || !std::isfinite(least)) return 1;
-    const double magnitude = std::pow(10.0, std::floor(std::log10(least)));
-    for (const double nice : {1.0, 2.0, 5.0})
-        if (nice * magnitude >= least * (1 - 1e-9)) return nice * magnitude;
-    return 10 * magnitude;
-}
-
 int Decimals(double step)
 {
     return step >= 1 ? 0 : step >= 0.1 ? 1 : step >= 0.01 ? 2 : 3;

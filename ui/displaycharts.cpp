@@ -49,16 +49,6 @@ QFont TextFont(double px, bool bold = false)
     return font;
 }
 
-// Round steps for an axis: 1, 2 or 5 times a power of ten, at least `least`.
-double NiceStep(double least)
-{
-    if (!(least > 0) || !std::isfinite(least)) return 1;
-    const double magnitude = std::pow(10.0, std::floor(std::log10(least)));
-    for (const double nice : {1.0, 2.0, 5.0})
-        if (nice * magnitude >= least * (1 - 1e-9)) return nice * magnitude;
-    return 10 * magnitude;
-}
-
 int Decimals(double step)
 {
     return std::clamp(int(std::ceil(-std::log10(step) - 1e-9)), 0, 6);

@@ -464,25 +464,11 @@ void TDisplayView::CancelBtnclick()
     if (!HoldsReadings()) return End(false);
     // One closed a moment ago may still wait to be deleted.
     if (FCancelQuestion && FCancelQuestion->isVisible()) return;
-    auto* box = new QMessageBox(
-        QMessageBox::Question, Msg("questionTitleMsg", QString::fromUtf8("Bestätigung")),
+    FCancelQuestion = OpenDropQuestion(
+        this, QStringLiteral("CancelQuestion"),
         Msg("tbDispCancelAsk", QStringLiteral("Die Messwerte dieser Displaymessung gehen "
                                               "verloren. Messung trotzdem abbrechen?")),
-        QMessageBox::NoButton, this);
-    box->setObjectName(QStringLiteral("CancelQuestion"));
-    QPushButton* yes =
-        box->addButton(Msg("yesBtnMsg", QStringLiteral("&Ja")), QMessageBox::YesRole);
-    QPushButton* no = box->addButton(Msg("noBtnMsg", QStringLiteral("&Nein")), QMessageBox::NoRole);
-    // Keeping the readings is what a stray Return or Esc does.
-    box->setDefaultButton(no);
-    box->setEscapeButton(no);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setWindowFlag(Qt::WindowStaysOnTopHint);
-    connect(box, &QDialog::finished, this, [this, box, yes] {
-        if (box->clickedButton() == yes) End(false);
-    });
-    FCancelQuestion = box;
-    box->open();
+        [this] { End(false); });
 }
 
 void TDisplayView::End(bool showResults)

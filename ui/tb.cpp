@@ -384,26 +384,11 @@ void TtbForm::AskToQuit()
     }
     // One closed a moment ago may still wait to be deleted.
     if (FQuitQuestion && FQuitQuestion->isVisible()) return;
-    auto* box = new QMessageBox(
-        QMessageBox::Question, Msg("questionTitleMsg", QString::fromUtf8("Bestätigung")),
+    FQuitQuestion = OpenDropQuestion(
+        this, QStringLiteral("QuitQuestion"),
         Msg("tb9QuitAsk", QString::fromUtf8("Die gemessenen Punkte gehen beim Schließen "
                                             "verloren. Testbild trotzdem schließen?")),
-        QMessageBox::NoButton, this);
-    box->setObjectName(QStringLiteral("QuitQuestion"));
-    QPushButton* yes =
-        box->addButton(Msg("yesBtnMsg", QStringLiteral("&Ja")), QMessageBox::YesRole);
-    QPushButton* no = box->addButton(Msg("noBtnMsg", QStringLiteral("&Nein")), QMessageBox::NoRole);
-    // Keeping the points is what a stray Return or Esc does.
-    box->setDefaultButton(no);
-    box->setEscapeButton(no);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    // In front of the picture, which stays on top.
-    box->setWindowFlag(Qt::WindowStaysOnTopHint);
-    connect(box, &QDialog::finished, this, [this, box, yes] {
-        if (box->clickedButton() == yes) RequestQuit();
-    });
-    FQuitQuestion = box;
-    box->open();
+        [this] { RequestQuit(); });
 }
 
 void TtbForm::FormDblClick()

@@ -1,8 +1,10 @@
 #include "ui/widgets.h"
 
 #include "i18n/formcontrols.h"
+#include "i18n/msgmanager.h"
 
 #include <QGridLayout>
+#include <QMessageBox>
 #include <QPainter>
 #include <QRadioButton>
 #include <algorithm>
@@ -166,4 +168,25 @@ void TElidedLabel::paintEvent(QPaintEvent*)
     painter.setPen(palette().color(foregroundRole()));
     painter.drawText(room, int(alignment()),
                      fontMetrics().elidedText(text(), Qt::ElideRight, room.width()));
+}
+
+QMessageBox* OpenDropQuestion(QWidget* parent, const QString& objectName, const QString& text,
+                              std::function<void()> yes)
+{
+    auto* box = new QMessageBox(QMessageBox::Question,
+                                Msg("questionTitleMsg", QString::fromUtf8("Bestätigung")), text,
+                                QMessageBox::NoButton, parent);
+    box->setObjectName(objectName);
+    QPushButton* yesBtn =
+        box->addButton(Msg("yesBtnMsg", QStringLiteral("&Ja")), QMessageBox::YesRole);
+    QPushButton* no = box->addButton(Msg("noBtnMsg", QStringLiteral("&Nein")), QMessageBox::NoRole);
+    box->setDefaultButton(no);
+    box->setEscapeButton(no);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowFlag(Qt::WindowStaysOnTopHint);
+    QObject::connect(box, &QDialog::finished, box, [box, yesBtn, yes = std::move(yes)] {
+        if (box->clickedButton() == yesBtn && yes) yes();
+    });
+    box->open();
+    return box;
 }

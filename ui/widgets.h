@@ -9,11 +9,19 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QStringList>
+#include <functional>
 
 class QGridLayout;
+class QMessageBox;
 
 // The windows' font: Arial at a size in pixels, so that the layouts hold on any screen.
 QFont ArialFont(int pixelSize, bool bold = false);
+
+// The question whether to give up what was measured, opened without waiting for it: "Nein"
+// (keep) is what a stray Return or Esc does, and it stands in front of a window that stays on
+// top. yes runs when the user answers "Ja"; the box deletes itself when answered.
+QMessageBox* OpenDropQuestion(QWidget* parent, const QString& objectName, const QString& text,
+                              std::function<void()> yes);
 
 // The widget with its object name, which form translation and the tests find it by.
 template <class T> T* Named(T* widget, const char* name)
