@@ -597,5 +597,13 @@ void TDisplayView::keyPressEvent(QKeyEvent* event)
         BackBtnclick();
         return;
     }
+    // Space or Return measures, so that a hand holding the meter to the screen needs no aim.
+    const bool measureKey = event->key() == Qt::Key_Space || event->key() == Qt::Key_Return ||
+                            event->key() == Qt::Key_Enter;
+    if (measureKey && MeasBtn->isVisible() && MeasBtn->isEnabled()) {
+        event->accept();
+        MeasBtnclick();
+        return;
+    }
     QWidget::keyPressEvent(event);
 }

@@ -390,8 +390,10 @@ void tDisplayViewTest::backAndSkip()
     rig.Button("SkipBtn")->click();
     QCOMPARE(rig.Run().Step(), 1);
     QVERIFY(!rig.Run().Reading(0));
-    rig.MeasureStep();
+    // Space measures, as "Messen" does.
+    QTest::keyClick(rig.View(), Qt::Key_Space);
     QVERIFY(rig.Run().Reading(1));
+    QCOMPARE(rig.Run().Step(), 2);
     // Skipping every step left ends the session with what was measured.
     while (rig.View())
         rig.Button("SkipBtn")->click();
