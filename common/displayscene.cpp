@@ -39,9 +39,8 @@ double SceneLevelAt(const tDisplayScene& scene, double x, double y)
         return scene.Level;
     case tScenePattern::Patch: {
         const QRectF r = PatchShareRect(scene.PatchShare);
-        return x >= r.left() && x < r.right() && y >= r.top() && y < r.bottom()
-                   ? scene.Level
-                   : scene.Background;
+        return x >= r.left() && x < r.right() && y >= r.top() && y < r.bottom() ? scene.Level
+                                                                                : scene.Background;
     }
     case tScenePattern::Checker: {
         const int column = std::clamp(int(std::floor(x * kCheckerCells)), 0, kCheckerCells - 1);

@@ -17,8 +17,8 @@ struct tDisplayScene {
     // Signal levels from 0 (black) to 1 (full white): the field, the patch, or the
     // checkerboard's light squares (its dark squares are black).
     double Level = 1;
-    double Background = 0;   // around the patch
-    double PatchShare = 0.1; // the patch's share of the screen's area
+    double Background = 0;         // around the patch
+    double PatchShare = 0.1;       // the patch's share of the screen's area
     bool CheckerDarkFirst = false; // the top-left square dark
     // Where the meter reads, in shares of the screen's width and height (0.5, 0.5: centre).
     double SpotX = 0.5;

@@ -55,8 +55,8 @@ struct tGreyFigures {
     // levels best (least squares of the log luminance); for a black of 0 this is the plain
     // power-law gamma. A BT.1886 display gives 2.4 whatever its black.
     std::optional<double> Gamma;
-    bool Monotonic = true;              // every level rises
-    double MaxDeviationPercent = 0;     // the largest |deviation| of a level
+    bool Monotonic = true;          // every level rises
+    double MaxDeviationPercent = 0; // the largest |deviation| of a level
 };
 
 // Levels in any order; the figures list them by signal.
@@ -98,7 +98,7 @@ double UniformityPointShare(int n, int index);
 
 // Limits of ISO 12646, a preset the user may change.
 struct tUniformityLimits {
-    double ShallPercent = 10;  // each point's deviation from the centre
+    double ShallPercent = 10; // each point's deviation from the centre
     double ShouldPercent = 5;
     double ContrastLimit = 0.10; // T = |R / Rc - 1|, R = L(50 %) / L(100 %)
 };
@@ -118,8 +118,8 @@ struct tUniformityFigures {
     // 100 % * (1 - Lmin / Lmax); none when Lmax is 0.
     std::optional<double> NonUniformity100Percent;
     std::optional<double> NonUniformity50Percent;
-    tDisplayVerdict Shall = tDisplayVerdict::NoVerdict;  // every |deviation| within ShallPercent
-    tDisplayVerdict Should = tDisplayVerdict::NoVerdict; // within ShouldPercent
+    tDisplayVerdict Shall = tDisplayVerdict::NoVerdict;    // every |deviation| within ShallPercent
+    tDisplayVerdict Should = tDisplayVerdict::NoVerdict;   // within ShouldPercent
     tDisplayVerdict Contrast = tDisplayVerdict::NoVerdict; // every T below the limit
 };
 
@@ -152,8 +152,8 @@ tContrast CheckerContrastOf(const std::vector<double>& light, const std::vector<
 // ---- warm-up
 
 struct tWarmUpSettings {
-    double LimitPercent = 1;   // the drift that counts as stable ...
-    int64_t WindowMs = 300000; // ... over this long
+    double LimitPercent = 1;    // the drift that counts as stable ...
+    int64_t WindowMs = 300000;  // ... over this long
     int64_t IntervalMs = 15000; // between readings
 };
 

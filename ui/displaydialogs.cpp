@@ -181,19 +181,23 @@ TDisplayPlanDialog::TDisplayPlanDialog(const tDisplayPlan& plan, const tDisplayR
         label->setBuddy(field);
         form->addRow(label, field);
     };
-    const auto edit = [this, &labelled](QFormLayout* form, const char* name, const QString& caption) {
+    const auto edit = [this, &labelled](QFormLayout* form, const char* name,
+                                        const QString& caption) {
         auto* field = new QLineEdit(this);
         labelled(form, field, name, caption);
         return field;
     };
 
     // The record.
-    auto [recordBox, recordForm] = group(left, "RecordGroup", QStringLiteral("Messprotokoll"), false);
-    F->DisplayEdit = edit(recordForm, "DisplayEdit", QStringLiteral("Bildschirm (Hersteller, Modell)"));
-    F->SettingsEdit = edit(recordForm, "SettingsEdit", QStringLiteral("Einstellungen (Modus, Helligkeit …)"));
+    auto [recordBox, recordForm] =
+        group(left, "RecordGroup", QStringLiteral("Messprotokoll"), false);
+    F->DisplayEdit =
+        edit(recordForm, "DisplayEdit", QStringLiteral("Bildschirm (Hersteller, Modell)"));
+    F->SettingsEdit =
+        edit(recordForm, "SettingsEdit", QStringLiteral("Einstellungen (Modus, Helligkeit …)"));
     F->OperatorEdit = edit(recordForm, "OperatorEdit", QStringLiteral("Messung durch"));
-    F->AmbientEdit = edit(recordForm, "AmbientEdit",
-                          QString::fromUtf8("Beleuchtungsstärke am Bildschirm / lx"));
+    F->AmbientEdit =
+        edit(recordForm, "AmbientEdit", QString::fromUtf8("Beleuchtungsstärke am Bildschirm / lx"));
     F->AmbientEdit->setPlaceholderText(QStringLiteral("-"));
     F->ReflectionEdit = edit(recordForm, "ReflectionEdit",
                              QString::fromUtf8("Reflexion des Bildschirms / (cd/m²)/lx"));
@@ -204,15 +208,19 @@ TDisplayPlanDialog::TDisplayPlanDialog(const tDisplayPlan& plan, const tDisplayR
     (void)recordBox;
 
     // The warm-up.
-    auto [warmBox, warmForm] = group(left, "WarmUpGroup", QStringLiteral("Aufwärmen abwarten"), true);
+    auto [warmBox, warmForm] =
+        group(left, "WarmUpGroup", QStringLiteral("Aufwärmen abwarten"), true);
     F->WarmUpGroup = warmBox;
-    F->WarmUpLimitEdit = edit(warmForm, "WarmUpLimitEdit", QStringLiteral("Stabil bei Drift höchstens / %"));
-    F->WarmUpWindowEdit = edit(warmForm, "WarmUpWindowEdit", QStringLiteral("Drift gemessen über / min"));
+    F->WarmUpLimitEdit =
+        edit(warmForm, "WarmUpLimitEdit", QStringLiteral("Stabil bei Drift höchstens / %"));
+    F->WarmUpWindowEdit =
+        edit(warmForm, "WarmUpWindowEdit", QStringLiteral("Drift gemessen über / min"));
     F->WarmUpIntervalEdit = edit(warmForm, "WarmUpIntervalEdit", QStringLiteral("Messabstand / s"));
     left->addStretch(1);
 
     // The grey scale.
-    auto [greyBox, greyForm] = group(right, "GreyGroup", QStringLiteral("Graustufen und Gamma"), true);
+    auto [greyBox, greyForm] =
+        group(right, "GreyGroup", QStringLiteral("Graustufen und Gamma"), true);
     F->GreyGroup = greyBox;
     F->LevelsCombo = new QComboBox(this);
     F->LevelsCombo->addItems({QStringLiteral("9"), QStringLiteral("17"), QStringLiteral("33"),
@@ -221,26 +229,33 @@ TDisplayPlanDialog::TDisplayPlanDialog(const tDisplayPlan& plan, const tDisplayR
     F->PatternCombo = new QComboBox(this);
     F->PatternCombo->addItems({QStringLiteral("Vollbild"), QStringLiteral("Feld in der Mitte")});
     labelled(greyForm, F->PatternCombo, "PatternCombo", QStringLiteral("Darstellung"));
-    F->BackgroundEdit = edit(greyForm, "BackgroundEdit", QStringLiteral("Hintergrund um das Feld / %"));
+    F->BackgroundEdit =
+        edit(greyForm, "BackgroundEdit", QStringLiteral("Hintergrund um das Feld / %"));
     F->ReferenceCombo = new QComboBox(this);
     F->ReferenceCombo->addItems({QStringLiteral("ITU-R BT.1886"), QStringLiteral("Potenzgesetz")});
     labelled(greyForm, F->ReferenceCombo, "ReferenceCombo", QStringLiteral("Bezug"));
     F->GammaEdit = edit(greyForm, "GammaEdit", QStringLiteral("Exponent (Gamma)"));
-    F->DicomLimitEdit = edit(greyForm, "DicomLimitEdit", QStringLiteral("DICOM: Abweichung höchstens / %"));
+    F->DicomLimitEdit =
+        edit(greyForm, "DicomLimitEdit", QStringLiteral("DICOM: Abweichung höchstens / %"));
 
     // Uniformity.
-    auto [uniBox, uniForm] = group(right, "UniformityGroup", QStringLiteral("Gleichmäßigkeit"), true);
+    auto [uniBox, uniForm] =
+        group(right, "UniformityGroup", QStringLiteral("Gleichmäßigkeit"), true);
     F->UniformityGroup = uniBox;
     F->PointsCombo = new QComboBox(this);
     F->PointsCombo->addItems({QString::fromUtf8("3 × 3 (IDMS)"), QString::fromUtf8("5 × 5"),
                               QString::fromUtf8("7 × 7 (ISO 12646)")});
     labelled(uniForm, F->PointsCombo, "PointsCombo", QStringLiteral("Messpunkte"));
-    F->HalfBox = Named(new QCheckBox(QStringLiteral("Auch bei 50 % Grau (Kontrastgleichmäßigkeit)"), this),
-                       "HalfBox");
+    F->HalfBox =
+        Named(new QCheckBox(QStringLiteral("Auch bei 50 % Grau (Kontrastgleichmäßigkeit)"), this),
+              "HalfBox");
     uniForm->addRow(F->HalfBox);
-    F->ShallEdit = edit(uniForm, "ShallEdit", QStringLiteral("Abweichung von der Mitte höchstens (muss) / %"));
-    F->ShouldEdit = edit(uniForm, "ShouldEdit", QStringLiteral("Abweichung von der Mitte höchstens (soll) / %"));
-    F->ContrastLimitEdit = edit(uniForm, "ContrastLimitEdit", QStringLiteral("Kontrastgleichmäßigkeit T höchstens"));
+    F->ShallEdit =
+        edit(uniForm, "ShallEdit", QStringLiteral("Abweichung von der Mitte höchstens (muss) / %"));
+    F->ShouldEdit = edit(uniForm, "ShouldEdit",
+                         QStringLiteral("Abweichung von der Mitte höchstens (soll) / %"));
+    F->ContrastLimitEdit =
+        edit(uniForm, "ContrastLimitEdit", QStringLiteral("Kontrastgleichmäßigkeit T höchstens"));
 
     // Contrast.
     auto [contrastBox, contrastForm] =
@@ -373,13 +388,15 @@ bool TDisplayPlanDialog::Check(bool report)
     if (first) {
         const tRange& r = firstNumber->Range;
         if (firstNumber->Optional)
-            note = Msg("dispPlanBadOptionalMsg",
-                       QString::fromUtf8("„%1“: leer lassen oder eine Zahl von %2 bis %3 eingeben."));
+            note =
+                Msg("dispPlanBadOptionalMsg",
+                    QString::fromUtf8("„%1“: leer lassen oder eine Zahl von %2 bis %3 eingeben."));
         else if (r.MinOpen)
             note = Msg("dispPlanBadAboveMsg",
                        QString::fromUtf8("„%1“: eine Zahl größer als %2 und bis %3 eingeben."));
         else
-            note = Msg("dispPlanBadMsg", QString::fromUtf8("„%1“: eine Zahl von %2 bis %3 eingeben."));
+            note =
+                Msg("dispPlanBadMsg", QString::fromUtf8("„%1“: eine Zahl von %2 bis %3 eingeben."));
         note = note.arg(CaptionOf(first), Number(r.Min), Number(r.Max));
     } else if (!anyTest) {
         note = Msg("dispPlanNoTestMsg", QStringLiteral("Mindestens eine Messung wählen."));
@@ -429,8 +446,8 @@ tDisplayPlan TDisplayPlanDialog::Plan() const
     p.Dicom = levels == 18;
     p.GreyPatch = F->PatternCombo->currentIndex() == 1;
     p.PatchBackground = value(F->BackgroundEdit, p.PatchBackground * 100) / 100;
-    p.Grey.Reference = F->ReferenceCombo->currentIndex() == 1 ? tGreyReference::PowerLaw
-                                                              : tGreyReference::Bt1886;
+    p.Grey.Reference =
+        F->ReferenceCombo->currentIndex() == 1 ? tGreyReference::PowerLaw : tGreyReference::Bt1886;
     p.Grey.Gamma = value(F->GammaEdit, p.Grey.Gamma);
     p.DicomLimitPercent = value(F->DicomLimitEdit, p.DicomLimitPercent);
 
@@ -439,7 +456,8 @@ tDisplayPlan TDisplayPlanDialog::Plan() const
     p.UniformityHalf = F->HalfBox->isChecked();
     p.UniformityLimits.ShallPercent = value(F->ShallEdit, p.UniformityLimits.ShallPercent);
     p.UniformityLimits.ShouldPercent = value(F->ShouldEdit, p.UniformityLimits.ShouldPercent);
-    p.UniformityLimits.ContrastLimit = value(F->ContrastLimitEdit, p.UniformityLimits.ContrastLimit);
+    p.UniformityLimits.ContrastLimit =
+        value(F->ContrastLimitEdit, p.UniformityLimits.ContrastLimit);
 
     p.Contrast = F->ContrastGroup->isChecked();
     p.Checker = F->CheckerBox->isChecked();

@@ -85,7 +85,8 @@ QString UnitName(uint8_t unit)
 
 QString YesNo(bool yes)
 {
-    return yes ? Msg("dispResYesMsg", QStringLiteral("ja")) : Msg("dispResNoMsg", QStringLiteral("nein"));
+    return yes ? Msg("dispResYesMsg", QStringLiteral("ja"))
+               : Msg("dispResNoMsg", QStringLiteral("nein"));
 }
 
 QTableWidget* Table(QWidget* parent, const QStringList& heads, int rows, const QString& name)
@@ -224,13 +225,34 @@ TDisplayResultsForm::~TDisplayResultsForm()
     delete F;
 }
 
-QTabWidget* TDisplayResultsForm::Tabs() const { return F->Tabs; }
-QLabel* TDisplayResultsForm::ColdLabel() const { return F->ColdLabel; }
-QLabel* TDisplayResultsForm::NoteLabel() const { return F->NoteLabel; }
-QPushButton* TDisplayResultsForm::CopyBtn() const { return F->CopyBtn; }
-QPushButton* TDisplayResultsForm::CsvBtn() const { return F->CsvBtn; }
-QPushButton* TDisplayResultsForm::PdfBtn() const { return F->PdfBtn; }
-QPushButton* TDisplayResultsForm::CloseBtn() const { return F->CloseBtn; }
+QTabWidget* TDisplayResultsForm::Tabs() const
+{
+    return F->Tabs;
+}
+QLabel* TDisplayResultsForm::ColdLabel() const
+{
+    return F->ColdLabel;
+}
+QLabel* TDisplayResultsForm::NoteLabel() const
+{
+    return F->NoteLabel;
+}
+QPushButton* TDisplayResultsForm::CopyBtn() const
+{
+    return F->CopyBtn;
+}
+QPushButton* TDisplayResultsForm::CsvBtn() const
+{
+    return F->CsvBtn;
+}
+QPushButton* TDisplayResultsForm::PdfBtn() const
+{
+    return F->PdfBtn;
+}
+QPushButton* TDisplayResultsForm::CloseBtn() const
+{
+    return F->CloseBtn;
+}
 
 QLabel* TDisplayResultsForm::Chart(tDisplayChart chart) const
 {
@@ -245,13 +267,12 @@ void TDisplayResultsForm::CreateRecord()
     auto* grid = new QGridLayout;
     grid->setHorizontalSpacing(12);
     F->Page->addLayout(grid);
-    const QString start =
-        FRecord.StartMs > 0
-            ? QDateTime::fromMSecsSinceEpoch(FRecord.StartMs).toString(QStringLiteral("yyyy-MM-dd hh:mm"))
-            : kNone;
-    const QString ambient =
-        FRecord.AmbientLux ? Num(*FRecord.AmbientLux, 1) + QStringLiteral(" lx")
-                           : Msg("dispResNotMeasuredMsg", QStringLiteral("nicht gemessen"));
+    const QString start = FRecord.StartMs > 0 ? QDateTime::fromMSecsSinceEpoch(FRecord.StartMs)
+                                                    .toString(QStringLiteral("yyyy-MM-dd hh:mm"))
+                                              : kNone;
+    const QString ambient = FRecord.AmbientLux
+                                ? Num(*FRecord.AmbientLux, 1) + QStringLiteral(" lx")
+                                : Msg("dispResNotMeasuredMsg", QStringLiteral("nicht gemessen"));
     const QString reflection = Num(FRecord.Reflection, 4) + QString::fromUtf8(" (cd/m²)/lx");
     struct tRow {
         const char* Name;
@@ -325,25 +346,29 @@ QWidget* TDisplayResultsForm::WarmUpPage()
 {
     auto* page = new QWidget;
     auto* box = new QVBoxLayout(page);
-    QLabel* chart = AddChart(page, tDisplayChart::WarmUp, FRun,
-                             Msg("dispResWarmUpChartMsg", QStringLiteral("Leuchtdichte beim Aufwärmen")));
+    QLabel* chart =
+        AddChart(page, tDisplayChart::WarmUp, FRun,
+                 Msg("dispResWarmUpChartMsg", QStringLiteral("Leuchtdichte beim Aufwärmen")));
     F->Charts[tDisplayChart::WarmUp] = chart;
     box->addWidget(chart, 1);
 
     const tWarmUpSettings& s = FRun.Plan().WarmUpSettings;
     const std::vector<tWarmUpReading>& series = FRun.WarmUpSeries();
     const tWarmUpState state = F->Results.WarmUp;
-    const double minutes = series.empty() ? 0 : double(series.back().Ms - series.front().Ms) / 60000;
+    const double minutes =
+        series.empty() ? 0 : double(series.back().Ms - series.front().Ms) / 60000;
     QStringList lines;
     lines << Msg("dispResReadingsMsg", QString::fromUtf8("Messwerte: %1 über %2 min"))
                  .arg(series.size())
                  .arg(Num(minutes, 1));
     if (!series.empty())
         lines << Msg("dispResLastMsg", QString::fromUtf8("Letzter Messwert: %1"))
-                     .arg(LuminanceText(series.back().Luminance, F->Results.Unit, ShownDecimalPoint()));
+                     .arg(LuminanceText(series.back().Luminance, F->Results.Unit,
+                                        ShownDecimalPoint()));
     lines << (state.DriftPercent
                   ? Msg("dispResDriftMsg",
-                        QString::fromUtf8("Drift im letzten Zeitfenster: %1 % (Grenze %2 % über %3 min)"))
+                        QString::fromUtf8(
+                            "Drift im letzten Zeitfenster: %1 % (Grenze %2 % über %3 min)"))
                         .arg(Num(*state.DriftPercent, 2), Num(s.LimitPercent, 2),
                              Num(double(s.WindowMs) / 60000, 1))
                   : Msg("dispResDriftNoneMsg",
@@ -359,8 +384,9 @@ QWidget* TDisplayResultsForm::GreyPage()
     auto* page = new QWidget;
     auto* box = new QVBoxLayout(page);
     auto* charts = new QHBoxLayout;
-    QLabel* grey = AddChart(page, tDisplayChart::Grey, FRun,
-                            Msg("dispResGreyChartMsg", QStringLiteral("Leuchtdichte je Graustufe")));
+    QLabel* grey =
+        AddChart(page, tDisplayChart::Grey, FRun,
+                 Msg("dispResGreyChartMsg", QStringLiteral("Leuchtdichte je Graustufe")));
     QLabel* gamma = AddChart(page, tDisplayChart::Gamma, FRun,
                              Msg("dispResGammaChartMsg", QStringLiteral("Gamma je Graustufe")));
     F->Charts[tDisplayChart::Grey] = grey;
@@ -412,17 +438,17 @@ QWidget* TDisplayResultsForm::GreyPage()
                                        "nicht heller als Schwarz."));
     }
     if (const std::optional<tDicomFigures>& d = F->Results.Dicom) {
-        lines << (d->Valid
-                      ? Msg("dispResDicomMsg",
-                            QString::fromUtf8("DICOM PS3.14: größte Abweichung des Kontrasts je "
-                                              "JND %1 % (Grenze %2 %, Umgebungsleuchtdichte %3): %4"))
-                            .arg(Num(d->MaxDeviationPercent, 1), Num(d->LimitPercent, 1),
-                                 LuminanceText(d->AmbientLuminance, UnitCandela, point),
-                                 VerdictOf(d->Met))
-                      : Msg("dispResDicomInvalidMsg",
-                            QString::fromUtf8("DICOM PS3.14: %1 (die Stufen steigen nicht von "
-                                              "einer Leuchtdichte über 0 an)"))
-                            .arg(DisplayVerdictText(tDisplayVerdict::NoVerdict)));
+        lines << (d->Valid ? Msg("dispResDicomMsg",
+                                 QString::fromUtf8(
+                                     "DICOM PS3.14: größte Abweichung des Kontrasts je "
+                                     "JND %1 % (Grenze %2 %, Umgebungsleuchtdichte %3): %4"))
+                                 .arg(Num(d->MaxDeviationPercent, 1), Num(d->LimitPercent, 1),
+                                      LuminanceText(d->AmbientLuminance, UnitCandela, point),
+                                      VerdictOf(d->Met))
+                           : Msg("dispResDicomInvalidMsg",
+                                 QString::fromUtf8("DICOM PS3.14: %1 (die Stufen steigen nicht von "
+                                                   "einer Leuchtdichte über 0 an)"))
+                                 .arg(DisplayVerdictText(tDisplayVerdict::NoVerdict)));
     }
     box->addWidget(Figures(page, lines));
     return page;
@@ -440,8 +466,9 @@ QWidget* TDisplayResultsForm::UniformityPage()
     F->Charts[tDisplayChart::Uniformity100] = map100;
     maps->addWidget(map100, 1);
     if (half) {
-        QLabel* map50 = AddChart(page, tDisplayChart::Uniformity50, FRun,
-                                 Msg("dispResMap50Msg", QStringLiteral("Gleichmäßigkeit bei 50 %")));
+        QLabel* map50 =
+            AddChart(page, tDisplayChart::Uniformity50, FRun,
+                     Msg("dispResMap50Msg", QStringLiteral("Gleichmäßigkeit bei 50 %")));
         F->Charts[tDisplayChart::Uniformity50] = map50;
         maps->addWidget(map50, 1);
     }
@@ -487,10 +514,12 @@ QWidget* TDisplayResultsForm::UniformityPage()
     QStringList lines;
     lines << Msg("dispResPointsMsg", QString::fromUtf8("%1 × %1 Punkte, %2"))
                  .arg(n)
-                 .arg(u.Complete ? Msg("dispResCompleteMsg", QStringLiteral("alle gemessen"))
-                                 : Msg("dispResIncompleteMsg", QStringLiteral("nicht alle gemessen")))
+                 .arg(u.Complete
+                          ? Msg("dispResCompleteMsg", QStringLiteral("alle gemessen"))
+                          : Msg("dispResIncompleteMsg", QStringLiteral("nicht alle gemessen")))
           << Msg("dispResShallMsg",
-                 QString::fromUtf8("Abweichung von der Mitte höchstens %1 % (muss): %2 (größte %3 %)"))
+                 QString::fromUtf8(
+                     "Abweichung von der Mitte höchstens %1 % (muss): %2 (größte %3 %)"))
                  .arg(Num(limits.ShallPercent, 1), DisplayVerdictText(u.Shall),
                       Num(u.MaxDeviation100Percent, 1))
           << Msg("dispResShouldMsg",
@@ -533,7 +562,8 @@ QWidget* TDisplayResultsForm::ContrastPage()
         SetCell(table, row, 3, ContrastText(c, point));
     };
     if (F->Results.FullContrast)
-        add(Msg("dispResFullMsg", QString::fromUtf8("Vollbild weiß / schwarz")), *F->Results.FullContrast);
+        add(Msg("dispResFullMsg", QString::fromUtf8("Vollbild weiß / schwarz")),
+            *F->Results.FullContrast);
     if (F->Results.CheckerContrast)
         add(Msg("dispResCheckerMsg", QString::fromUtf8("ANSI-Schachbrett 4 × 4")),
             *F->Results.CheckerContrast);
@@ -564,7 +594,8 @@ QString TDisplayResultsForm::ChooseFile(const QString& suffix)
 void TDisplayResultsForm::SaveTo(const QString& path, const QByteArray& bytes)
 {
     if (!SaveFileOrReport(path, bytes, [] {
-            return Msg("surveySaveErrMsg", QStringLiteral("Die Datei konnte nicht gespeichert werden"));
+            return Msg("surveySaveErrMsg",
+                       QStringLiteral("Die Datei konnte nicht gespeichert werden"));
         })) {
         SetNote(QString());
         return;

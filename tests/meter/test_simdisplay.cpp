@@ -56,7 +56,8 @@ double Tolerance(int model, uint8_t unit, double expected)
 {
     const tModelTraits& traits = *ModelOfIdCode(model);
     double step = ReadingStep(traits, unit);
-    while (expected * (1 + tSimMeter::NoiseShare) / step > traits.MaxCounts) step *= 10;
+    while (expected * (1 + tSimMeter::NoiseShare) / step > traits.MaxCounts)
+        step *= 10;
     return expected * (tSimMeter::NoiseShare + 1e-6) + step / 2;
 }
 
@@ -86,8 +87,8 @@ private slots:
         QTest::newRow("checker, dark square lit by glare")
             << WhiteChecker(1, 0) << qint64(kWarmMs) << 0.40816183;
         QTest::newRow("checker, light square") << WhiteChecker(0, 0) << qint64(kWarmMs) << 244.375;
-        QTest::newRow("patch, white on black") << WhitePatchOnBlack(0.5, 0.5) << qint64(kWarmMs)
-                                               << 250.0;
+        QTest::newRow("patch, white on black")
+            << WhitePatchOnBlack(0.5, 0.5) << qint64(kWarmMs) << 250.0;
         QTest::newRow("patch, its black background")
             << WhitePatchOnBlack(0.5, 0.1) << qint64(kWarmMs) << 0.25402839;
         QTest::newRow("just switched on") << Field(1) << qint64(0) << 237.5;
@@ -114,15 +115,18 @@ private slots:
         for (int model : {504, 508}) {
             for (int unit : {int(UnitCandela), int(UnitFootlambert)}) {
                 const char* u = unit == UnitCandela ? "cd/m2" : "fL";
-                QTest::addRow("%d %s white", model, u) << model << unit << Field(1) << qint64(kWarmMs);
-                QTest::addRow("%d %s black", model, u) << model << unit << Field(0) << qint64(kWarmMs);
+                QTest::addRow("%d %s white", model, u)
+                    << model << unit << Field(1) << qint64(kWarmMs);
+                QTest::addRow("%d %s black", model, u)
+                    << model << unit << Field(0) << qint64(kWarmMs);
                 QTest::addRow("%d %s mid grey", model, u)
                     << model << unit << Field(0.5) << qint64(kWarmMs);
                 QTest::addRow("%d %s corner", model, u)
                     << model << unit << Field(1, 0.9, 0.1) << qint64(kWarmMs);
                 QTest::addRow("%d %s checker dark", model, u)
                     << model << unit << WhiteChecker(2, 1) << qint64(kWarmMs);
-                QTest::addRow("%d %s cold white", model, u) << model << unit << Field(1) << qint64(0);
+                QTest::addRow("%d %s cold white", model, u)
+                    << model << unit << Field(1) << qint64(0);
             }
         }
     }

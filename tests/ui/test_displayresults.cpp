@@ -12,8 +12,8 @@
 #include "ui/displaycharts.h"
 #include "ui/displaydialogs.h"
 #include "ui/displayresults.h"
-#include "ui/savelist.h"
 #include "ui/displaytexts.h"
+#include "ui/savelist.h"
 #include "ui/settings.h"
 
 #include <QCheckBox>
@@ -228,7 +228,8 @@ private slots:
         QCOMPARE(Child<QLineEdit>(&dialog, "WarmUpIntervalEdit")->text(), QStringLiteral("15"));
         QCOMPARE(Child<QLineEdit>(&dialog, "ContrastLimitEdit")->text(), QStringLiteral("0,1"));
         QCOMPARE(Child<QComboBox>(&dialog, "LevelsCombo")->currentText(), QStringLiteral("17"));
-        QCOMPARE(Child<QComboBox>(&dialog, "PointsCombo")->currentText(), QString::fromUtf8("5 × 5"));
+        QCOMPARE(Child<QComboBox>(&dialog, "PointsCombo")->currentText(),
+                 QString::fromUtf8("5 × 5"));
         QVERIFY(dialog.windowFlags() & Qt::WindowStaysOnTopHint);
         // The DICOM limit only with DICOM's 18 levels, the background only around a patch.
         QVERIFY(!Child<QLineEdit>(&dialog, "DicomLimitEdit")->isEnabled());
@@ -283,22 +284,44 @@ private slots:
     {
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("text");
-        QTest::addColumn<QString>("off"); // a group unchecked first, or empty
+        QTest::addColumn<QString>("off");     // a group unchecked first, or empty
         QTest::addColumn<QString>("caption"); // named in the note; empty: accepted
-        QTest::newRow("gamma not a number") << "GammaEdit" << "zwei" << "" << "Exponent (Gamma)";
-        QTest::newRow("negative reflection")
-            << "ReflectionEdit" << "-0,01" << "" << "Reflexion des Bildschirms / (cd/m²)/lx";
-        QTest::newRow("interval 0 s") << "WarmUpIntervalEdit" << "0" << "" << "Messabstand / s";
-        QTest::newRow("ambient not a number")
-            << "AmbientEdit" << "hell" << "" << "Beleuchtungsstärke am Bildschirm / lx";
-        QTest::newRow("limit 0 %") << "ShallEdit" << "0"
-                                   << "" << "Abweichung von der Mitte höchstens (muss) / %";
-        QTest::newRow("T above 1") << "ContrastLimitEdit" << "1,5"
-                                   << "" << "Kontrastgleichmäßigkeit T höchstens";
-        QTest::newRow("gamma of a grey scale not chosen") << "GammaEdit" << "zwei"
-                                                          << "GreyGroup" << "";
-        QTest::newRow("ambient may stay empty") << "AmbientEdit" << "  " << "" << "";
-        QTest::newRow("no test chosen") << "" << "" << "*" << "Mindestens eine Messung";
+        QTest::newRow("gamma not a number") << "GammaEdit"
+                                            << "zwei"
+                                            << ""
+                                            << "Exponent (Gamma)";
+        QTest::newRow("negative reflection") << "ReflectionEdit"
+                                             << "-0,01"
+                                             << ""
+                                             << "Reflexion des Bildschirms / (cd/m²)/lx";
+        QTest::newRow("interval 0 s") << "WarmUpIntervalEdit"
+                                      << "0"
+                                      << ""
+                                      << "Messabstand / s";
+        QTest::newRow("ambient not a number") << "AmbientEdit"
+                                              << "hell"
+                                              << ""
+                                              << "Beleuchtungsstärke am Bildschirm / lx";
+        QTest::newRow("limit 0 %") << "ShallEdit"
+                                   << "0"
+                                   << ""
+                                   << "Abweichung von der Mitte höchstens (muss) / %";
+        QTest::newRow("T above 1") << "ContrastLimitEdit"
+                                   << "1,5"
+                                   << ""
+                                   << "Kontrastgleichmäßigkeit T höchstens";
+        QTest::newRow("gamma of a grey scale not chosen") << "GammaEdit"
+                                                          << "zwei"
+                                                          << "GreyGroup"
+                                                          << "";
+        QTest::newRow("ambient may stay empty") << "AmbientEdit"
+                                                << "  "
+                                                << ""
+                                                << "";
+        QTest::newRow("no test chosen") << ""
+                                        << ""
+                                        << "*"
+                                        << "Mindestens eine Messung";
     }
     void planRefuses()
     {
@@ -345,7 +368,8 @@ private slots:
         QTest::addColumn<bool>("cold");
         const QList<int> all{int(tDisplayTest::WarmUp), int(tDisplayTest::GreyScale),
                              int(tDisplayTest::Uniformity), int(tDisplayTest::Contrast)};
-        QTest::newRow("everything, warmed up") << Plan(true, true, true, true) << false << all << false;
+        QTest::newRow("everything, warmed up")
+            << Plan(true, true, true, true) << false << all << false;
         QTest::newRow("warm-up ended early") << Plan(true, true, true, true) << true << all << true;
         QTest::newRow("contrast only, no warm-up")
             << Plan(false, false, false, true) << false << QList<int>{int(tDisplayTest::Contrast)}
@@ -365,13 +389,16 @@ private slots:
         const tDisplayRun run = Measured(plan, early ? tWarm::Early : tWarm::Stable);
         TDisplayResultsForm form(run, Record());
         QStringList shown, expected;
-        for (int i = 0; i < form.Tabs()->count(); ++i) shown << form.Tabs()->tabText(i);
-        for (int test : tests) expected << DisplayTestText(tDisplayTest(test));
+        for (int i = 0; i < form.Tabs()->count(); ++i)
+            shown << form.Tabs()->tabText(i);
+        for (int test : tests)
+            expected << DisplayTestText(tDisplayTest(test));
         QCOMPARE(shown, expected);
         QCOMPARE(form.ColdLabel()->isVisibleTo(&form), cold);
         QCOMPARE(form.ColdLabel()->text().isEmpty(), !cold);
         QCOMPARE(form.ColdLabel()->accessibleName(), form.ColdLabel()->text());
-        QCOMPARE(form.Chart(tDisplayChart::WarmUp) != nullptr, tests.contains(int(tDisplayTest::WarmUp)));
+        QCOMPARE(form.Chart(tDisplayChart::WarmUp) != nullptr,
+                 tests.contains(int(tDisplayTest::WarmUp)));
         QCOMPARE(form.Chart(tDisplayChart::Gamma) != nullptr,
                  tests.contains(int(tDisplayTest::GreyScale)));
         QCOMPARE(form.Chart(tDisplayChart::Uniformity50) != nullptr,
@@ -401,9 +428,10 @@ private slots:
         QCOMPARE(grey->rowCount(), 9);
         QCOMPARE(grey->columnCount(), 7);
         const double half = kBlack + (kWhite - kBlack) * std::pow(0.5, kGamma);
-        const QStringList middle{QStringLiteral("50,0"), QStringLiteral("128"),
-                                 LuminanceNumber(float(half), u','), LuminanceNumber(half, u','),
-                                 QStringLiteral("0,0"), QStringLiteral("2,20"), QStringLiteral("ja")};
+        const QStringList middle{
+            QStringLiteral("50,0"),      QStringLiteral("128"), LuminanceNumber(float(half), u','),
+            LuminanceNumber(half, u','), QStringLiteral("0,0"), QStringLiteral("2,20"),
+            QStringLiteral("ja")};
         for (int column = 0; column < 7; ++column)
             QCOMPARE(grey->item(4, column)->text(), middle[column]);
         QCOMPARE(grey->item(0, 5)->text(), QStringLiteral("\u2013")); // no gamma at black
@@ -418,9 +446,12 @@ private slots:
         QCOMPARE(points->item(4, 2)->text(), LuminanceNumber(float(kWhite), u','));
         QCOMPARE(points->item(0, 3)->text(), QStringLiteral("-12,8"));
         QCOMPARE(points->item(4, 3)->text(), QStringLiteral("0,0"));
-        QCOMPARE(points->item(0, 4)->text(), LuminanceNumber(float(half * Falloff(0.1, 0.1)), u','));
-        const QString figures = Tab(form, tDisplayTest::Uniformity)->findChildren<QLabel*>().last()->text();
-        QVERIFY2(figures.contains(DisplayVerdictText(tDisplayVerdict::Failed)), qPrintable(figures));
+        QCOMPARE(points->item(0, 4)->text(),
+                 LuminanceNumber(float(half * Falloff(0.1, 0.1)), u','));
+        const QString figures =
+            Tab(form, tDisplayTest::Uniformity)->findChildren<QLabel*>().last()->text();
+        QVERIFY2(figures.contains(DisplayVerdictText(tDisplayVerdict::Failed)),
+                 qPrintable(figures));
         QVERIFY2(figures.contains(QStringLiteral("3 × 3")), qPrintable(figures));
 
         QTableWidget* contrast = Tab(form, tDisplayTest::Contrast)->findChild<QTableWidget*>();
@@ -489,7 +520,8 @@ private slots:
         });
         QString said;
         AnswerNextDialog<QDialog>([&](QDialog* box) {
-            if (auto* label = box->findChild<QLabel*>(QStringLiteral("message"))) said = label->text();
+            if (auto* label = box->findChild<QLabel*>(QStringLiteral("message")))
+                said = label->text();
             box->reject();
         });
         form.CsvBtn()->click();
