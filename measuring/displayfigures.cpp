@@ -133,8 +133,9 @@ std::vector<double> GreySignals(int count)
     std::vector<double> signals;
     if (count <= 0) return signals;
     if (count == 1) return {1.0};
+    // The levels an 8-bit picture can show, so that the signal judged is the one drawn.
     for (int i = 0; i < count; ++i)
-        signals.push_back(double(i) / (count - 1));
+        signals.push_back(std::round(255.0 * i / (count - 1)) / 255.0);
     return signals;
 }
 

@@ -62,7 +62,8 @@ struct tGreyFigures {
 // Levels in any order; the figures list them by signal.
 tGreyFigures GreyFigures(const std::vector<tGreyLevel>& levels, const tGreySettings& settings);
 
-// The n signal levels of a grey scale, evenly from 0 to 1 (9, 17, 33; 18 for DICOM).
+// The n signal levels of a grey scale, evenly from 0 to 1 (9, 17, 33; 18 for DICOM), each
+// rounded to the nearest 8-bit grey, as the screen shows it.
 std::vector<double> GreySignals(int count);
 
 // ---- DICOM PS3.14 grayscale standard display function

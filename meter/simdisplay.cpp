@@ -17,7 +17,8 @@ double SimDisplayLevelLuminance(double level)
 double SimDisplayLuminance(const tDisplayScene& scene, int64_t msSinceOn)
 {
     const double x = scene.SpotX, y = scene.SpotY;
-    const double own = SimDisplayLevelLuminance(SceneLevelAt(scene, x, y));
+    // The screen shows 8-bit greys: the level drawn, not the one asked for.
+    const double own = SimDisplayLevelLuminance(GreyOfLevel(SceneLevelAt(scene, x, y)) / 255.0);
     const double r2 = ((x - 0.5) * (x - 0.5) + (y - 0.5) * (y - 0.5)) / 0.5;
     const double glare =
         kSimDisplayGlare * std::max(SimDisplayLevelLuminance(SceneMeanLevel(scene)) - own, 0.0);

@@ -79,11 +79,12 @@ private slots:
         QTest::addColumn<double>("expected");
         QTest::newRow("white, centre") << Field(1) << qint64(kWarmMs) << 250.0;
         QTest::newRow("black, centre") << Field(0) << qint64(kWarmMs) << 0.25;
-        QTest::newRow("mid grey by BT.1886") << Field(0.5) << qint64(kWarmMs) << 54.0122779;
+        // Level 0.5 is drawn as grey 128 of 255.
+        QTest::newRow("mid grey by BT.1886") << Field(0.5) << qint64(kWarmMs) << 54.4676140;
         QTest::newRow("white, top-left corner") << Field(1, 0, 0) << qint64(kWarmMs) << 240.0;
         QTest::newRow("white, bottom-right corner") << Field(1, 1, 1) << qint64(kWarmMs) << 240.0;
         QTest::newRow("mid grey near a corner")
-            << Field(0.5, 0.1, 0.1) << qint64(kWarmMs) << 52.6295636;
+            << Field(0.5, 0.1, 0.1) << qint64(kWarmMs) << 53.0732431;
         QTest::newRow("checker, dark square lit by glare")
             << WhiteChecker(1, 0) << qint64(kWarmMs) << 0.40816183;
         QTest::newRow("checker, light square") << WhiteChecker(0, 0) << qint64(kWarmMs) << 244.375;

@@ -134,7 +134,7 @@ private slots:
         QTest::addColumn<QString>("text");
         // 17 grey levels, 5 x 5 points at 100 % and 50 % each, full-on, full-off, 16 squares.
         QTest::newRow("black") << 0 << "Graustufe 1 von 17 (0 %)";
-        QTest::newRow("a level between") << 1 << "Graustufe 2 von 17 (6,25 %)";
+        QTest::newRow("a level between") << 1 << "Graustufe 2 von 17 (6,27 %)";
         QTest::newRow("first point, white") << 17 << "Punkt 1 von 25 bei 100 %";
         QTest::newRow("first point, 50 %") << 18 << "Punkt 1 von 25 bei 50 %";
         QTest::newRow("last point, 50 %") << 66 << "Punkt 25 von 25 bei 50 %";
@@ -159,7 +159,7 @@ private slots:
         for (const char* line :
              {"Bildschirm\tBefundung Raum 2",
               "Signal / %\tGrau (8 Bit)\tL / cd/m²\tBezug / cd/m²\tAbweichung / %\tGamma\tsteigt",
-              "50\t128\t54,01\t54,01\t0,0\t2,22\tja",
+              "50,2\t128\t54,47\t54,47\t0,0\t2,22\tja",
               "Vollbild Weiß / Schwarz\t250,0\t0,2500\t1000 : 1",
               "Schachbrett (ANSI)\t240,0\t0,5000\t480 : 1", "-7,0\t-7,0\t-7,0\t-7,0\t-7,0"})
             QVERIFY2(lines.contains(QString::fromUtf8(line)), line);

@@ -427,9 +427,10 @@ private slots:
         QTableWidget* grey = Tab(form, tDisplayTest::GreyScale)->findChild<QTableWidget*>();
         QCOMPARE(grey->rowCount(), 9);
         QCOMPARE(grey->columnCount(), 7);
-        const double half = kBlack + (kWhite - kBlack) * std::pow(0.5, kGamma);
+        // The middle level is grey 128 of 255, as the screen shows it.
+        const double half = kBlack + (kWhite - kBlack) * std::pow(128.0 / 255, kGamma);
         const QStringList middle{
-            QStringLiteral("50,0"),      QStringLiteral("128"), LuminanceNumber(float(half), u','),
+            QStringLiteral("50,2"),      QStringLiteral("128"), LuminanceNumber(float(half), u','),
             LuminanceNumber(half, u','), QStringLiteral("0,0"), QStringLiteral("2,20"),
             QStringLiteral("ja")};
         for (int column = 0; column < 7; ++column)
@@ -446,8 +447,10 @@ private slots:
         QCOMPARE(points->item(4, 2)->text(), LuminanceNumber(float(kWhite), u','));
         QCOMPARE(points->item(0, 3)->text(), QStringLiteral("-12,8"));
         QCOMPARE(points->item(4, 3)->text(), QStringLiteral("0,0"));
+        // The 50 % pass at the level the run asks for.
+        const double uniformHalf = kBlack + (kWhite - kBlack) * std::pow(0.5, kGamma);
         QCOMPARE(points->item(0, 4)->text(),
-                 LuminanceNumber(float(half * Falloff(0.1, 0.1)), u','));
+                 LuminanceNumber(float(uniformHalf * Falloff(0.1, 0.1)), u','));
         const QString figures =
             Tab(form, tDisplayTest::Uniformity)->findChildren<QLabel*>().last()->text();
         QVERIFY2(figures.contains(DisplayVerdictText(tDisplayVerdict::Failed)),
