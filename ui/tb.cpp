@@ -631,9 +631,9 @@ void TtbForm::StartDisplay(const tDisplayPlan& plan, const tDisplayRecord& recor
     tDisplayRecord r = record;
     const tModelTraits* model = FSession.Model();
     const QString name = model ? QString::fromLatin1(model->Name) : QString();
-    r.Meter = FSession.VersionText().isEmpty()
-                  ? name
-                  : QStringLiteral("%1 %2").arg(name, FSession.VersionText()).trimmed();
+    // The version reply has a line for the identification and one for the firmware.
+    const QString version = FSession.VersionText().simplified();
+    r.Meter = version.isEmpty() ? name : QStringLiteral("%1, %2").arg(name, version);
     r.StartMs = FSession.Clock().WallMs();
     FDisplay = new TDisplayView(FSession, plan, FSession.Resolution(), r, FPolls, parentWidget(),
                                 this);

@@ -279,8 +279,11 @@ void tDisplayViewTest::wholeSession()
     const tDisplayRun& run = results->Run();
     QCOMPARE(int(expected.size()), run.StepCount());
     QVERIFY(run.Finished());
-    QVERIFY(results->Record().Meter.startsWith(
-        QString::fromLatin1(model == 504 ? "ZENTA-Monitor" : "ZENTA-SPOT 2 USB")));
+    // The model and its version reply on one line.
+    const QString meter = results->Record().Meter;
+    QVERIFY(meter.startsWith(
+        QString::fromLatin1(model == 504 ? "ZENTA-Monitor, " : "ZENTA-SPOT 2 USB, ")));
+    QVERIFY2(!meter.contains(u'\n') && meter.contains(QStringLiteral("VER ")), qPrintable(meter));
     QCOMPARE(results->Record().StartMs, rig.StartWall);
     for (int i = 0; i < run.StepCount(); ++i) {
         QVERIFY(run.Reading(i));
