@@ -334,7 +334,9 @@ void TDisplayView::WarmUpMeasured(float value, uint8_t unit)
     const int64_t now = MonotonicMs();
     const int64_t interval = std::max<int64_t>(1000, FRun.Plan().WarmUpSettings.IntervalMs);
     FDueMs = FWarmUpBeganMs + ((now - FWarmUpBeganMs) / interval + 1) * interval;
-    if (!FRun.AddWarmUp(now, value, unit)) {
+    // Stamped with the date and time, as every reading is; the pace above keeps to the
+    // monotonic clock.
+    if (!FRun.AddWarmUp(FSession.Clock().WallMs(), value, unit)) {
         ShowState(value == ReadingOverload
                       ? Msg("tb9Overload",
                             QString::fromUtf8("Überlauf: nicht gemessen. Bitte noch einmal."))
