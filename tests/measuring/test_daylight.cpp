@@ -1,0 +1,10 @@
+#include <QtTest>
+
+class tdaylightTest : public QObject {
+    Q_OBJECT
+private slots:
+    void placeholder() {}
+};
+
+QTEST_MAIN(tdaylightTest)
+#include "test_daylight.moc"
