@@ -34,3 +34,8 @@ QString ChoiceOfSerial(const QString& serial);
 // The device path of the converter with that serial number among those listed; empty when
 // none has it.
 QString PathOfSerial(const std::vector<tConverterInfo>& converters, const QString& serial);
+
+// The sysfs folder of the USB device behind a serial port's device path: the folder with
+// idVendor and serial, named by its bus and port chain ("1-1.4"). Empty when the port is no
+// USB device. sysfs is the root of sysfs, /sys but in tests.
+QString UsbDeviceFolderOf(const QString& devicePath, const QString& sysfs = QStringLiteral("/sys"));
