@@ -1,17 +1,21 @@
-// quirrel2-metersim: the simulated photometer on a pseudo-terminal, so that the serial
+// quirrel2-metersim: simulated photometers on pseudo-terminals, so that the serial
 // backend can be tried and measured without a meter. It prints the device path to open,
 // answers each command line and paces both directions as a 9600 baud 7E2 line would: a
 // command counts as received when its last character has had its time on the wire, and
 // the reply leaves one character time after another.
 //
-//   quirrel2-metersim [--model 502|503|504|508] [--memory N] [--seed S] [--babble text|nul]
+//   quirrel2-metersim [--model 502|503|504|508]... [--memory N] [--seed S] [--babble text|nul]
 //
+// --model more than once: one meter per --model, each on its own pseudo-terminal and paced
+// on its own, the n-th with seed S+n-1. It then prints one line per meter, "number model
+// path" (numbers from 1); with one meter just the path.
 // --babble: a faulty meter that answers every command with bytes that never end their line.
 //
 // A line "lamps off" on standard input switches the simulated room's lamps off (only its
 // daylight is left, a quarter of the level), "lamps on" on again: a survey's daylight pass.
 // "mains off" cuts the building's supply: the reading drops to 0 and the emergency luminaires
-// come up over some 3 s to about 3 lx, until "mains on": a switch-over test.
+// come up over some 3 s to about 3 lx, until "mains on": a switch-over test. A command goes
+// to every meter, or with a meter's number first ("2 lamps off") to that one only.
 //
 // Runs until it is killed or its standard input is closed.
 #include "meter/simmeter.h"
@@ -21,13 +25,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <fcntl.h>
+#include <memory>
 #include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -36,21 +43,11 @@ constexpr int64_t BitsPerChar = 11;
 constexpr int64_t Baud = 9600;
 constexpr int64_t CharNs = BitsPerChar * 1000000000 / Baud;
 
-timespec Now()
+int64_t NowNs()
 {
     timespec t;
     clock_gettime(CLOCK_MONOTONIC, &t);
-    return t;
-}
-
-int64_t ToNs(const timespec& t)
-{
     return int64_t(t.tv_sec) * 1000000000 + t.tv_nsec;
-}
-
-timespec FromNs(int64_t ns)
-{
-    return timespec{time_t(ns / 1000000000), long(ns % 1000000000)};
 }
 
 void SetRaw(int fd)
@@ -61,21 +58,126 @@ void SetRaw(int fd)
     tcsetattr(fd, TCSANOW, &t);
 }
 
-// Sends the reply one character at a time, each at its absolute deadline counted from
-// start, so that rounding in one sleep never adds up over a long memory dump. Returns the
-// time the last character was due.
-int64_t SendPaced(int fd, const QByteArray& reply, int64_t start)
-{
-    int64_t due = start;
-    for (int i = 0; i < reply.size(); ++i) {
-        due = start + (int64_t(i) + 1) * CharNs;
-        const timespec at = FromNs(due);
-        while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr) == EINTR) {
-        }
-        // Nobody reading and the queue full: the byte is lost, as on a real line.
-        if (write(fd, reply.constData() + i, 1) < 0 && errno != EAGAIN) return due;
+// One reply on its way out: its characters leave at absolute deadlines counted from Start,
+// so that a late wake-up never adds up over a long memory dump.
+struct tOutgoing {
+    QByteArray Bytes;
+    int64_t Start = 0;
+    qsizetype Sent = 0;
+    int64_t NextDue() const { return Start + (int64_t(Sent) + 1) * CharNs; }
+};
+
+// One simulated meter on its own pseudo-terminal with its own line: a long reply on one
+// never holds another.
+struct tPort {
+    explicit tPort(int model, uint32_t seed) : Meter(model, seed) {}
+    ~tPort()
+    {
+        if (Master >= 0) close(Master);
+        if (Slave >= 0) close(Slave);
     }
-    return due;
+
+    tSimMeter Meter;
+    int Master = -1;
+    int Slave = -1;
+    QByteArray Path;
+    QByteArray Line;               // the command coming in, up to its LF
+    std::deque<tOutgoing> Replies; // back to back on the line
+    int64_t LineFree = 0;          // when the last queued reply has left the wire
+    int64_t Received = 0;          // when the last character written to us has come in
+};
+
+bool Open(tPort& port)
+{
+    port.Master = posix_openpt(O_RDWR | O_NOCTTY);
+    if (port.Master < 0 || grantpt(port.Master) != 0 || unlockpt(port.Master) != 0) {
+        std::fprintf(stderr, "quirrel2-metersim: no pseudo-terminal: %s\n", std::strerror(errno));
+        return false;
+    }
+    const char* path = ptsname(port.Master);
+    // Our own hold on the device: the terminal stays when the program closes it between
+    // operations, and its settings stay raw.
+    port.Slave = path ? open(path, O_RDWR | O_NOCTTY) : -1;
+    if (port.Slave < 0) {
+        std::fprintf(stderr, "quirrel2-metersim: cannot open %s: %s\n", path ? path : "?",
+                     std::strerror(errno));
+        return false;
+    }
+    port.Path = path;
+    SetRaw(port.Slave);
+    fcntl(port.Master, F_SETFL, fcntl(port.Master, F_GETFL) | O_NONBLOCK);
+    return true;
+}
+
+// Takes what the program wrote; every complete command line gets its reply queued.
+void Receive(tPort& port, bool babbling, char babble)
+{
+    char buf[4096];
+    const ssize_t n = read(port.Master, buf, sizeof buf);
+    if (n <= 0) return;
+    const int64_t arrived = NowNs();
+    for (ssize_t i = 0; i < n; ++i) {
+        // A pseudo-terminal hands the bytes over at once; a line takes its time for each.
+        port.Received = (arrived > port.Received ? arrived : port.Received) + CharNs;
+        if (buf[i] == '\n') {
+            // A babbling meter sends far more than any exchange waits for (20,000
+            // characters are some 23 s of line time).
+            tOutgoing reply;
+            reply.Bytes = babbling ? QByteArray(20000, babble) : port.Meter.Answer(port.Line);
+            port.Line.clear();
+            reply.Start = port.Received > port.LineFree ? port.Received : port.LineFree;
+            port.LineFree = reply.Start + int64_t(reply.Bytes.size()) * CharNs;
+            if (!reply.Bytes.isEmpty()) port.Replies.push_back(reply);
+        } else if (buf[i] != '\r' && port.Line.size() < 4096) {
+            port.Line.append(buf[i]);
+        }
+    }
+}
+
+// Writes every character whose time has come.
+void Send(tPort& port, int64_t now)
+{
+    while (!port.Replies.empty() && port.Replies.front().NextDue() <= now) {
+        tOutgoing& reply = port.Replies.front();
+        // Nobody reading and the queue full: the byte is lost, as on a real line.
+        const bool broken = write(port.Master, reply.Bytes.constData() + reply.Sent, 1) < 0 &&
+                            errno != EAGAIN;
+        ++reply.Sent;
+        if (broken || reply.Sent >= reply.Bytes.size()) port.Replies.pop_front();
+    }
+}
+
+// "lamps off", or "2 lamps off" for the second meter only. Returns what is wrong with the
+// command, or nothing.
+const char* Command(std::vector<std::unique_ptr<tPort>>& ports, QByteArray command)
+{
+    size_t first = 0;
+    size_t last = ports.size();
+    const qsizetype space = command.indexOf(' ');
+    if (space > 0) {
+        bool isNumber = false;
+        const int number = command.left(space).toInt(&isNumber);
+        if (isNumber) {
+            if (number < 1 || size_t(number) > ports.size()) return "no such meter";
+            first = size_t(number) - 1;
+            last = first + 1;
+            command = command.mid(space + 1).trimmed();
+        }
+    }
+    void (tSimMeter::*set)(bool) = nullptr;
+    bool on = false;
+    if (command == "lamps off" || command == "lamps on") {
+        set = &tSimMeter::SetLampsOn;
+        on = command == "lamps on";
+    } else if (command == "mains off" || command == "mains on") {
+        set = &tSimMeter::SetMainsOn;
+        on = command == "mains on";
+    } else {
+        return "unknown command";
+    }
+    for (size_t i = first; i < last; ++i)
+        (ports[i]->Meter.*set)(on);
+    return nullptr;
 }
 
 bool WatchStdin()
@@ -89,7 +191,7 @@ bool WatchStdin()
 void Usage()
 {
     std::fprintf(stderr,
-                 "usage: quirrel2-metersim [--model %s] [--memory N] [--seed S] "
+                 "usage: quirrel2-metersim [--model %s]... [--memory N] [--seed S] "
                  "[--babble text|nul]\n",
                  qPrintable(IdCodeList()));
 }
@@ -98,7 +200,7 @@ void Usage()
 
 int main(int argc, char** argv)
 {
-    int model = ModelTraits(tModel::Orbitel7718C)->IdCode;
+    std::vector<int> models;
     int memory = -1;
     unsigned long seed = 1;
     bool babbling = false;
@@ -107,11 +209,12 @@ int main(int argc, char** argv)
         const char* a = argv[i];
         const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
         if (std::strcmp(a, "--model") == 0 && value) {
-            model = std::atoi(value);
+            const int model = std::atoi(value);
             if (!ModelOfIdCode(model)) {
                 Usage();
                 return 2;
             }
+            models.push_back(model);
         } else if (std::strcmp(a, "--memory") == 0 && value) {
             memory = std::atoi(value);
         } else if (std::strcmp(a, "--babble") == 0 && value &&
@@ -126,73 +229,66 @@ int main(int argc, char** argv)
         }
         ++i;
     }
+    if (models.empty()) models.push_back(ModelTraits(tModel::Orbitel7718C)->IdCode);
 
-    tSimMeter meter(model, static_cast<uint32_t>(seed));
-    if (memory >= 0) meter.FillBank(0, memory);
-
-    const int master = posix_openpt(O_RDWR | O_NOCTTY);
-    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) {
-        std::fprintf(stderr, "quirrel2-metersim: no pseudo-terminal: %s\n", std::strerror(errno));
-        return 1;
+    std::vector<std::unique_ptr<tPort>> ports;
+    for (size_t i = 0; i < models.size(); ++i) {
+        // Each its own seed, so that two meters side by side do not read in step.
+        ports.push_back(std::make_unique<tPort>(models[i], static_cast<uint32_t>(seed + i)));
+        tPort& port = *ports.back();
+        if (memory >= 0) port.Meter.FillBank(0, memory);
+        if (!Open(port)) return 1;
     }
-    const char* path = ptsname(master);
-    // Our own hold on the device: the terminal stays when the program closes it between
-    // operations, and its settings stay raw.
-    const int slave = path ? open(path, O_RDWR | O_NOCTTY) : -1;
-    if (slave < 0) {
-        std::fprintf(stderr, "quirrel2-metersim: cannot open %s: %s\n", path ? path : "?",
-                     std::strerror(errno));
-        return 1;
-    }
-    SetRaw(slave);
-    fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
     signal(SIGPIPE, SIG_IGN);
 
-    std::printf("%s\n", path);
+    if (ports.size() == 1) {
+        std::printf("%s\n", ports[0]->Path.constData());
+    } else {
+        for (size_t i = 0; i < ports.size(); ++i)
+            std::printf("%zu %d %s\n", i + 1, ports[i]->Meter.Model(), ports[i]->Path.constData());
+    }
     std::fflush(stdout);
 
     const bool watchStdin = WatchStdin();
-    QByteArray line;
     QByteArray console; // what came on standard input, up to its next line end
-    int64_t lineFree = 0; // when the last reply has left the wire
-    int64_t received = 0; // when the last character written to us has come in
-    char buf[4096];
+    std::vector<pollfd> fds(ports.size() + 1);
     for (;;) {
-        pollfd fds[2] = {{master, POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
-        if (poll(fds, watchStdin ? 2 : 1, -1) < 0) {
+        int64_t wake = -1; // the next character due on any line
+        for (size_t i = 0; i < ports.size(); ++i) {
+            fds[i] = {ports[i]->Master, POLLIN, 0};
+            if (!ports[i]->Replies.empty()) {
+                const int64_t due = ports[i]->Replies.front().NextDue();
+                if (wake < 0 || due < wake) wake = due;
+            }
+        }
+        fds[ports.size()] = {STDIN_FILENO, POLLIN, 0};
+        timespec timeout{0, 0};
+        if (wake >= 0) {
+            const int64_t left = wake - NowNs();
+            if (left > 0) timeout = timespec{time_t(left / 1000000000), long(left % 1000000000)};
+        }
+        const nfds_t count = ports.size() + (watchStdin ? 1 : 0);
+        if (ppoll(fds.data(), count, wake >= 0 ? &timeout : nullptr, nullptr) < 0) {
             if (errno == EINTR) continue;
             return 1;
         }
-        if (watchStdin && (fds[1].revents & (POLLIN | POLLHUP | POLLERR))) {
+        if (watchStdin && (fds[ports.size()].revents & (POLLIN | POLLHUP | POLLERR))) {
+            char buf[4096];
             const ssize_t n = read(STDIN_FILENO, buf, sizeof buf);
             if (n <= 0) return 0;
             console.append(buf, n);
             for (qsizetype end; (end = console.indexOf('\n')) >= 0; console.remove(0, end + 1)) {
                 const QByteArray command = console.left(end).trimmed();
-                if (command == "lamps off") meter.SetLampsOn(false);
-                if (command == "lamps on") meter.SetLampsOn(true);
-                if (command == "mains off") meter.SetMainsOn(false);
-                if (command == "mains on") meter.SetMainsOn(true);
+                const char* wrong = command.isEmpty() ? nullptr : Command(ports, command);
+                if (wrong)
+                    std::fprintf(stderr, "quirrel2-metersim: %s: %s\n", wrong, command.constData());
             }
             if (console.size() > 4096) console.clear();
         }
-        if (!(fds[0].revents & POLLIN)) continue;
-        const ssize_t n = read(master, buf, sizeof buf);
-        if (n <= 0) continue;
-        const int64_t arrived = ToNs(Now());
-        for (ssize_t i = 0; i < n; ++i) {
-            // A pseudo-terminal hands the bytes over at once; a line takes its time for each.
-            received = (arrived > received ? arrived : received) + CharNs;
-            if (buf[i] == '\n') {
-                // A babbling meter sends far more than any exchange waits for (20,000
-                // characters are some 23 s of line time).
-                const QByteArray reply =
-                    babbling ? QByteArray(20000, babble) : meter.Answer(line);
-                line.clear();
-                lineFree = SendPaced(master, reply, received > lineFree ? received : lineFree);
-            } else if (buf[i] != '\r' && line.size() < 4096) {
-                line.append(buf[i]);
-            }
-        }
+        for (size_t i = 0; i < ports.size(); ++i)
+            if (fds[i].revents & POLLIN) Receive(*ports[i], babbling, babble);
+        const int64_t now = NowNs();
+        for (auto& port : ports)
+            Send(*port, now);
     }
 }
