@@ -1,6 +1,7 @@
 // Chooses the converter backend from the selection text.
 #include "meter/ftdi.h"
 
+#include "meter/converters.h"
 #include "meter/model.h"
 #include "meter/simftdi.h"
 #include "meter/termiosftdi.h"
@@ -21,6 +22,12 @@ std::unique_ptr<tFtdi> CreateConverter(const QString& selection, tClock& clock)
         // Only the code as written: "sim:0502" or "sim:+502" name no model.
         if (!number || !model || QString::number(model->IdCode) != code) return nullptr;
         return std::make_unique<tSimFtdi>(model->IdCode, clock);
+    }
+    // By serial number: the port is looked up at every opening, as the converter may be
+    // plugged in elsewhere meanwhile.
+    if (selection.startsWith(QLatin1String("serial:"))) {
+        if (SerialOfChoice(selection).isEmpty()) return nullptr;
+        return std::make_unique<tTermiosFtdi>(selection);
     }
     if (selection.isEmpty() || selection == QLatin1String("auto"))
         return std::make_unique<tTermiosFtdi>(QStringLiteral("auto"));

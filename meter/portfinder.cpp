@@ -1,42 +1,23 @@
-// Finding the converter's port: QSerialPortInfo for the list, sysfs for the quick re-check,
+// Finding the converter's port: the converter list for the list, sysfs for the quick re-check,
 // the device folders' change times for whether the list can still hold.
 #include "meter/portfinder.h"
 
 #include <QFile>
-#include <QFileInfo>
-#include <QSerialPortInfo>
 #include <cstring>
 #include <ctime>
 #include <sys/stat.h>
 
 namespace {
 
-// The USB vendor of the device behind a tty, read from sysfs; -1 when there is none.
-int UsbVendorOf(const QString& path)
+// A text file of the USB device behind a tty (idVendor, serial), trimmed; null when there is
+// none.
+QString UsbDeviceFile(const QString& path, const QString& name)
 {
-    const QString tty = QFileInfo(path).fileName();
-    QString dir =
-        QFileInfo(QStringLiteral("/sys/class/tty/%1/device").arg(tty)).canonicalFilePath();
-    // The tty's device is a port or an interface of the USB device that carries the vendor.
-    for (int up = 0; up < 4 && dir.size() > 1; ++up) {
-        QFile file(dir + QStringLiteral("/idVendor"));
-        if (file.open(QIODevice::ReadOnly)) {
-            bool ok = false;
-            const int vendor = file.readAll().trimmed().toInt(&ok, 16);
-            return ok ? vendor : -1;
-        }
-        dir = QFileInfo(dir).path();
-    }
-    return -1;
-}
-
-QStringList FtdiPorts()
-{
-    QStringList ports;
-    for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts())
-        if (info.hasVendorIdentifier() && info.vendorIdentifier() == tPortFinder::FtdiVendorId)
-            ports << info.systemLocation();
-    return ports;
+    const QString folder = UsbDeviceFolderOf(path);
+    if (folder.isEmpty()) return QString();
+    QFile file(folder + u'/' + name);
+    if (!file.open(QIODevice::ReadOnly)) return QString();
+    return QString::fromUtf8(file.readAll().trimmed());
 }
 
 // A converter plugged in or pulled out adds or removes its node in /dev (the kernel's), then
@@ -64,10 +45,27 @@ QByteArray DeviceMark()
 
 } // namespace
 
-tPortFinder::tPortFinder(const QString& port) : tPortFinder(port, FtdiPorts, DeviceMark) {}
+tPortFinder::tPortFinder(const QString& port)
+    : tPortFinder(port, tConverterLister(ListConverters), DeviceMark)
+{
+}
 
 tPortFinder::tPortFinder(const QString& port, tLister lister, tDeviceMark mark)
-    : FPort(port), FLister(std::move(lister)), FMark(std::move(mark))
+    : tPortFinder(port,
+                  tConverterLister([lister = std::move(lister)] {
+                      std::vector<tConverterInfo> converters;
+                      if (lister)
+                          for (const QString& path : lister())
+                              converters.push_back(tConverterInfo{path, {}, {}, {}});
+                      return converters;
+                  }),
+                  std::move(mark))
+{
+}
+
+tPortFinder::tPortFinder(const QString& port, tConverterLister converters, tDeviceMark mark)
+    : FPort(port), FSerial(SerialOfChoice(port)), FLister(std::move(converters)),
+      FMark(std::move(mark))
 {
 }
 
@@ -76,30 +74,49 @@ bool tPortFinder::IsAuto() const
     return FPort.isEmpty() || FPort == QLatin1String("auto");
 }
 
-const QStringList& tPortFinder::Ports() const
+bool tPortFinder::IsSerial() const
+{
+    // "serial:" without a number is a choice too, of no converter, never a path.
+    return FPort.startsWith(QLatin1String("serial:"));
+}
+
+bool tPortFinder::StillThere(const QString& path) const
+{
+    bool ok = false;
+    if (UsbDeviceFile(path, QStringLiteral("idVendor")).toInt(&ok, 16) != FtdiVendorId || !ok)
+        return false;
+    // Another converter may have taken the path since.
+    return !IsSerial() ||
+           (!FSerial.isEmpty() && UsbDeviceFile(path, QStringLiteral("serial")) == FSerial);
+}
+
+const std::vector<tConverterInfo>& tPortFinder::Converters() const
 {
     // The mark is taken before the listing, so that a device that comes meanwhile changes it.
     const QByteArray mark = FMark ? FMark() : QByteArray();
     if (mark.isEmpty() || mark != FPortsMark) {
-        FPorts = FLister ? FLister() : QStringList();
+        FConverters = FLister ? FLister() : std::vector<tConverterInfo>();
         FPortsMark = mark;
         ++FListings;
     }
-    return FPorts;
+    return FConverters;
 }
 
 QString tPortFinder::Locate(int deviceIndex) const
 {
     if (deviceIndex < 0) return QString();
+    if (IsSerial()) return deviceIndex == 0 ? PathOfSerial(Converters(), FSerial) : QString();
     if (!IsAuto()) return deviceIndex == 0 ? FPort : QString();
-    return Ports().value(deviceIndex);
+    const std::vector<tConverterInfo>& converters = Converters();
+    return size_t(deviceIndex) < converters.size() ? converters[size_t(deviceIndex)].Path
+                                                   : QString();
 }
 
 FT_STATUS tPortFinder::Open(int deviceIndex,
                             const std::function<FT_STATUS(const QString& path)>& open)
 {
-    if (!IsAuto()) return open(Locate(deviceIndex));
-    if (!FFound.isEmpty() && FFoundIndex == deviceIndex && UsbVendorOf(FFound) == FtdiVendorId) {
+    if (!IsAuto() && !IsSerial()) return open(Locate(deviceIndex));
+    if (!FFound.isEmpty() && FFoundIndex == deviceIndex && StillThere(FFound)) {
         if (open(FFound) == FT_OK) return FT_OK;
     }
     FFound = Locate(deviceIndex);

@@ -9,7 +9,8 @@
 
 class tTermiosFtdi : public tPortFtdi {
 public:
-    // port: "" or "auto" for the FTDI ports in the order Qt lists them, or a device path.
+    // port: "" or "auto" for the FTDI ports in the order Qt lists them, "serial:<number>" for
+    // the FTDI converter with that serial number, or a device path.
     explicit tTermiosFtdi(const QString& port);
     ~tTermiosFtdi() override;
 
