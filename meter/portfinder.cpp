@@ -105,7 +105,10 @@ const std::vector<tConverterInfo>& tPortFinder::Converters() const
 QString tPortFinder::Locate(int deviceIndex) const
 {
     if (deviceIndex < 0) return QString();
-    if (IsSerial()) return deviceIndex == 0 ? PathOfSerial(Converters(), FSerial) : QString();
+    if (IsSerial()) {
+        if (deviceIndex != 0 || FSerial.isEmpty()) return QString();
+        return PathOfSerial(Converters(), FSerial);
+    }
     if (!IsAuto()) return deviceIndex == 0 ? FPort : QString();
     const std::vector<tConverterInfo>& converters = Converters();
     return size_t(deviceIndex) < converters.size() ? converters[size_t(deviceIndex)].Path

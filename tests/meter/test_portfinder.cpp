@@ -81,6 +81,7 @@ private slots:
         QTest::newRow("no mark to be had") << "auto" << QByteArrayList{"", "", ""} << 3;
         QTest::newRow("empty selection is auto") << "" << QByteArrayList{"a", "a"} << 1;
         QTest::newRow("a port given by path") << "/dev/ttyUSB9" << QByteArrayList{"a", "b"} << 0;
+        QTest::newRow("by serial number") << "serial:A1" << QByteArrayList{"a", "a", "b", "b"} << 2;
     }
     void listsWhenDevicesChanged()
     {
