@@ -1,5 +1,6 @@
 #include "cli/command.h"
 
+#include "meter/converters.h"
 #include "meter/model.h"
 #include "survey/emergency.h"
 
@@ -14,13 +15,15 @@ namespace {
 constexpr double kMaxIntervalS = 86400;
 constexpr int64_t kMaxCount = 1000000000;
 
-const QStringList kValueOptions = {"--port",       "--sim",      "--count",    "--interval",
-                                   "--factor",     "--format",   "--output",   "--bank",
-                                   "--separator",  "--duration", "--required", "--half-within",
-                                   "--full-within"};
+const QStringList kValueOptions = {"--port",        "--sim",        "--serial",   "--count",
+                                   "--interval",    "--factor",     "--format",   "--output",
+                                   "--bank",        "--separator",  "--duration", "--required",
+                                   "--half-within", "--full-within"};
+// The options that choose the meter; one at most.
+const QStringList kMeterOptions = {"--port", "--sim", "--serial"};
 const QStringList kFlags = {"--forever", "--all-banks", "--yes", "--help", "-h", "--version"};
 
-// The options each command takes, besides --port and --sim.
+// The options each command takes, besides those choosing the meter.
 QStringList OptionsOf(tCliAction action)
 {
     switch (action) {
@@ -36,6 +39,8 @@ QStringList OptionsOf(tCliAction action)
         return {"--bank", "--all-banks", "--format", "--separator"};
     case tCliAction::MemoryClear:
         return {"--bank", "--yes"};
+    case tCliAction::List:
+        return {"--format", "--separator"};
     default:
         return {};
     }
@@ -58,6 +63,8 @@ QString CommandName(tCliAction action)
         return QStringLiteral("range");
     case tCliAction::SwitchOver:
         return QStringLiteral("switchover");
+    case tCliAction::List:
+        return QStringLiteral("list");
     default:
         return QString();
     }
@@ -75,6 +82,8 @@ QString ReadWords(const QStringList& words, tCliCommand& c)
         c.Action = tCliAction::Measure;
     } else if (first == u"switchover") {
         c.Action = tCliAction::SwitchOver;
+    } else if (first == u"list") {
+        c.Action = tCliAction::List;
     } else if (first == u"memory") {
         if (words.size() < 2) return QStringLiteral("memory needs read or clear");
         if (words[1] == u"read")
@@ -123,6 +132,10 @@ QString ReadValue(const QString& name, const QString& value, tCliCommand& c)
         if (!ok || !model || QString::number(model->IdCode) != value)
             return QStringLiteral("--sim needs a model: %1").arg(IdCodeList(u','));
         c.Meter = QStringLiteral("sim:") + value;
+    } else if (name == u"--serial") {
+        if (value.trimmed().isEmpty())
+            return QStringLiteral("--serial needs the converter's serial number (see \"list\")");
+        c.Meter = ChoiceOfSerial(value);
     } else if (name == u"--count") {
         const qlonglong n = value.toLongLong(&ok);
         if (!ok || n < 1 || n > kMaxCount)
@@ -248,11 +261,17 @@ tParseResult ParseArguments(const QStringList& arguments)
     result.Error = ReadWords(words, c);
     if (!result.Ok()) return result;
 
-    if (given.contains(u"--port") && given.contains(u"--sim")) {
-        result.Error = QStringLiteral("--port and --sim exclude each other");
+    QStringList meterOptions;
+    for (const QString& name : given)
+        if (kMeterOptions.contains(name) && !meterOptions.contains(name)) meterOptions << name;
+    if (meterOptions.size() > 1) {
+        result.Error =
+            QStringLiteral("%1 and %2 exclude each other").arg(meterOptions[0], meterOptions[1]);
         return result;
     }
-    const QStringList allowed = OptionsOf(c.Action) + QStringList{"--port", "--sim"};
+    // The list looks at every converter and opens none.
+    const QStringList allowed =
+        OptionsOf(c.Action) + (c.Action == tCliAction::List ? QStringList() : kMeterOptions);
     for (const QString& name : given) {
         if (given.count(name) > 1) {
             result.Error = QStringLiteral("%1 is given twice").arg(name);
@@ -312,7 +331,8 @@ std::optional<tEmergencyLimits> SwitchOverLimits(const tCliCommand& command)
 QString UsageText()
 {
     return QStringLiteral(
-        "usage: quirrel2-cli [--port PATH | --sim MODEL] COMMAND [OPTIONS]\n"
+        "usage: quirrel2-cli [--port PATH | --serial NUMBER | --sim MODEL] COMMAND [OPTIONS]\n"
+        "       quirrel2-cli list [--format F]\n"
         "\n"
         "Commands:\n"
         "  identify [--format F]            the model, its identification and version lines\n"
@@ -333,11 +353,20 @@ QString UsageText()
         "  memory clear [--bank N] --yes    erases the meter's memory, or one bank\n"
         "  unit lx|fc|cd|fl                 the unit of the readings\n"
         "  range auto|0|1|2|3|4             the measuring range\n"
+        "  list [--format F]                the FTDI converters plugged in, one line each:\n"
+        "                                   device path, serial number, USB path (bus and\n"
+        "                                   ports), product text. JSON: one array of {path,\n"
+        "                                   serial, usb_path, description}. None plugged in:\n"
+        "                                   exit code 0, no line (a note on standard error),\n"
+        "                                   [] in JSON, the header alone in CSV\n"
         "\n"
         "F is text, csv or json. CSV fields are divided by ';' unless --separator C\n"
         "names another (tab: a tab). Banks (0 to 9) exist on the ZENTA-SPOT 2 USB only.\n"
-        "The meter: --port PATH (a serial device), --sim 502|503|504|508 (the built-in\n"
-        "simulated meter), else QUIRREL2_METER (auto: the first FTDI converter).\n"
+        "The meter: --port PATH (a serial device), --serial NUMBER (the converter with\n"
+        "that serial number, wherever it is plugged in; see list), --sim 502|503|504|508\n"
+        "(the built-in simulated meter), else QUIRREL2_METER (auto: the first FTDI\n"
+        "converter). Each run opens only its own converter, so runs on two converters go\n"
+        "side by side.\n"
         "\n"
         "An interval shorter than the meter's fastest reading (0.15 s; 2.05 s on the\n"
         "ZENTA-SPOT 2 USB) is refused; 0 reads back to back. Without --interval the\n"

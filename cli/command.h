@@ -18,7 +18,8 @@ enum class tCliAction {
     MemoryClear,
     Unit,
     Range,
-    SwitchOver
+    SwitchOver,
+    List // the converters present; needs no meter
 };
 enum class tOutputFormat { Text, Csv, Json };
 
@@ -27,7 +28,7 @@ constexpr uint32_t RangeAuto = 0xFFFFFFFFu;
 
 struct tCliCommand {
     tCliAction Action = tCliAction::Help;
-    // The converter selection from --port or --sim; empty: QUIRREL2_METER decides.
+    // The converter selection from --port, --sim or --serial; empty: QUIRREL2_METER decides.
     QString Meter;
     tOutputFormat Format = tOutputFormat::Text;
     QChar Separator = QLatin1Char(';'); // between CSV fields, as in the window's CSV files

@@ -3,7 +3,11 @@
 #include "common/csvfields.h"
 #include "meter/model.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QStringList>
+#include <algorithm>
 
 namespace {
 
@@ -293,5 +297,48 @@ QByteArray FormatIdentity(const tLineStyle& style, const tIdentity& identity)
         return Line(QStringLiteral("model: %1 (%2)").arg(model, code)) +
                Line(QStringLiteral("identification: ") + identity.Identification) +
                Line(QStringLiteral("version: ") + identity.Version);
+    }
+}
+
+QByteArray FormatConverters(const tLineStyle& style, const std::vector<tConverterInfo>& converters)
+{
+    const QChar separator = style.Separator;
+    QByteArray out;
+    switch (style.Format) {
+    case tOutputFormat::Json: {
+        QJsonArray array;
+        for (const tConverterInfo& c : converters)
+            array.append(QJsonObject{{QStringLiteral("path"), c.Path},
+                                     {QStringLiteral("serial"), c.Serial},
+                                     {QStringLiteral("usb_path"), c.UsbPath},
+                                     {QStringLiteral("description"), c.Description}});
+        return QJsonDocument(array).toJson(QJsonDocument::Compact) + '\n';
+    }
+    case tOutputFormat::Csv:
+        out = Line(QStringList{"path", "serial", "usb_path", "description"}.join(separator));
+        for (const tConverterInfo& c : converters)
+            out +=
+                Line(QStringList{CsvField(c.Path, separator), CsvField(c.Serial, separator),
+                                 CsvField(c.UsbPath, separator), CsvField(c.Description, separator)}
+                         .join(separator));
+        return out;
+    default: {
+        // A person reads the columns; a dash keeps them when a converter has no serial number.
+        const auto shown = [](const QString& field) {
+            return field.isEmpty() ? QStringLiteral("-") : field;
+        };
+        int pathWidth = 0, serialWidth = 0, usbWidth = 0;
+        for (const tConverterInfo& c : converters) {
+            pathWidth = std::max(pathWidth, int(shown(c.Path).size()));
+            serialWidth = std::max(serialWidth, int(shown(c.Serial).size()));
+            usbWidth = std::max(usbWidth, int(shown(c.UsbPath).size()));
+        }
+        for (const tConverterInfo& c : converters)
+            out += Line(shown(c.Path).leftJustified(pathWidth) + QStringLiteral("  ") +
+                        shown(c.Serial).leftJustified(serialWidth) + QStringLiteral("  ") +
+                        shown(c.UsbPath).leftJustified(usbWidth) + QStringLiteral("  ") +
+                        shown(c.Description));
+        return out;
+    }
     }
 }

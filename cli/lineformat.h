@@ -6,6 +6,7 @@
 #pragma once
 
 #include "cli/command.h"
+#include "meter/converters.h"
 #include "meter/readingrule.h"
 #include "survey/emergency.h"
 
@@ -79,3 +80,9 @@ bool MeasuresLuminance(tModel model);
 tIdentity IdentityFromVersionText(tModel model, const QString& versionText);
 
 QByteArray FormatIdentity(const tLineStyle& style, const tIdentity& identity);
+
+// The converters present, all lines at once. Text: one line each, the columns aligned (device
+// path, serial number, USB path, product text; "-" for a field the converter leaves empty),
+// nothing for none. CSV: a header and one row each. JSON: one array of objects {path, serial,
+// usb_path, description} on one line, "[]" for none.
+QByteArray FormatConverters(const tLineStyle& style, const std::vector<tConverterInfo>& converters);

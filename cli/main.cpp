@@ -6,6 +6,7 @@
 #include "cli/run.h"
 #include "cli/stop.h"
 #include "common/clock.h"
+#include "meter/converters.h"
 #include "meter/ftdi.h"
 #include "meter/termiosftdi.h"
 
@@ -41,6 +42,11 @@ int main(int argc, char* argv[])
     if (command.Action == tCliAction::Version) {
         std::puts("quirrel2-cli " QUIRREL2_VERSION);
         return ExitDone;
+    }
+
+    if (command.Action == tCliAction::List) {
+        tFdSink out;
+        return RunList(command, out, ListConverters, Complain);
     }
 
     // The converter is chosen like the window program's, unless the command line names it.
@@ -79,8 +85,10 @@ int main(int argc, char* argv[])
                         [] { return QDateTime::currentDateTime(); },
                         [&]() -> QString {
                             if (!port) return QStringLiteral("the simulated meter");
-                            return autoPort ? port->Locate(0) : selection;
+                            return MeterWhere(selection, port->PortName(),
+                                              autoPort ? port->Locate(0) : QString());
                         },
-                        command.Action == tCliAction::SwitchOver ? &marks : nullptr};
+                        command.Action == tCliAction::SwitchOver ? &marks : nullptr,
+                        ListConverters};
     return RunCommand(command, context);
 }

@@ -316,5 +316,33 @@ private:
 
 tExitCode RunCommand(const tCliCommand& command, tCliContext& context)
 {
+    if (command.Action == tCliAction::List)
+        return RunList(command, context.Out, context.Converters, context.Complain);
     return tRun(command, context).Go();
+}
+
+tExitCode RunList(const tCliCommand& command, tLineSink& out, const tConverterLister& lister,
+                  const std::function<void(const QString&)>& complain)
+{
+    const std::vector<tConverterInfo> converters = lister ? lister() : ListConverters();
+    // Text for people says that none is there; CSV and JSON say it in their own form.
+    if (converters.empty() && command.Format == tOutputFormat::Text) {
+        complain(QStringLiteral("no FTDI USB-serial converter is plugged in"));
+        return ExitDone;
+    }
+    if (out.Write(FormatConverters({command.Format, command.Separator}, converters)))
+        return ExitDone;
+    complain(QStringLiteral("cannot write to standard output"));
+    return ExitOutputFailed;
+}
+
+QString MeterWhere(const QString& selection, const QString& portName, const QString& located)
+{
+    const QString serial = SerialOfChoice(selection);
+    if (!serial.isEmpty()) {
+        const QString which = QStringLiteral("the converter with serial number %1").arg(serial);
+        return portName.isEmpty() ? which : QStringLiteral("%1 (%2)").arg(which, portName);
+    }
+    if (selection.isEmpty() || selection == u"auto") return located;
+    return selection;
 }

@@ -84,6 +84,22 @@ private slots:
                                       << "exclude";
         QTest::newRow("unknown model") << "--sim 509 identify"
                                        << "--sim needs a model";
+        QTest::newRow("serial and port") << "--serial FT4XK2QZ --port /dev/ttyUSB0 identify"
+                                         << "--serial and --port exclude each other";
+        QTest::newRow("sim and serial") << "measure --sim 502 --serial=FT4XK2QZ"
+                                        << "--sim and --serial exclude each other";
+        QTest::newRow("serial empty") << "--serial= measure"
+                                      << "--serial needs the converter's serial number";
+        QTest::newRow("serial without its number") << "measure --serial"
+                                                   << "--serial needs a value";
+        QTest::newRow("list of one converter") << "list --serial FT4XK2QZ"
+                                               << "--serial does not go with list";
+        QTest::newRow("list on a port") << "--port /dev/ttyUSB0 list"
+                                        << "--port does not go with list";
+        QTest::newRow("list to a file") << "list --output x"
+                                        << "--output does not go with list";
+        QTest::newRow("list with a word too many") << "list all"
+                                                   << "unexpected \"all\"";
         QTest::newRow("switchover at an interval") << "switchover --interval 1"
                                                    << "--interval does not go with switchover";
         QTest::newRow("switchover forever") << "switchover --forever"
@@ -165,6 +181,17 @@ private slots:
         QTest::newRow("switchover, a longer full time")
             << "switchover --full-within 90 --required 2"
             << "switchover n0 0ms req2 command line 5/90 x1 text out=";
+        QTest::newRow("measure on the converter of a serial number")
+            << "measure --serial FT4XK2QZ"
+            << "measure n1 1000ms x1 text out= meter=serial:FT4XK2QZ";
+        QTest::newRow("identify by serial number, after =") << "--serial=A50285BI identify"
+                                                             << "identify meter=serial:A50285BI";
+        QTest::newRow("list") << "list"
+                              << "list text";
+        QTest::newRow("list as json") << "list --format json"
+                                      << "list json";
+        QTest::newRow("list as csv, comma") << "list --format=csv --separator ,"
+                                            << "list csv/,";
         QTest::newRow("help wins") << "frobnicate --help"
                                    << "help";
         QTest::newRow("version") << "--version"
@@ -230,8 +257,12 @@ private slots:
         case tCliAction::Version:
             got = QStringLiteral("version");
             break;
+        case tCliAction::List:
+            QVERIFY(c.Meter.isEmpty());
+            got = QStringLiteral("list ") + format;
+            break;
         default:
-            got = QStringLiteral("identify");
+            got = QStringLiteral("identify meter=") + c.Meter;
         }
         QCOMPARE(got, summary);
     }

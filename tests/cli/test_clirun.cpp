@@ -13,6 +13,7 @@
 #include "refusingftdi.h"
 #include "scriptedftdi.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
@@ -76,6 +77,7 @@ struct tRig {
     QStringList Messages;
 
     tTestMarks Marks;
+    tConverterLister Converters; // what "list" finds
 
     tExitCode Run(tFtdi& ftdi, const QString& arguments, tLineSink* out = nullptr)
     {
@@ -91,7 +93,8 @@ struct tRig {
                 return QDateTime(QDate(2026, 1, 1), QTime(0, 0), Qt::UTC).addMSecs(Clock.Now);
             },
             [] { return QStringLiteral("/dev/ttyUSB7"); },
-            &Marks};
+            &Marks,
+            Converters};
         return RunCommand(parsed.Command, context);
     }
 
@@ -123,6 +126,22 @@ void AnswerMeasures(tScriptedFtdi& ftdi, const QByteArrayList& replies)
         return "OK\r\n";
     };
 }
+
+// Two converters as the system lists them: the second without serial number or USB path, its
+// product text with a comma.
+std::vector<tConverterInfo> TwoConverters()
+{
+    return {{QStringLiteral("/dev/ttyUSB0"), QStringLiteral("FT4XK2QZ"), QStringLiteral("1-1.4"),
+             QStringLiteral("FT232R USB UART")},
+            {QStringLiteral("/dev/ttyUSB10"), QString(), QString(),
+             QStringLiteral("Dual RS232, port A")}};
+}
+
+class tFullSink : public tLineSink {
+public:
+    bool Write(const QByteArray&) override { return false; }
+    bool Fresh() const override { return true; }
+};
 
 // The wall time the rig stamps at virtual ms, as the lines write it.
 QString StampAt(int64_t ms)
@@ -171,6 +190,8 @@ private slots:
         QTest::newRow("measure") << "measure" << id + QByteArrayList{"MEASURE:PHOT?"};
         QTest::newRow("memory clear") << "memory clear --yes" << id + QByteArrayList{"MEM:CLE"};
         QTest::newRow("identify") << "identify" << id;
+        QTest::newRow("measure, chosen by serial number")
+            << "--serial FT4XK2QZ measure" << id + QByteArrayList{"MEASURE:PHOT?"};
     }
     void sendsOnlyItsOwnCommands()
     {
@@ -271,6 +292,113 @@ private slots:
         QCOMPARE(rig.Messages.size(), 1);
         QVERIFY2(rig.Messages[0].contains(message), qPrintable(rig.Messages[0]));
         QVERIFY(rig.Out.Lines.isEmpty());
+    }
+
+    // "list" prints what the lister finds and opens no converter; none is no failure.
+    void listsTheConverters_data()
+    {
+        QTest::addColumn<QString>("arguments");
+        QTest::addColumn<bool>("present");
+        QTest::addColumn<QByteArray>("printed");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("text, aligned, a dash for what is missing")
+            << "list" << true
+            << QByteArray("/dev/ttyUSB0   FT4XK2QZ  1-1.4  FT232R USB UART\n"
+                          "/dev/ttyUSB10  -         -      Dual RS232, port A\n")
+            << "";
+        QTest::newRow("csv, comma") << "list --format csv --separator ," << true
+                                    << QByteArray("path,serial,usb_path,description\n"
+                                                  "/dev/ttyUSB0,FT4XK2QZ,1-1.4,FT232R USB UART\n"
+                                                  "/dev/ttyUSB10,,,\"Dual RS232, port A\"\n")
+                                    << "";
+        QTest::newRow("none, text") << "list" << false << QByteArray()
+                                    << "no FTDI USB-serial converter is plugged in";
+        QTest::newRow("none, csv") << "list --format csv" << false
+                                   << QByteArray("path;serial;usb_path;description\n") << "";
+        QTest::newRow("none, json") << "list --format json" << false << QByteArray("[]\n") << "";
+    }
+    void listsTheConverters()
+    {
+        QFETCH(QString, arguments);
+        QFETCH(bool, present);
+        QFETCH(QByteArray, printed);
+        QFETCH(QString, message);
+        tRig rig;
+        rig.Converters = [present] {
+            return present ? TwoConverters() : std::vector<tConverterInfo>();
+        };
+        tScriptedFtdi ftdi(rig.Clock);
+        QCOMPARE(rig.Run(ftdi, arguments), ExitDone);
+        QCOMPARE(rig.Out.Lines.join(), printed);
+        QCOMPARE(rig.Messages, message.isEmpty() ? QStringList() : QStringList{message});
+        QVERIFY(ftdi.Lines.isEmpty());
+        QCOMPARE(ftdi.OpenHandle, -1);
+    }
+
+    // The JSON is one valid document a script reads back to the same converters.
+    void listAsJsonReadsBack()
+    {
+        tRig rig;
+        rig.Converters = TwoConverters;
+        tScriptedFtdi ftdi(rig.Clock);
+        QCOMPARE(rig.Run(ftdi, "list --format json"), ExitDone);
+        const QByteArray printed = rig.Out.Lines.join();
+        QCOMPARE(printed.count('\n'), 1);
+        QJsonParseError error;
+        const QJsonDocument doc = QJsonDocument::fromJson(printed, &error);
+        QVERIFY2(error.error == QJsonParseError::NoError, qPrintable(error.errorString()));
+        QVERIFY(doc.isArray());
+        std::vector<tConverterInfo> read;
+        for (const QJsonValue& v : doc.array()) {
+            const QJsonObject o = v.toObject();
+            QCOMPARE(o.keys(), (QStringList{"description", "path", "serial", "usb_path"}));
+            read.push_back({o[QStringLiteral("path")].toString(),
+                            o[QStringLiteral("serial")].toString(),
+                            o[QStringLiteral("usb_path")].toString(),
+                            o[QStringLiteral("description")].toString()});
+        }
+        QVERIFY(read == TwoConverters());
+    }
+
+    void listThatCannotBeWritten()
+    {
+        tRig rig;
+        rig.Converters = TwoConverters;
+        tScriptedFtdi ftdi(rig.Clock);
+        tFullSink full;
+        QCOMPARE(rig.Run(ftdi, "list", &full), ExitOutputFailed);
+        QCOMPARE(rig.Messages, QStringList{"cannot write to standard output"});
+    }
+
+    // How messages name the converter: a converter chosen by serial number by that number,
+    // with its device path once an open found it.
+    void meterNamedInMessages_data()
+    {
+        QTest::addColumn<QString>("selection");
+        QTest::addColumn<QString>("portName");
+        QTest::addColumn<QString>("located");
+        QTest::addColumn<QString>("where");
+        QTest::newRow("serial, not found") << "serial:FT4XK2QZ" << "" << ""
+                                           << "the converter with serial number FT4XK2QZ";
+        QTest::newRow("serial, found")
+            << "serial:FT4XK2QZ" << "/dev/ttyUSB1" << ""
+            << "the converter with serial number FT4XK2QZ (/dev/ttyUSB1)";
+        QTest::newRow("port") << "/dev/ttyUSB3" << "/dev/ttyUSB3" << "" << "/dev/ttyUSB3";
+        QTest::newRow("auto") << "auto" << "" << "/dev/ttyUSB0" << "/dev/ttyUSB0";
+        QTest::newRow("nothing chosen, none plugged in") << "" << "" << "" << "";
+    }
+    void meterNamedInMessages()
+    {
+        QFETCH(QString, selection);
+        QFETCH(QString, portName);
+        QFETCH(QString, located);
+        QFETCH(QString, where);
+        QCOMPARE(MeterWhere(selection, portName, located), where);
+    }
+    void absentSerialNumberIsNamed()
+    {
+        QCOMPARE(OpenFailureMessage(tOpenFailure::NoDevice, MeterWhere("serial:FT4XK2QZ", "", "")),
+                 QStringLiteral("no meter found on the converter with serial number FT4XK2QZ"));
     }
 
     // An error reply or an overload is a line of its own; silence ends the run with exit 3,
