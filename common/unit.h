@@ -9,6 +9,9 @@
 enum : uint8_t { UnitLux = 0, UnitFootcandle = 1, UnitCandela = 2, UnitFootlambert = 3 };
 constexpr int kUnitCount = 4;
 
+// 1 fc = 1 lm/ft², and the foot is 0.3048 m exactly.
+constexpr double kLuxPerFootcandle = 1.0 / (0.3048 * 0.3048);
+
 struct tUnitTraits {
     uint8_t Code;
     const char* Suffix;      // after a value on screen: " lx", " fc", " cd/m²", " fL"

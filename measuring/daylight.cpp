@@ -10,9 +10,6 @@
 
 namespace {
 
-// 1 fc = 1 lm/ft², and the foot is 0.3048 m exactly.
-constexpr double kLuxPerFootcandle = 1.0 / (0.3048 * 0.3048);
-
 // Indices of readings in time order; equal times keep the order they came in.
 std::vector<size_t> ByTime(const std::vector<tLuxReading>& readings)
 {

@@ -12,7 +12,7 @@ namespace {
 
 // Plausible levels: an office desk for the illuminance meters, a monitor and a lit
 // surface for the luminance meters.
-constexpr double LuxPerFootcandle = 10.7639;
+constexpr double LuxPerFootcandle = kLuxPerFootcandle;
 constexpr double CandelaPerFootlambert = tSimMeter::CandelaPerFootlambert;
 constexpr double MaxDrift = 0.03; // readings wander at most 3 % from the level
 constexpr double DriftStep = 0.004;

@@ -34,7 +34,6 @@ const tLimitKey kLimitKeys[] = {
     {"rated_hours", &tEmergencyLimits::RatedHours, false},
 };
 
-constexpr double kLuxPerFootcandle = 10.763910416709722;
 constexpr int64_t kMinuteMs = 60000;
 constexpr int kMaxPresetName = 60;
 constexpr double kMaxLimit = 1e6;
