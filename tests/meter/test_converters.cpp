@@ -11,6 +11,8 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include "quietports.h"
+
 #include <QtTest>
 #include <memory>
 
@@ -30,10 +32,10 @@ std::vector<tConverterInfo> ConvertersOf(const QString& step)
 }
 
 // Converters that exist only in a list a test changes: a port opens while its path is listed.
-class tListedConverters : public tPortFtdi {
+class tListedConverters : public tQuietPorts {
 public:
     explicit tListedConverters(const QString& choice)
-        : tPortFtdi(tPortFinder(
+        : tQuietPorts(tPortFinder(
               choice, tConverterLister([this] { return Plugged; }), [this] { return Mark; }))
     {
     }
@@ -53,21 +55,6 @@ protected:
             if (c.Path == path) return FT_OK;
         return Report(tOpenFailure::NoDevice, FT_DEVICE_NOT_FOUND);
     }
-    void ClosePort() override {}
-    FT_STATUS ReadPort(void*, uint32_t, uint32_t* received) override
-    {
-        *received = 0;
-        return FT_OK;
-    }
-    FT_STATUS WritePort(const void*, uint32_t toWrite, uint32_t* written) override
-    {
-        *written = toWrite;
-        return FT_OK;
-    }
-    bool SetSpeed(uint32_t) override { return true; }
-    bool SetFrame(uint8_t, uint8_t, uint8_t) override { return true; }
-    bool SetNoFlowControl() override { return true; }
-    bool SetTimeouts(uint32_t, uint32_t) override { return true; }
 };
 
 } // namespace

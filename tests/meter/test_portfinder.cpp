@@ -6,6 +6,8 @@
 #include "meter/portfinder.h"
 #include "meter/portftdi.h"
 
+#include "quietports.h"
+
 #include <QtTest>
 #include <memory>
 
@@ -36,9 +38,9 @@ struct tDevices {
 };
 
 // Serial ports that exist only in a list: every opening fails as if the device had gone.
-class tListedPorts : public tPortFtdi {
+class tListedPorts : public tQuietPorts {
 public:
-    explicit tListedPorts(tPortFinder finder) : tPortFtdi(std::move(finder)) {}
+    explicit tListedPorts(tPortFinder finder) : tQuietPorts(std::move(finder)) {}
     QStringList Opened;
 
 protected:
@@ -47,21 +49,6 @@ protected:
         Opened << path;
         return Report(tOpenFailure::NoDevice, FT_DEVICE_NOT_FOUND);
     }
-    void ClosePort() override {}
-    FT_STATUS ReadPort(void*, uint32_t, uint32_t* received) override
-    {
-        *received = 0;
-        return FT_OK;
-    }
-    FT_STATUS WritePort(const void*, uint32_t toWrite, uint32_t* written) override
-    {
-        *written = toWrite;
-        return FT_OK;
-    }
-    bool SetSpeed(uint32_t) override { return true; }
-    bool SetFrame(uint8_t, uint8_t, uint8_t) override { return true; }
-    bool SetNoFlowControl() override { return true; }
-    bool SetTimeouts(uint32_t, uint32_t) override { return true; }
 };
 
 } // namespace
