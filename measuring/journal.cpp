@@ -20,11 +20,14 @@
 namespace {
 
 constexpr int kSlots = 8;
-constexpr int kLongestLine = 200; // well above any line the journal writes
+// A meter's name, as written, at most; a reading line is well below.
+constexpr int kLongestName = 512;
+constexpr int kLongestLine = kLongestName + 88; // above any line the journal writes
 constexpr int64_t kSyncEveryMs = 1000;
 constexpr int kRetryEveryMs = 5000;
 const QByteArray kHeaderTag = "quirrel2-journal";
 const QByteArray kSavedTag = "saved";
+const QByteArray kMeterTag = "meter";
 
 // The shortest text that reads back to the same float.
 QByteArray FloatText(float value)
@@ -60,7 +63,7 @@ bool ParseInt(tSpan text, int64_t lowest, int64_t highest, int64_t& value)
     return result.ec == std::errc() && result.ptr == text.End && value >= lowest && value <= highest;
 }
 
-constexpr int kMostFields = 6;
+constexpr int kMostFields = 7;
 
 // The fields of a sound line without its check; false when the check fails or the line has
 // more fields than any line the journal writes.
@@ -82,15 +85,51 @@ bool Fields(const char* begin, const char* end, tSpan (&fields)[kMostFields], in
 
 bool AddReading(const tSpan (&f)[kMostFields], int count, tMeasList& list)
 {
-    if (count != 6) return false;
-    int64_t ms = 0, unit = 0, source = 0, bank = kNoMemoryBank;
+    if (count != 6 && count != 7) return false;
+    int64_t ms = 0, unit = 0, source = 0, bank = kNoMemoryBank, meter = 0;
     float value = 0, factor = 1;
     if (!ParseInt(f[0], INT64_MIN + 1, INT64_MAX, ms) || !ParseFloat(f[1], value) ||
         !ParseInt(f[2], 0, kUnitCount - 1, unit) || !ParseInt(f[3], 0, 2, source) ||
-        (!f[4].Empty() && !ParseInt(f[4], 0, 9, bank)) || !ParseFloat(f[5], factor))
+        (!f[4].Empty() && !ParseInt(f[4], 0, 9, bank)) || !ParseFloat(f[5], factor) ||
+        (count == 7 && !ParseInt(f[6], 0, kMeterCount - 1, meter)))
         return false;
-    list.Add(value, uint8_t(unit), ms, tReadingSource(source), int(bank), factor);
+    list.Add(value, uint8_t(unit), ms, tReadingSource(source), int(bank), factor, uint8_t(meter));
     return true;
+}
+
+bool NameMeter(const tSpan (&f)[kMostFields], tMeasList& list)
+{
+    int64_t meter = 0;
+    if (!ParseInt(f[1], 0, kMeterCount - 1, meter)) return false;
+    const QByteArray name = QByteArray::fromPercentEncoding(
+        QByteArray::fromRawData(f[2].Begin, qsizetype(f[2].End - f[2].Begin)));
+    list.SetMeterName(int(meter), QString::fromUtf8(name));
+    return true;
+}
+
+// The name as a field: no ";" and no line break in it, and no longer than kLongestName,
+// cut between two characters.
+QByteArray NameField(const QString& name)
+{
+    const QByteArray text = name.toUtf8();
+    QByteArray field;
+    QByteArray character;
+    for (qsizetype i = 0; i < text.size();) {
+        character.clear();
+        do {
+            const uchar c = uchar(text[i]);
+            if (c < 0x20 || c == 0x7F || c == '%' || c == ';') {
+                character += '%';
+                character += QByteArray::number(c, 16).toUpper().rightJustified(2, '0');
+            } else {
+                character += char(c);
+            }
+            ++i;
+        } while (i < text.size() && (uchar(text[i]) & 0xC0) == 0x80); // continuation bytes
+        if (field.size() + character.size() > kLongestName) break;
+        field += character;
+    }
+    return field;
 }
 
 // The folder's lock and journal of one slot.
@@ -121,7 +160,17 @@ QByteArray JournalReadingLine(const tMeasList& list, int index)
     if (bank != kNoMemoryBank) line += char('0' + bank);
     line += ';';
     line += FloatText(list.FactorAt(index));
+    // The first meter's readings read as they did before there were several.
+    if (const int meter = list.MeterAt(index); meter != 0) {
+        line += ';';
+        line += QByteArray::number(meter);
+    }
     return CheckedLine(line);
+}
+
+QByteArray JournalMeterLine(int meter, const QString& name)
+{
+    return CheckedLine(kMeterTag + ';' + QByteArray::number(meter) + ';' + NameField(name));
 }
 
 QByteArray JournalSavedLine(int count)
@@ -156,6 +205,8 @@ tJournalContents ReadJournal(QIODevice& in)
             int64_t saved = 0;
             sound = ParseInt(f[1], 0, contents.Readings.Count() + contents.Unreadable, saved);
             if (sound) contents.SavedCount = int(std::min<int64_t>(saved, contents.Readings.Count()));
+        } else if (sound && count == 3 && f[0].Is(kMeterTag)) {
+            sound = NameMeter(f, contents.Readings);
         } else if (sound) {
             sound = AddReading(f, count, contents.Readings);
         }
@@ -308,6 +359,7 @@ void tJournal::Discard()
     FWritten = 0;
     FSavedCount = 0;
     FMarked = 0;
+    FNames.clear();
     FGoodSize = 0;
     FRewrite = false;
     FSyncTimer->stop();
@@ -335,6 +387,7 @@ QString tJournal::SetAside()
         return QString();
     }
     FWritten = FSavedCount = FMarked = 0;
+    FNames.clear();
     FGoodSize = 0;
     return target;
 }
@@ -344,6 +397,7 @@ void tJournal::Follow(tReadings& readings)
     FReadings = &readings;
     connect(&readings, &tReadings::Appended, this, &tJournal::CatchUp);
     connect(&readings, &tReadings::Cleared, this, &tJournal::Discard);
+    connect(&readings, &tReadings::MeterNamed, this, &tJournal::CatchUp);
     connect(&readings, &QObject::destroyed, this, [this] { FReadings = nullptr; });
     CatchUp();
 }
@@ -365,6 +419,9 @@ void tJournal::Continue(int count, int savedCount)
     Close();
     FWritten = count;
     FSavedCount = FMarked = savedCount;
+    // Not known without reading the file again: the names go in once more, which costs a
+    // line each, as the last name of a meter counts.
+    FNames.clear();
     FGoodSize = QFileInfo(FilePath()).size();
 }
 
@@ -383,13 +440,27 @@ bool tJournal::Undecided() const
     return FReadings && FReadings->Count() > FSavedCount;
 }
 
+// The names of the meters that the file does not give as the list does.
+static QByteArray NameLines(const std::vector<QString>& names, const std::vector<QString>& written)
+{
+    QByteArray bytes;
+    for (size_t meter = 0; meter < std::max(names.size(), written.size()); ++meter) {
+        const QString name = meter < names.size() ? names[meter] : QString();
+        if (name != (meter < written.size() ? written[meter] : QString()))
+            bytes += JournalMeterLine(int(meter), name);
+    }
+    return bytes;
+}
+
 // What the list holds beyond the file, with a saved mark where one is due: normally the one
-// reading just listed; after a failed write, everything listed since.
+// reading just listed; after a failed write, everything listed since. A changed name goes in
+// first, once the file has readings or gets some.
 QByteArray tJournal::Pending() const
 {
     const tMeasList& list = FReadings->List();
     const bool markDue = FSavedCount > FMarked;
     QByteArray bytes;
+    if (FWritten > 0 || list.Count() > 0) bytes += NameLines(list.MeterNames(), FNames);
     // A mark for fewer readings than the file holds goes at its end: it covers the first
     // count, and the reader takes it so.
     if (markDue && FSavedCount <= FWritten) bytes += JournalSavedLine(FSavedCount);
@@ -412,6 +483,7 @@ void tJournal::CatchUp()
         const QByteArray bytes = Pending();
         if (bytes.isEmpty() || !Write(bytes)) return;
         FWritten = FReadings->Count();
+        FNames = FReadings->List().MeterNames();
         FMarked = std::max(FMarked, FSavedCount);
     }
     if (FBroken && !FRewrite) {
@@ -426,6 +498,7 @@ void tJournal::CatchUp()
 bool tJournal::Replace(const tMeasList& list)
 {
     QByteArray bytes = JournalHeaderLine();
+    bytes += NameLines(list.MeterNames(), {});
     bytes.reserve(qsizetype(list.Count()) * 48 + bytes.size());
     for (int i = 0; i < list.Count(); ++i) {
         if (FSavedCount > 0 && i == FSavedCount) bytes += JournalSavedLine(FSavedCount);
@@ -440,6 +513,7 @@ bool tJournal::Replace(const tMeasList& list)
     }
     FWritten = list.Count();
     FMarked = FSavedCount;
+    FNames = list.MeterNames();
     FGoodSize = bytes.size();
     return true;
 }

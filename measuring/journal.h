@@ -3,9 +3,16 @@
 // was measured. The journal goes away only once the user has decided about its readings.
 //
 // The file: a header line "quirrel2-journal;<format>;<check>", then one line per listed
-// reading "<ms since epoch>;<value>;<unit>;<source>;<bank>;<factor>;<check>" in list order,
-// and a line "saved;<count>;<check>" whenever the list was saved. <check> is the CRC-16 of
-// the line before it, in four hex digits. A cleared list starts a new file.
+// reading "<ms since epoch>;<value>;<unit>;<source>;<bank>;<factor>[;<meter>];<check>" in
+// list order, and a line "saved;<count>;<check>" whenever the list was saved. <check> is the
+// CRC-16 of the line before it, in four hex digits. A cleared list starts a new file.
+//
+// Format 2 added the meters: a reading of a meter other than the first (index 0) carries the
+// meter's index as a field of its own after the factor; a reading of the first meter has no
+// such field, as in format 1, which is still read (all its readings the first meter's). A
+// line "meter;<index>;<name>;<check>" names a meter, written before the readings whenever the
+// name was set or changed, and the last one of a meter counts; an empty name forgets it. In
+// the name, "%", ";" and control characters are written as "%" and two hex digits (UTF-8).
 //
 // A damaged line costs that line only: the reader skips it and goes on, so every sound reading
 // on either side comes back. A file with damaged lines is never deleted or written over: once
@@ -15,12 +22,13 @@
 #include "measuring/measlist.h"
 
 #include <QByteArray>
-#include <climits>
 #include <QFile>
 #include <QLockFile>
 #include <QObject>
 #include <QString>
+#include <climits>
 #include <memory>
+#include <vector>
 
 class QIODevice;
 class tBackgroundSync;
@@ -28,15 +36,17 @@ class QTimer;
 class tClock;
 class tReadings;
 
-constexpr int kJournalFormat = 1;
+constexpr int kJournalFormat = 2;
 
 // The lines, each with its line feed.
 QByteArray JournalHeaderLine();
 QByteArray JournalReadingLine(const tMeasList& list, int index);
 QByteArray JournalSavedLine(int count);
+// A name longer than a journal line holds is kept to its first characters.
+QByteArray JournalMeterLine(int meter, const QString& name);
 
 struct tJournalContents {
-    tMeasList Readings;  // every sound reading line, in file order
+    tMeasList Readings;  // every sound reading line, in file order, and the meters' names
     int Unreadable = 0;  // damaged lines, header included: skipped
     bool Newer = false;  // written by a newer format: nothing was read
     int SavedCount = 0;  // readings a saved mark covered last
@@ -90,7 +100,7 @@ public:
     void Discard();
 
     // From now on the file follows the list: what it holds beyond the file is written at
-    // once and after every append; a clear starts a new file.
+    // once and after every append or change of a meter's name; a clear starts a new file.
     void Follow(tReadings& readings);
     bool Following() const { return FReadings != nullptr; }
     // Rewrites the file with these readings (a list restored from what was left), so that
@@ -140,6 +150,7 @@ private:
     int FWritten = 0;     // list entries in the file
     int FSavedCount = 0;  // list entries that were saved
     int FMarked = 0;      // list entries the file's last saved mark covers
+    std::vector<QString> FNames; // the meters' names as the file gives them
     qint64 FGoodSize = -1; // bytes of whole lines in the file; -1: as it stands
     bool FBroken = false; // a write failed: retried
     bool FRewrite = false; // the file's contents are unknown: the retry writes it anew

@@ -14,12 +14,9 @@ uint8_t Origin(tReadingSource source, int bank)
 
 int tMeasList::Add(const tMeasRec& rec)
 {
-    FValues.push_back(rec.Value);
-    FUnits.push_back(rec.UnitCode);
-    FStamps.push_back(rec.Stamp.isValid() ? rec.Stamp.toMSecsSinceEpoch() : kNoStampMs);
-    FOrigins.push_back(Origin(rec.Source, rec.Bank));
-    KeepFactor(rec.Factor);
-    return Count() - 1;
+    return Add(rec.Value, rec.UnitCode,
+               rec.Stamp.isValid() ? rec.Stamp.toMSecsSinceEpoch() : kNoStampMs, rec.Source,
+               rec.Bank, rec.Factor, rec.Meter);
 }
 
 void tMeasList::Clear()
@@ -29,17 +26,21 @@ void tMeasList::Clear()
     std::vector<uint8_t>().swap(FUnits);
     std::vector<int64_t>().swap(FStamps);
     std::vector<uint8_t>().swap(FOrigins);
+    std::vector<uint8_t>().swap(FMeters);
+    FOtherMeterReading = false;
     FFactorRuns.clear();
     ++FGeneration;
 }
 
-int tMeasList::Add(float value, uint8_t unitCode, int64_t stampMs, tReadingSource source,
-                   int bank, float factor)
+int tMeasList::Add(float value, uint8_t unitCode, int64_t stampMs, tReadingSource source, int bank,
+                   float factor, uint8_t meter)
 {
     FValues.push_back(value);
     FUnits.push_back(unitCode);
     FStamps.push_back(stampMs);
     FOrigins.push_back(Origin(source, bank));
+    FMeters.push_back(meter);
+    if (meter != 0) FOtherMeterReading = true;
     KeepFactor(factor);
     return Count() - 1;
 }
@@ -55,7 +56,33 @@ tMeasRec tMeasList::Get(int index) const
     rec.Source = SourceAt(index);
     rec.Bank = BankAt(index);
     rec.Factor = FactorAt(index);
+    rec.Meter = FMeters[size_t(index)];
     return rec;
+}
+
+void tMeasList::SetMeterName(int meter, const QString& name)
+{
+    if (meter < 0 || meter >= kMeterCount) return;
+    if (size_t(meter) >= FMeterNames.size()) {
+        if (name.isEmpty()) return;
+        FMeterNames.resize(size_t(meter) + 1);
+    }
+    FMeterNames[size_t(meter)] = name;
+    // The names end with the highest named meter.
+    while (!FMeterNames.empty() && FMeterNames.back().isEmpty())
+        FMeterNames.pop_back();
+}
+
+QString tMeasList::MeterName(int meter) const
+{
+    return meter >= 0 && size_t(meter) < FMeterNames.size() ? FMeterNames[size_t(meter)]
+                                                            : QString();
+}
+
+bool tMeasList::SeveralMeters() const
+{
+    // The names end with a named meter: more than one entry means one beyond the first.
+    return FOtherMeterReading || FMeterNames.size() > 1;
 }
 
 // Called after the entry was appended: the newest index is Count() - 1.

@@ -5,20 +5,23 @@
 
 tReadings::tReadings(tClock& clock, QObject* parent) : QObject(parent), FClock(clock) {}
 
-void tReadings::Add(float value, uint8_t unitCode, tReadingSource source, float factor)
+void tReadings::Add(float value, uint8_t unitCode, tReadingSource source, float factor,
+                    uint8_t meter)
 {
-    const int index = FList.Add(value, unitCode, FClock.WallMs(), source, kNoMemoryBank, factor);
+    const int index =
+        FList.Add(value, unitCode, FClock.WallMs(), source, kNoMemoryBank, factor, meter);
     FStats.Add(value, unitCode);
     emit Appended(index, index);
 }
 
-void tReadings::AddStored(const tStoredReading* readings, int count, int bank)
+void tReadings::AddStored(const tStoredReading* readings, int count, int bank, uint8_t meter)
 {
     if (count <= 0) return;
     const int64_t now = FClock.WallMs();
     const int first = FList.Count();
     for (int i = 0; i < count; ++i) {
-        FList.Add(readings[i].Value, readings[i].Unit, now, tReadingSource::Memory, bank);
+        FList.Add(readings[i].Value, readings[i].Unit, now, tReadingSource::Memory, bank, 1.0f,
+                  meter);
         FStats.Add(readings[i].Value, readings[i].Unit);
     }
     emit Appended(first, FList.Count() - 1);
@@ -26,14 +29,26 @@ void tReadings::AddStored(const tStoredReading* readings, int count, int bank)
 
 void tReadings::Restore(const tMeasList& readings)
 {
+    const std::vector<QString>& names = readings.MeterNames();
+    for (int meter = 0; meter < int(names.size()); ++meter)
+        if (FList.MeterName(meter).isEmpty() && !names[size_t(meter)].isEmpty())
+            SetMeterName(meter, names[size_t(meter)]);
     if (readings.Count() == 0) return;
     const int first = FList.Count();
     for (int i = 0; i < readings.Count(); ++i) {
         FList.Add(readings.ValueAt(i), readings.UnitAt(i), readings.StampMsAt(i),
-                  readings.SourceAt(i), readings.BankAt(i), readings.FactorAt(i));
+                  readings.SourceAt(i), readings.BankAt(i), readings.FactorAt(i),
+                  uint8_t(readings.MeterAt(i)));
         FStats.Add(readings.ValueAt(i), readings.UnitAt(i));
     }
     emit Appended(first, FList.Count() - 1);
+}
+
+void tReadings::SetMeterName(int meter, const QString& name)
+{
+    if (meter < 0 || meter >= kMeterCount || FList.MeterName(meter) == name) return;
+    FList.SetMeterName(meter, name);
+    emit MeterNamed(meter);
 }
 
 void tReadings::Clear()

@@ -23,21 +23,31 @@ public:
     // The figures of the whole list, per unit.
     const tReadingStats& Stats() const { return FStats; }
 
-    // Lists one live reading, stamped now; value already carries the weighting factor.
+    // Lists one live reading of the given meter, stamped now; value already carries the
+    // weighting factor.
     void Add(float value, uint8_t unitCode, tReadingSource source = tReadingSource::Single,
-             float factor = 1.0f);
-    // Lists readings from the meter's memory as they are (no factor), all with the time of
+             float factor = 1.0f, uint8_t meter = 0);
+    // Lists readings from a meter's memory as they are (no factor), all with the time of
     // the read-out and the bank they came from (kNoMemoryBank: the whole memory); one signal
     // for all of them.
-    void AddStored(const tStoredReading* readings, int count, int bank = kNoMemoryBank);
-    // Lists readings kept elsewhere (a journal) with every field they had; one signal.
+    void AddStored(const tStoredReading* readings, int count, int bank = kNoMemoryBank,
+                   uint8_t meter = 0);
+    // Lists readings kept elsewhere (a journal) with every field they had, their meters
+    // included; one signal. Their meters' names are taken for meters this list has no name
+    // for (a meter named here is one connected now).
     void Restore(const tMeasList& readings);
+    // Empties the list; the meters' names stay.
     void Clear();
+
+    // Names a meter for a person (see tMeasList::SetMeterName); said when it changed.
+    void SetMeterName(int meter, const QString& name);
 
 signals:
     // Entries first to last (indices in the list) were appended.
     void Appended(int first, int last);
     void Cleared();
+    // A meter's name was set, changed or forgotten.
+    void MeterNamed(int meter);
 
 private:
     tClock& FClock;

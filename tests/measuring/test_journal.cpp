@@ -1,5 +1,6 @@
-// The reading journal: what a damaged file still gives back, the fields that survive, one
-// slot per instance, and a file that follows the list through clears and saves.
+// The reading journal: what a damaged file still gives back, the fields and meters that
+// survive, files of the format before, one slot per instance, and a file that follows the
+// list through clears, saves and names of meters.
 #include "common/clock.h"
 #include "measuring/journal.h"
 #include "measuring/readings.h"
@@ -7,6 +8,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <limits>
 
 namespace {
 
@@ -49,6 +52,55 @@ QByteArray ReadAll(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+// A line as some program wrote it: the body with its check.
+QByteArray Line(const QByteArray& body)
+{
+    return body + ';' +
+           QByteArray::number(qChecksum(QByteArrayView(body)), 16).rightJustified(4, '0') + '\n';
+}
+
+// A file of the first format, which knew one meter only.
+const QByteArray kFormat1 = Line("quirrel2-journal;1") + Line("1780000000123;123.45;0;0;;1.5") +
+                            Line("1780000001123;2;3;2;4;1") + Line("saved;2") +
+                            Line("1780000002123;7;1;1;;1");
+
+// Two meters, named (one name with the characters a field cannot hold as they are), and
+// readings of both, a memory reading among them.
+tMeasList TwoMeters()
+{
+    tMeasList list;
+    list.SetMeterName(0, QStringLiteral("ZENTA-SPOT 2 USB"));
+    list.SetMeterName(1, QString::fromUtf8("ORBITEL 7718 C; serial FT12AB\n100 % cd/m² \u00e9"));
+    list.Add(12.5f, 0, 1780000000000, tReadingSource::Continuous, kNoMemoryBank, 1.0f, 0);
+    list.Add(13.5f, 0, 1780000000001, tReadingSource::Continuous, kNoMemoryBank, 1.0f, 1);
+    list.Add(3.25f, 2, 1780000000500, tReadingSource::Memory, 4, 1.0f, 1);
+    list.Add(14.5f, 0, 1780000001000, tReadingSource::Continuous, kNoMemoryBank, 2.5f, 0);
+    return list;
+}
+
+QByteArray JournalOf(const tMeasList& list)
+{
+    QByteArray bytes = JournalHeaderLine();
+    for (int meter = 0; meter < int(list.MeterNames().size()); ++meter)
+        bytes += JournalMeterLine(meter, list.MeterName(meter));
+    for (int i = 0; i < list.Count(); ++i)
+        bytes += JournalReadingLine(list, i);
+    return bytes;
+}
+
+QList<int> MetersOf(const tMeasList& list)
+{
+    QList<int> meters;
+    for (int i = 0; i < list.Count(); ++i)
+        meters << list.MeterAt(i);
+    return meters;
+}
+
+QStringList NamesOf(const tMeasList& list)
+{
+    return QStringList(list.MeterNames().begin(), list.MeterNames().end());
+}
+
 } // namespace
 
 class TestJournal : public QObject {
@@ -86,9 +138,9 @@ private slots:
         QByteArray longLine = Journal(2);
         longLine.insert(longLine.indexOf('\n') + 1, QByteArray(1 << 20, '7'));
         QTest::newRow("a megabyte line") << longLine << Values(2, 2) << 1 << false << 1;
-        QByteArray newer = "quirrel2-journal;2";
-        newer += ';' + QByteArray::number(qChecksum(QByteArrayView(newer)), 16).rightJustified(4, '0') +
-                 '\n' + Journal(2).mid(Journal(0).size());
+        const QByteArray newer =
+            Line("quirrel2-journal;" + QByteArray::number(kJournalFormat + 1)) +
+            Journal(2).mid(Journal(0).size());
         QTest::newRow("newer format") << newer << QList<float>() << 0 << true << 0;
         QTest::newRow("saved mark") << Journal(3) + JournalSavedLine(3) << Values(1, 3) << 0 << false << 0;
         const QByteArray afterMark = Journal(2) + JournalSavedLine(2) + Journal(3).mid(Journal(2).size());
@@ -124,6 +176,9 @@ private slots:
         list.Add(1e-7f, 3, -5, tReadingSource::Continuous, kNoMemoryBank, 1);
         list.Add(199999.9f, 1, 1780000000999, tReadingSource::Memory, 7, 1);
         list.Add(0.5f, 2, 0, tReadingSource::Memory, kNoMemoryBank, 0.1f);
+        // An overflowing factor lists an infinite reading; a meter other than the first.
+        list.Add(std::numeric_limits<float>::infinity(), 0, 1780000002000,
+                 tReadingSource::Continuous, kNoMemoryBank, 1e30f, 17);
         QByteArray bytes = JournalHeaderLine();
         for (int i = 0; i < list.Count(); ++i)
             bytes += JournalReadingLine(list, i);
@@ -136,7 +191,77 @@ private slots:
             QCOMPARE(back.SourceAt(i), list.SourceAt(i));
             QCOMPARE(back.BankAt(i), list.BankAt(i));
             QCOMPARE(back.FactorAt(i), list.FactorAt(i));
+            QCOMPARE(back.MeterAt(i), list.MeterAt(i));
         }
+    }
+
+    // Meters and their names come back as written, from this format and the one before; a
+    // damaged name or meter field costs its line only, and the last name of a meter counts.
+    void meters_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QList<float>>("values");
+        QTest::addColumn<QList<int>>("meters");
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<int>("unreadable");
+        const tMeasList two = TwoMeters();
+        const QByteArray twoBytes = JournalOf(two);
+        const QList<float> twoValues{12.5f, 13.5f, 3.25f, 14.5f};
+        QTest::newRow("format 1: the first meter's")
+            << kFormat1 << QList<float>{123.45f, 2, 7} << QList<int>{0, 0, 0} << QStringList{} << 0;
+        QTest::newRow("two meters") << twoBytes << twoValues << MetersOf(two) << NamesOf(two) << 0;
+        // Line 1 is meter 0's name, line 4 the first reading of meter 1.
+        QTest::newRow("damaged name") << Damaged(twoBytes, 1, 7, 0x01) << twoValues << MetersOf(two)
+                                      << QStringList{QString(), two.MeterName(1)} << 1;
+        QTest::newRow("damaged meter field")
+            << Damaged(twoBytes, 4, -6, 0x02) << QList<float>{12.5f, 3.25f, 14.5f}
+            << QList<int>{0, 1, 0} << NamesOf(two) << 1;
+        QTest::newRow("renamed, then forgotten")
+            << twoBytes + JournalMeterLine(0, QStringLiteral("other")) +
+                   JournalMeterLine(1, QString())
+            << twoValues << MetersOf(two) << QStringList{"other"} << 0;
+        QTest::newRow("meter beyond the indices")
+            << Journal(1) + Line("1780000001000;2;0;0;;1;256") + Line("meter;256;x") +
+                   Line("meter;-1;x") + Line("1780000002000;3;0;0;;1;255")
+            << QList<float>{1, 3} << QList<int>{0, 255} << QStringList{} << 3;
+        QTest::newRow("name line of too few or many fields")
+            << Journal(1) + Line("meter;1") + Line("meter;1;a;b") + Line("meter;;a")
+            << QList<float>{1} << QList<int>{0} << QStringList{} << 3;
+        const QString longName = QString(300, u'\u00e9') + QStringLiteral("END");
+        QTest::newRow("a long name kept to its start")
+            << Journal(1) + JournalMeterLine(0, longName) << QList<float>{1} << QList<int>{0}
+            << QStringList{longName.left(256)} << 0; // two bytes each
+    }
+    void meters()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QList<float>, values);
+        QFETCH(QList<int>, meters);
+        QFETCH(QStringList, names);
+        QFETCH(int, unreadable);
+        const tJournalContents left = ReadJournalBytes(bytes);
+        QList<float> back;
+        for (int i = 0; i < left.Readings.Count(); ++i)
+            back << left.Readings.ValueAt(i);
+        QCOMPARE(back, values);
+        QCOMPARE(MetersOf(left.Readings), meters);
+        QCOMPARE(NamesOf(left.Readings), names);
+        QCOMPARE(left.Unreadable, unreadable);
+        QVERIFY(!left.Newer);
+    }
+
+    // The first meter's readings are written as before there were meters; a format-1 file's
+    // lines are those of this format but for the header.
+    void firstMeterLinesUnchanged()
+    {
+        const tJournalContents left = ReadJournalBytes(kFormat1);
+        QCOMPARE(left.SavedCount, 2);
+        QByteArray again = JournalHeaderLine();
+        for (int i = 0; i < left.Readings.Count(); ++i) {
+            if (i == 2) again += JournalSavedLine(2);
+            again += JournalReadingLine(left.Readings, i);
+        }
+        QCOMPARE(again.mid(again.indexOf('\n')), kFormat1.mid(kFormat1.indexOf('\n')));
     }
 
     // The file follows the list: every reading at once, a clear starts over, a save marks
@@ -171,6 +296,44 @@ private slots:
         const tJournalContents left = ReadJournalBytes(ReadAll(path));
         QCOMPARE(left.Readings.Count(), 2);
         QVERIFY(left.Unsaved());
+    }
+
+    // The names go into the file with the readings and whenever one changes, also after a
+    // clear (the meters are still there) and when a failed file is written anew; a name set
+    // while the list is empty makes no file.
+    void fileFollowsTheMeters()
+    {
+        QTemporaryDir folder;
+        tVirtualClock clock;
+        tReadings readings(clock);
+        tJournal journal(folder.path(), clock);
+        const QString path = journal.FilePath();
+        journal.Follow(readings);
+        readings.SetMeterName(0, QStringLiteral("A"));
+        QVERIFY(!QFile::exists(path));
+        readings.Add(1, 0, tReadingSource::Single, 1.0f, 0);
+        readings.SetMeterName(1, QStringLiteral("B;1"));
+        readings.Add(2, 0, tReadingSource::Single, 1.0f, 1);
+        readings.SetMeterName(0, QStringLiteral("A2"));
+        tJournalContents left = journal.Left();
+        QCOMPARE(MetersOf(left.Readings), (QList<int>{0, 1}));
+        QCOMPARE(NamesOf(left.Readings), (QStringList{"A2", "B;1"}));
+
+        readings.Clear();
+        QVERIFY(!QFile::exists(path));
+        readings.Add(3, 0, tReadingSource::Single, 1.0f, 1);
+        left = journal.Left();
+        QCOMPARE(MetersOf(left.Readings), (QList<int>{1}));
+        QCOMPARE(NamesOf(left.Readings), (QStringList{"A2", "B;1"}));
+        QCOMPARE(left.Unreadable, 0);
+
+        // Restored from what was left, as after a crash with a damaged file.
+        tReadings restored(clock);
+        restored.Restore(TwoMeters());
+        QVERIFY(journal.Adopt(restored.List()));
+        left = journal.Left();
+        QCOMPARE(MetersOf(left.Readings), MetersOf(TwoMeters()));
+        QCOMPARE(NamesOf(left.Readings), NamesOf(TwoMeters()));
     }
 
     // A save covers the readings it began with: those listed while the file was written stay

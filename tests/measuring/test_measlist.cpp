@@ -1,5 +1,6 @@
-// The reading list: copies in insertion order, zero records past the end, clearing; and its
-// owner, which stamps readings by the clock and tells what changed.
+// The reading list: copies in insertion order, zero records past the end, clearing, the meter
+// of every entry and the meters' names; and its owner, which stamps readings by the clock and
+// tells what changed.
 #include "common/clock.h"
 #include "meter/meter.h"
 #include "measuring/measlist.h"
@@ -20,6 +21,15 @@ tMeasRec Rec(float value, uint8_t unit, const QDateTime& stamp)
 }
 
 const QDateTime kNoon(QDate(2024, 5, 17), QTime(12, 0, 1, 250));
+
+// Names set in order, "<meter>=<name>" ("1=" forgets meter 1's).
+void SetNames(tMeasList& list, const QStringList& names)
+{
+    for (const QString& entry : names) {
+        const qsizetype equals = entry.indexOf(u'=');
+        list.SetMeterName(entry.left(equals).toInt(), entry.mid(equals + 1));
+    }
+}
 
 } // namespace
 
@@ -103,6 +113,70 @@ private slots:
         QCOMPARE(list.FactorAt(0), 3.0f);
     }
 
+    // Every entry keeps the meter that took it, through both ways of adding, across a clear;
+    // the names outlast a clear, and the list counts as several meters' exactly when a meter
+    // other than the first is named or took a reading.
+    void metersPerEntryAndNames_data()
+    {
+        QTest::addColumn<QList<int>>("meters"); // of the readings, in order
+        QTest::addColumn<QStringList>("names"); // set in order before the readings
+        QTest::addColumn<QStringList>("kept");  // the names then, by meter
+        QTest::addColumn<bool>("several");
+        QTest::addColumn<bool>("severalAfterClear");
+        QTest::newRow("one meter, no name")
+            << QList<int>{0, 0} << QStringList{} << QStringList{} << false << false;
+        QTest::newRow("one meter named") << QList<int>{0, 0} << QStringList{"0=ZENTA-SPOT 2 USB"}
+                                         << QStringList{"ZENTA-SPOT 2 USB"} << false << false;
+        QTest::newRow("second named before its first reading")
+            << QList<int>{0} << QStringList{"0=A", "1=B"} << QStringList{"A", "B"} << true << true;
+        QTest::newRow("second's readings, no names")
+            << QList<int>{0, 1, 0, 1} << QStringList{} << QStringList{} << true << false;
+        QTest::newRow("only a later meter named")
+            << QList<int>{0} << QStringList{"3=C"} << QStringList{"", "", "", "C"} << true << true;
+        QTest::newRow("the second's name forgotten")
+            << QList<int>{0} << QStringList{"0=A", "1=B", "1="} << QStringList{"A"} << false
+            << false;
+        QTest::newRow("renamed; outside the indices ignored")
+            << QList<int>{255, 7} << QStringList{"0=A", "0=A2", "-1=X", "256=Y"}
+            << QStringList{"A2"} << true << false;
+    }
+    void metersPerEntryAndNames()
+    {
+        QFETCH(QList<int>, meters);
+        QFETCH(QStringList, names);
+        QFETCH(QStringList, kept);
+        QFETCH(bool, several);
+        QFETCH(bool, severalAfterClear);
+        tMeasList list;
+        SetNames(list, names);
+        for (int i = 0; i < meters.size(); ++i) {
+            if (i % 2 == 0) {
+                list.Add(float(i), 0, 1000 * i, tReadingSource::Memory, 2, 1.0f,
+                         uint8_t(meters[i]));
+            } else {
+                tMeasRec rec = Rec(float(i), 1, kNoon);
+                rec.Meter = uint8_t(meters[i]);
+                list.Add(rec);
+            }
+        }
+        for (int i = 0; i < meters.size(); ++i) {
+            QCOMPARE(list.MeterAt(i), meters[i]);
+            QCOMPARE(list.Get(i).Meter, uint8_t(meters[i]));
+            QCOMPARE(list.ValueAt(i), float(i)); // the other fields where they were
+        }
+        QCOMPARE(list.Get(meters.size()).Meter, uint8_t(0));
+        QCOMPARE(QStringList(list.MeterNames().begin(), list.MeterNames().end()), kept);
+        for (int meter = -1; meter <= kMeterCount; ++meter)
+            QCOMPARE(list.MeterName(meter), kept.value(meter));
+        QCOMPARE(list.SeveralMeters(), several);
+
+        list.Clear();
+        QCOMPARE(QStringList(list.MeterNames().begin(), list.MeterNames().end()), kept);
+        QCOMPARE(list.SeveralMeters(), severalAfterClear);
+        list.Add(1, 0, 0);
+        QCOMPARE(list.MeterAt(0), 0);
+    }
+
     // A record listed without a time keeps having none, rather than a made-up one.
     void recordWithoutStamp()
     {
@@ -155,6 +229,55 @@ private slots:
         QVERIFY(readings.Stats().Empty());
         readings.Add(1, 0);
         QCOMPARE(appended.last(), QVariantList({0, 0}));
+    }
+
+    // The owner lists every reading with its meter, says a name once when it changes, keeps
+    // the names through a clear, and restores a journal's readings with their meters; a
+    // restored name never replaces the name of a meter connected now.
+    void ownerKeepsMeters()
+    {
+        tVirtualClock clock;
+        tReadings readings(clock);
+        QSignalSpy named(&readings, &tReadings::MeterNamed);
+        readings.SetMeterName(0, QStringLiteral("ZENTA-SPOT 2 USB"));
+        readings.SetMeterName(0, QStringLiteral("ZENTA-SPOT 2 USB"));
+        readings.SetMeterName(2, QStringLiteral("ORBITEL 7718 C, serial FT12AB"));
+        readings.SetMeterName(300, QStringLiteral("none"));
+        QCOMPARE(named.size(), 2);
+        QCOMPARE(named.at(1), QVariantList({2}));
+
+        readings.Add(1, 0, tReadingSource::Continuous, 2.0f, 2);
+        readings.Add(2, 0, tReadingSource::Continuous);
+        const tStoredReading stored[] = {{3, 1}, {4, 1}};
+        readings.AddStored(stored, 2, 5, 2);
+        const QList<int> meters{2, 0, 2, 2};
+        for (int i = 0; i < meters.size(); ++i)
+            QCOMPARE(readings.List().MeterAt(i), meters[i]);
+        QCOMPARE(readings.List().BankAt(3), 5);
+        QCOMPARE(readings.List().FactorAt(0), 2.0f);
+
+        readings.Clear();
+        QCOMPARE(readings.List().MeterName(2), QStringLiteral("ORBITEL 7718 C, serial FT12AB"));
+
+        tMeasList left;
+        left.SetMeterName(0, QStringLiteral("left by meter 0"));
+        left.SetMeterName(1, QStringLiteral("left by meter 1"));
+        left.Add(5, 0, 100, tReadingSource::Single, kNoMemoryBank, 1.0f, 1);
+        left.Add(6, 3, 200, tReadingSource::Memory, 4, 1.0f, 0);
+        left.Add(7, 0, 300, tReadingSource::Single, kNoMemoryBank, 1.5f, 200);
+        named.clear();
+        readings.Restore(left);
+        QCOMPARE(named.size(), 1); // meter 1's name only
+        QCOMPARE(readings.List().MeterName(0), QStringLiteral("ZENTA-SPOT 2 USB"));
+        QCOMPARE(readings.List().MeterName(1), QStringLiteral("left by meter 1"));
+        QCOMPARE(readings.List().MeterName(2), QStringLiteral("ORBITEL 7718 C, serial FT12AB"));
+        QCOMPARE(readings.Count(), 3);
+        for (int i = 0; i < left.Count(); ++i) {
+            QCOMPARE(readings.List().MeterAt(i), left.MeterAt(i));
+            QCOMPARE(readings.List().BankAt(i), left.BankAt(i));
+            QCOMPARE(readings.List().FactorAt(i), left.FactorAt(i));
+        }
+        QVERIFY(readings.List().SeveralMeters());
     }
 };
 
