@@ -38,7 +38,13 @@ QString CsvSourceName(tReadingSource source)
     return QString();
 }
 
-QByteArray ReadingListCsvHead(const tCsvContext& context)
+QString ListMeterText(const tMeasList& list, int meter)
+{
+    const QString name = list.MeterName(meter);
+    return name.isEmpty() ? QString::number(meter + 1) : name;
+}
+
+QByteArray ReadingListCsvHead(const tCsvContext& context, bool meterColumn)
 {
     QByteArray bytes;
     bytes += CommentLine("program", QStringLiteral("Quirrel2 ") + context.ProgramVersion);
@@ -52,16 +58,20 @@ QByteArray ReadingListCsvHead(const tCsvContext& context)
     // What the meter kept, when it could not keep the interval asked for.
     if (context.AchievedMs > 0)
         bytes += CommentLine("interval_achieved_ms", QString::number(context.AchievedMs));
-    bytes += QByteArray("index;date_time;utc_offset;value;unit;source;bank;factor\n")
-                 .replace(';', context.Style.Separator);
+    QByteArray header = "index;date_time;utc_offset;value;unit;source;bank;factor";
+    // The meter column last, so that the columns before it stay where they were.
+    if (meterColumn) header += ";meter";
+    header += '\n';
+    bytes += header.replace(';', context.Style.Separator);
     return bytes;
 }
 
 QByteArray ReadingListCsv(const tMeasList& list, const tCsvContext& context)
 {
-    QByteArray bytes = ReadingListCsvHead(context);
+    const bool meterColumn = list.SeveralMeters();
+    QByteArray bytes = ReadingListCsvHead(context, meterColumn);
     bytes.reserve(bytes.size() + qsizetype(list.Count()) * 64);
-    tCsvRows(list, context.Style).Append(bytes, 0, list.Count());
+    tCsvRows(list, context.Style, meterColumn).Append(bytes, 0, list.Count());
     return bytes;
 }
 
@@ -73,7 +83,8 @@ static void PutDecimal(char* from, char* end, char decimalPoint)
         *point = decimalPoint;
 }
 
-tCsvRows::tCsvRows(const tMeasList& list, const tCsvStyle& style) : FList(list), FStyle(style)
+tCsvRows::tCsvRows(const tMeasList& list, const tCsvStyle& style, bool meterColumn)
+    : FList(list), FStyle(style), FMeterColumn(meterColumn)
 {
     const QChar separator(style.Separator);
     qsizetype unit = 0, source = 0;
@@ -85,9 +96,16 @@ tCsvRows::tCsvRows(const tMeasList& list, const tCsvStyle& style) : FList(list),
         FSources[code].Set(CsvField(CsvSourceName(tReadingSource(code)), separator).toUtf8());
         source = std::max(source, FSources[code].Room());
     }
-    // Four separators, a bank of up to two digits, the factor and the LF.
-    FLongestTail = unit + source + 4 + 2 + kShortestChars + 1;
+    // Four separators, a bank of up to two digits and the factor.
+    FLongestTail = unit + source + 4 + 2 + kShortestChars;
     FTailText.resize(size_t(FLongestTail));
+    if (FMeterColumn) {
+        FMeters.resize(kMeterCount);
+        for (int meter = 0; meter < kMeterCount; ++meter) {
+            FMeters[size_t(meter)].Set(CsvField(ListMeterText(list, meter), separator).toUtf8());
+            FLongestMeter = std::max(FLongestMeter, FMeters[size_t(meter)].Room());
+        }
+    }
 }
 
 void tCsvRows::MakeTail(int i)
@@ -114,7 +132,6 @@ void tCsvRows::MakeTail(int i)
     }
     std::memcpy(p, FFactorText, kShortestChars);
     p += FFactorLength;
-    *p++ = '\n';
     FTail.Set(start, int(p - start));
     FTailKey = FList.OriginAt(i) << 8 | FList.UnitAt(i);
     FTailEnd = FFactorEnd; // or a change of unit or origin
@@ -124,7 +141,8 @@ void tCsvRows::Append(QByteArray& out, int first, int end)
 {
     // Rows go straight into the bytes; stamps never need quotes.
     const qsizetype rowMax = tRowNumber::kRoom + tLocalTimes::kIsoChars + 1 + kShortestChars +
-                             std::max<qsizetype>(FLongestTail, FTail.kRoom) + 8;
+                             std::max<qsizetype>(FLongestTail, FTail.kRoom) + 1 + FLongestMeter +
+                             1 + 8;
     tRowNumber number;
     number.Set(first + 1);
     // What was kept holds for the entries after it.
@@ -141,7 +159,13 @@ void tCsvRows::Append(QByteArray& out, int first, int end)
         p += ShortestNumberChars(FList.ValueAt(i), p);
         PutDecimal(value, p, decimalPoint);
         if ((FList.OriginAt(i) << 8 | FList.UnitAt(i)) != FTailKey || i >= FTailEnd) MakeTail(i);
-        return FTail.Put(p);
+        p = FTail.Put(p);
+        if (FMeterColumn) {
+            *p++ = separator;
+            p = FMeters[size_t(FList.MeterAt(i))].Put(p);
+        }
+        *p++ = '\n';
+        return p;
     });
 }
 
@@ -166,7 +190,10 @@ QString ReadingRowsText(const tMeasList& list, const std::vector<int>& entries, 
                    Msg("clipDateTimeMsg", QStringLiteral("Datum/Zeit")) + tab +
                    Msg("mval", QStringLiteral("Meßwert")) + tab +
                    Msg("clipUnitMsg", QStringLiteral("Einheit")) + tab +
-                   Msg("clipSourceMsg", QStringLiteral("Quelle")) + u'\n';
+                   Msg("clipSourceMsg", QStringLiteral("Quelle"));
+    const bool meters = list.SeveralMeters();
+    if (meters) text += tab + Msg("clipMeterMsg", QString::fromUtf8("Messgerät"));
+    text += u'\n';
     for (const int i : entries) {
         if (i < 0 || i >= list.Count()) continue;
         const tMeasRec rec = list.Get(i);
@@ -175,7 +202,9 @@ QString ReadingRowsText(const tMeasList& list, const std::vector<int>& entries, 
                                   : QString();
         text += QString::number(i + 1) + tab + stamp + tab +
                 ShortestNumber(rec.Value, decimalPoint) + tab + UnitSymbol(rec.UnitCode) + tab +
-                ReadingSourceText(rec.Source, rec.Bank) + u'\n';
+                ReadingSourceText(rec.Source, rec.Bank);
+        if (meters) text += tab + ListMeterText(list, rec.Meter);
+        text += u'\n';
     }
     return text;
 }

@@ -110,22 +110,30 @@ struct tCsvContext {
 // "single", "continuous", "memory".
 QString CsvSourceName(tReadingSource source);
 
+// The text that names the meter of a reading in a written list: its name, or its number
+// counting from 1 when it has none.
+QString ListMeterText(const tMeasList& list, int meter);
+
 // The CSV file, UTF-8 without a byte order mark, lines ending in LF, in the context's style:
 // comment lines starting with "#" (program, format, separator, decimal sign, meter, its
 // version, factor and interval), then the header row
 //   index;date_time;utc_offset;value;unit;source;bank;factor
 // and one row per reading in list order, the date and time as SheetDateTime writes them. No
-// data row starts with "#", as the index comes first.
+// data row starts with "#", as the index comes first. A list of several meters
+// (tMeasList::SeveralMeters) has one more column at the end, "meter", with ListMeterText;
+// a list of one meter is written as it always was.
 QByteArray ReadingListCsv(const tMeasList& list, const tCsvContext& context);
-// Its comment lines and header row: everything before the first reading.
-QByteArray ReadingListCsvHead(const tCsvContext& context);
+// Its comment lines and header row: everything before the first reading; with the meter
+// column or without, as the rows have it.
+QByteArray ReadingListCsvHead(const tCsvContext& context, bool meterColumn = false);
 
 // The CSV file's data rows, a piece at a time: one local-time lookup per run of equal UTC
 // offsets, the fields written straight into the bytes.
 class tCsvRows {
 public:
-    // The list must outlive this and not change meanwhile.
-    tCsvRows(const tMeasList& list, const tCsvStyle& style);
+    // The list must outlive this and not change meanwhile. meterColumn: the rows end in the
+    // meter column (and the head must say so).
+    tCsvRows(const tMeasList& list, const tCsvStyle& style, bool meterColumn = false);
     // Appends the rows of entries first to end - 1 (0-based, in range).
     void Append(QByteArray& out, int first, int end);
 
@@ -138,10 +146,14 @@ private:
     tLocalTimes FTimes;
     tRowField FUnits[256];       // the unit field per code
     tRowField FSources[16];      // the source field per code
+    const bool FMeterColumn;
+    std::vector<tRowField> FMeters; // the meter field per index, with the meter column
+    qsizetype FLongestMeter = 0;
     qsizetype FLongestTail = 0;  // the room of the longest row end
     std::vector<char> FTailText; // where a row end is made
-    // A row's end from the unit on, ";unit;source;bank;factor" and LF, is mostly that of the
-    // row before: kept for the entries of unit and origin FTailKey until FTailEnd.
+    // A row's end from the unit on, ";unit;source;bank;factor" (the meter column and the LF
+    // follow), is mostly that of the row before: kept for the entries of unit and origin
+    // FTailKey until FTailEnd.
     tRowFieldOf<48> FTail;
     int FTailKey = -1;
     int FTailEnd = 0;
@@ -156,6 +168,7 @@ QString ReadingSourceText(tReadingSource source, int bank);
 
 // The text of the given list entries (0-based, in the order given; entries outside the list
 // are left out) for the clipboard: a header row, then per entry the table's row number,
-// "yyyy-MM-dd hh:mm:ss.zzz", the value with decimalPoint, the unit and the source, separated
-// by tabs, every line ending in LF.
+// "yyyy-MM-dd hh:mm:ss.zzz", the value with decimalPoint, the unit and the source, and for a
+// list of several meters the meter (ListMeterText), separated by tabs, every line ending
+// in LF.
 QString ReadingRowsText(const tMeasList& list, const std::vector<int>& entries, QChar decimalPoint);

@@ -12,6 +12,7 @@
 #include <QByteArray>
 #include <charconv>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -113,6 +114,7 @@ tListXlsxTexts ListXlsxTexts()
                  Msg("clipSourceMsg", QStringLiteral("Quelle")),
                  Msg("xlsxBankMsg", QStringLiteral("Speicherbank")),
                  Msg("xlsxFactorMsg", QStringLiteral("Faktor"))};
+    t.MeterColumn = Msg("clipMeterMsg", QString::fromUtf8("Messgerät"));
     for (int source = 0; source < 3; ++source)
         t.Sources[source] = ReadingSourceText(tReadingSource(source), kNoMemoryBank);
     t.NoReading = Msg("noCurrentMsg", QString::fromUtf8("– – –"));
@@ -144,6 +146,14 @@ tSaveOutcome WriteListXlsx(const QString& path, const tMeasList& list, const tCs
     for (int source = 0; source < 3; ++source)
         sources[source] = texts.Sources[source].toUtf8();
     const QByteArray noReading = texts.NoReading.toUtf8();
+    const bool meterColumn = list.SeveralMeters();
+    const QStringList columns =
+        meterColumn ? texts.Columns + QStringList{texts.MeterColumn} : texts.Columns;
+    constexpr int meterCol = 8; // after the factor
+    std::vector<QByteArray> meters;
+    if (meterColumn)
+        for (int meter = 0; meter < kMeterCount; ++meter)
+            meters.push_back(ListMeterText(list, meter).toUtf8());
     tLocalTimes times;
     int offset = 1; // the offset offsetText names, seconds (never 1 s)
     QByteArray offsetText;
@@ -161,9 +171,10 @@ tSaveOutcome WriteListXlsx(const QString& path, const tMeasList& list, const tCs
             sheet =
                 &book.AddSheet(number == 1 ? texts.ReadingsSheet
                                            : texts.ReadingsSheet + u' ' + QString::number(number));
-            sheet->Header(texts.Columns);
+            sheet->Header(columns);
             sheet->ColumnWidth(1, 1, 24);
             sheet->ColumnWidth(2, 7, 12);
+            if (meterColumn) sheet->ColumnWidth(meterCol, meterCol, 32);
             row = 1;
         }
         if (i % kProgressRows == 0 && progress && !progress(i))
@@ -193,8 +204,9 @@ tSaveOutcome WriteListXlsx(const QString& path, const tMeasList& list, const tCs
             factorEnd = list.FactorRunEnd(i);
         }
         sheet->Number(row, 7, factor);
+        if (meterColumn) sheet->Text(row, meterCol, meters[size_t(list.MeterAt(i))]);
     }
-    if (rows == 0) book.AddSheet(texts.ReadingsSheet).Header(texts.Columns);
+    if (rows == 0) book.AddSheet(texts.ReadingsSheet).Header(columns);
     WriteRecord(book.AddSheet(texts.RecordSheet), list, context, texts);
     return book.Save(path, [&] { return progress && !progress(rows); });
 }

@@ -20,6 +20,7 @@ struct tListXlsxTexts {
     QString RecordSheet;
     // index, date and time, UTC offset, value, unit, source, memory bank, factor
     QStringList Columns;
+    QString MeterColumn; // the column after them, for a list of several meters
     QString Sources[3]; // by tReadingSource
     QString NoReading;  // the value of an entry the meter gave no reading for
     // The record: program, meter, meter version, factor, interval, interval achieved.
@@ -34,9 +35,10 @@ tListXlsxTexts ListXlsxTexts();
 // Writes the workbook through the safe save. Sheet 1 the readings, one a row below the
 // header row that stays in view: index, local date and time (a date-time cell), UTC offset
 // ("+01:00"), the value as a number with the decimals the reading table shows, unit, source,
-// bank, factor. A list longer than a sheet holds goes on in further sheets of the same
-// columns (sheetRows: the rows a sheet holds, its header included; smaller in tests). Then
-// the record (as the CSV file's comment lines tell it) and the figures per unit the window
+// bank, factor; for a list of several meters (tMeasList::SeveralMeters) also the meter
+// (ListMeterText), as the last column. A list longer than a sheet holds goes on in further sheets
+// of the same columns (sheetRows: the rows a sheet holds, its header included; smaller in tests).
+// Then the record (as the CSV file's comment lines tell it) and the figures per unit the window
 // shows. progress gets the readings written so far now and then and returns false to stop
 // the save (tSaveFailure::Cancelled, the old file untouched). Runs on any thread; the list
 // must not change meanwhile. tempFolder: where the book is made (empty: the system's).

@@ -110,6 +110,21 @@ inline tMeasList HardList()
     return list;
 }
 
+// The list with its readings taken by three meters in turn, two of them named (one name with
+// the characters a CSV field must quote), the third not.
+inline tMeasList WithThreeMeters(const tMeasList& list)
+{
+    tMeasList meters;
+    meters.SetMeterName(0, QStringLiteral("ZENTA-SPOT 2 USB"));
+    meters.SetMeterName(2, QString::fromUtf8("ORBITEL 7718 C; serial \"FT12AB\", ²"));
+    for (int i = 0; i < list.Count(); ++i) {
+        tMeasRec rec = list.Get(i);
+        rec.Meter = uint8_t(i % 3);
+        meters.Add(rec);
+    }
+    return meters;
+}
+
 // The date-time and offset fields from QDateTime's ISO text: "<date> <time>" with the
 // decimal sign before the milliseconds, then the offset; two empty fields for no stamp.
 inline QStringList SheetFieldsByHand(const QDateTime& stamp, const tCsvStyle& style)
@@ -124,7 +139,7 @@ inline QStringList SheetFieldsByHand(const QDateTime& stamp, const tCsvStyle& st
 }
 
 // The CSV file's rows as they were written: a QDateTime, a string per field, each through
-// CsvField.
+// CsvField; the meter last for a list of several meters.
 inline QByteArray CsvRowsFieldByField(const tMeasList& list, const tCsvStyle& style = {})
 {
     const QChar separator(style.Separator);
@@ -139,6 +154,10 @@ inline QByteArray CsvRowsFieldByField(const tMeasList& list, const tCsvStyle& st
             CsvSourceName(rec.Source), rec.Bank >= 0 ? QString::number(rec.Bank) : QString(),
             ShortestNumber(rec.Factor, point),
         };
+        if (list.SeveralMeters()) {
+            const QString name = list.MeterName(rec.Meter);
+            fields += name.isEmpty() ? QString::number(rec.Meter + 1) : name;
+        }
         for (QString& field : fields)
             field = CsvField(field, separator);
         bytes += fields.join(separator).toUtf8();

@@ -1,5 +1,6 @@
 // The reading list for other programs: the CSV file byte for byte and as Python's csv module
-// reads it back, its fields, and the clipboard text of chosen rows.
+// reads it back, its fields, the clipboard text of chosen rows, and the meter column of a
+// list of several meters.
 #include "common/unit.h"
 #include "listcases.h"
 #include "modalanswer.h"
@@ -48,6 +49,23 @@ tMeasList SampleList()
     return list;
 }
 
+// The sample list taken by two meters in turn, named as given in order (fewer names: the
+// rest unnamed).
+tMeasList SampleOfTwoMeters(const QStringList& names)
+{
+    const tMeasList sample = SampleList();
+    tMeasList list;
+    for (int meter = 0; meter < names.size(); ++meter)
+        list.SetMeterName(meter, names[meter]);
+    const uint8_t meters[] = {0, 1, 1, 0, 1};
+    for (int i = 0; i < sample.Count(); ++i) {
+        tMeasRec rec = sample.Get(i);
+        rec.Meter = meters[i];
+        list.Add(rec);
+    }
+    return list;
+}
+
 // A German user's file: fields divided by ';', a decimal comma.
 const tCsvContext kContext{QStringLiteral("2.10"),
                            QStringLiteral("ZENTA-SPOT 2 USB"),
@@ -90,8 +108,9 @@ rows = [l for l in lines if not l.startswith('#')]
 for r in csv.DictReader(rows, delimiter=style['separator']):
     moment = datetime.fromisoformat(r['date_time'].replace(point, '.') + r['utc_offset'])
     ms = (moment - epoch) // timedelta(milliseconds=1)
+    meter = [r['meter']] if 'meter' in r else []
     print(r['index'], bits(r['value']), r['unit'], r['source'], r['bank'], bits(r['factor']),
-          ms, sep='|')
+          ms, *meter, sep='|')
 )";
 
 QString Bits(float value)
@@ -253,6 +272,10 @@ private slots:
     {
         const QByteArray bytes = ReadingListCsv(SampleList(), kContext);
         QCOMPARE(bytes, kSampleCsv);
+        // A named meter alone is no reason for a column: the file stays as it was.
+        tMeasList named = SampleList();
+        named.SetMeterName(0, QStringLiteral("ZENTA-SPOT 2 USB, serial FT12AB"));
+        QCOMPARE(ReadingListCsv(named, kContext), kSampleCsv);
 
         tMeasList empty;
         tCsvContext none;
@@ -298,27 +321,78 @@ private slots:
         QCOMPARE(quoted.startsWith(u'"'), context.Style.Separator == ',');
     }
 
+    // A list of several meters: the meter column last, its name (quoted where the separator
+    // needs it) or its number, every other field as in the file of one meter.
+    void csvWithMeters_data()
+    {
+        QTest::addColumn<QChar>("separator");
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QStringList>("meterFields"); // of the rows in order
+        const QString zenta = QStringLiteral("ZENTA-SPOT 2 USB");
+        const QString orbitel = QStringLiteral("ORBITEL 7718 C, serial FT12AB");
+        const QString quoted = u'"' + orbitel + u'"';
+        QTest::newRow("semicolons") << QChar(u';') << QStringList{zenta, orbitel}
+                                    << QStringList{zenta, orbitel, orbitel, zenta, orbitel};
+        QTest::newRow("commas: a comma in a name quoted")
+            << QChar(u',') << QStringList{zenta, orbitel}
+            << QStringList{zenta, quoted, quoted, zenta, quoted};
+        QTest::newRow("unnamed: the number")
+            << QChar(u';') << QStringList{zenta} << QStringList{zenta, "2", "2", zenta, "2"};
+        QTest::newRow("none named")
+            << QChar(u';') << QStringList{} << QStringList{"1", "2", "2", "1", "2"};
+        QTest::newRow("quotes doubled")
+            << QChar(u';') << QStringList{QStringLiteral("say \"hi\""), QStringLiteral("x;y")}
+            << QStringList{"\"say \"\"hi\"\"\"", "\"x;y\"", "\"x;y\"", "\"say \"\"hi\"\"\"",
+                           "\"x;y\""};
+    }
+    void csvWithMeters()
+    {
+        QFETCH(QChar, separator);
+        QFETCH(QStringList, names);
+        QFETCH(QStringList, meterFields);
+        tCsvContext context = kContext;
+        context.Style = {char(separator.unicode()), separator == u';' ? ',' : '.'};
+        const QByteArray one = ReadingListCsv(SampleList(), context);
+        const QByteArray several = ReadingListCsv(SampleOfTwoMeters(names), context);
+        const QByteArray head = ReadingListCsvHead(context, true);
+        QVERIFY(head.endsWith(QByteArray("factor") + char(separator.unicode()) + "meter\n"));
+        QCOMPARE(head.left(head.lastIndexOf(char(separator.unicode()))) + '\n',
+                 ReadingListCsvHead(context));
+        QVERIFY(several.startsWith(head));
+        const QList<QByteArray> rowsOfOne = one.mid(ReadingListCsvHead(context).size()).split('\n');
+        const QList<QByteArray> rows = several.mid(head.size()).split('\n');
+        QCOMPARE(rows.size(), meterFields.size() + 1);
+        for (int i = 0; i < meterFields.size(); ++i)
+            QCOMPARE(rows[i], rowsOfOne[i] + char(separator.unicode()) + meterFields[i].toUtf8());
+    }
+
     // The rows written straight into the bytes are those written field by field through
-    // QDateTime, in any zone, also when the list is written a piece at a time.
+    // QDateTime, in any zone, also when the list is written a piece at a time; with the
+    // meter column too.
     void csvRowsAsFieldByField_data()
     {
         listcases::AddZoneColumn();
+        QTest::addColumn<bool>("meters");
         for (const QByteArray& zone : listcases::Zones())
-            QTest::newRow(zone.constData()) << zone;
+            QTest::newRow(zone.constData()) << zone << false;
+        QTest::newRow("Europe/Berlin, three meters") << QByteArray("Europe/Berlin") << true;
     }
     void csvRowsAsFieldByField()
     {
         QFETCH(QByteArray, zone);
+        QFETCH(bool, meters);
         UseZone(zone);
-        const tMeasList list = listcases::HardList();
+        const tMeasList list =
+            meters ? listcases::WithThreeMeters(listcases::HardList()) : listcases::HardList();
+        QCOMPARE(list.SeveralMeters(), meters);
         const QByteArray expected = listcases::CsvRowsFieldByField(list, kContext.Style);
         const QByteArray whole = ReadingListCsv(list, kContext);
-        QCOMPARE(whole.left(whole.indexOf("\n1;") + 1), ReadingListCsvHead(kContext));
+        QCOMPARE(whole.left(whole.indexOf("\n1;") + 1), ReadingListCsvHead(kContext, meters));
         const QByteArray rows = whole.mid(whole.indexOf("\n1;") + 1);
         QVERIFY2(rows == expected, listcases::FirstDifference(rows, expected).constData());
 
         QByteArray pieces;
-        tCsvRows writer(list, kContext.Style);
+        tCsvRows writer(list, kContext.Style, meters);
         for (int first = 0; first < list.Count(); first += 4999)
             writer.Append(pieces, first, std::min(first + 4999, list.Count()));
         QVERIFY(pieces == expected);
@@ -345,10 +419,18 @@ private slots:
     }
 
     // What a script gets from the file: every value and factor as the same float, units,
-    // sources, banks, and the moments (the offsets included).
+    // sources, banks, the moments (the offsets included) and the meters' names.
+    void csvFileReadByPython_data()
+    {
+        QTest::addColumn<QStringList>("names"); // empty: one meter
+        QTest::newRow("one meter") << QStringList{};
+        QTest::newRow("two meters") << QStringList{QStringLiteral("ZENTA-SPOT 2 USB; \"FT1\""),
+                                                   QString::fromUtf8("ORBITEL, cd/m² FT2")};
+    }
     void csvFileReadByPython()
     {
-        const tMeasList list = SampleList();
+        QFETCH(QStringList, names);
+        const tMeasList list = names.isEmpty() ? SampleList() : SampleOfTwoMeters(names);
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("liste.csv"));
         QFile file(path);
@@ -378,7 +460,9 @@ private slots:
                                     list.BankAt(i) >= 0 ? QString::number(list.BankAt(i)) : "",
                                     Bits(list.FactorAt(i)),
                                     QString::number(list.StampMsAt(i))}
-                            .join(u'|');
+                                .join(u'|') +
+                            (names.isEmpty() ? QString()
+                                             : QStringLiteral("|") + names[list.MeterAt(i)]);
         const QString out = QString::fromUtf8(python.readAllStandardOutput());
         QCOMPARE(out.split(u'\n', Qt::SkipEmptyParts), expected);
     }
@@ -415,6 +499,18 @@ private slots:
         QCOMPARE(ReadingRowsText(SampleList(), entries, point), text);
     }
 
+    // A list of several meters: the meter last, its name or its number.
+    void clipboardTextWithMeters()
+    {
+        const tMeasList list = SampleOfTwoMeters({QStringLiteral("ZENTA-SPOT 2 USB")});
+        QCOMPARE(
+            ReadingRowsText(list, {0, 1}, u','),
+            QString::fromUtf8("Nr.\tDatum/Zeit\tMeßwert\tEinheit\tQuelle\tMessgerät\n"
+                              "1\t2026-06-01 08:00:00.250\t123,456\tlx\tEinzelmessung\t"
+                              "ZENTA-SPOT 2 USB\n"
+                              "2\t2026-01-15 08:00:00.005\t0,33333334\tfc\tkontinuierlich\t2\n"));
+    }
+
     // Header and source words come from the messages file of the current language.
     void clipboardTextInTheLanguage()
     {
@@ -422,12 +518,15 @@ private slots:
         folder.Write(".LME", QStringLiteral("[general]\r\nclipNumberMsg=No.\r\n"
                                             "clipDateTimeMsg=Date/time\r\nmval=Reading\r\n"
                                             "clipUnitMsg=Unit\r\nclipSourceMsg=Source\r\n"
-                                            "srcBankMsg=Memory bank %1\r\n"));
+                                            "srcBankMsg=Memory bank %1\r\n"
+                                            "clipMeterMsg=Meter\r\n"));
         CreateMsgManager();
         QCOMPARE(
             ReadingRowsText(SampleList(), {2}, u'.'),
             QString::fromUtf8("No.\tDate/time\tReading\tUnit\tSource\n"
                               "3\t2027-01-01 00:30:00.999\t12345.678\tcd/m²\tMemory bank 3\n"));
+        QVERIFY(ReadingRowsText(SampleOfTwoMeters({}), {}, u'.')
+                    .startsWith(QStringLiteral("No.\tDate/time\tReading\tUnit\tSource\tMeter\n")));
     }
 
 private:

@@ -1,6 +1,6 @@
 // The reading list's workbook read back as a spreadsheet reads it: the readings as numbers
-// and local date-times, the record and the figures per unit, long lists over several sheets,
-// and saves that fail or are cancelled.
+// and local date-times, the meters of a list of several, the record and the figures per unit,
+// long lists over several sheets, and saves that fail or are cancelled.
 #include "common/unit.h"
 #include "filebytes.h"
 #include "listcases.h"
@@ -207,6 +207,53 @@ private slots:
                 QCOMPARE(value.Type, tType::String);
             else
                 QCOMPARE(float(value.Number), list.ValueAt(i));
+        }
+    }
+
+    // A list of several meters has the meter as the last column on every sheet, its name or
+    // its number; a list of one meter, named or not, has no such column.
+    void meterColumn_data()
+    {
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QList<int>>("meters");
+        QTest::addColumn<QStringList>("column"); // empty: none
+        const QString orbitel = QStringLiteral("ORBITEL 7718 C, serial FT12AB");
+        QTest::newRow("one meter") << QStringList{} << QList<int>{0, 0, 0, 0} << QStringList{};
+        QTest::newRow("one meter, named")
+            << QStringList{orbitel} << QList<int>{0, 0, 0, 0} << QStringList{};
+        QTest::newRow("two meters")
+            << QStringList{QStringLiteral("ZENTA-SPOT 2 USB"), orbitel} << QList<int>{0, 1, 1, 0}
+            << QStringList{"ZENTA-SPOT 2 USB", orbitel, orbitel, "ZENTA-SPOT 2 USB"};
+        QTest::newRow("a second meter unnamed") << QStringList{orbitel} << QList<int>{0, 1, 0, 1}
+                                                << QStringList{orbitel, "2", orbitel, "2"};
+    }
+    void meterColumn()
+    {
+        QFETCH(QStringList, names);
+        QFETCH(QList<int>, meters);
+        QFETCH(QStringList, column);
+        tMeasList list;
+        for (int meter = 0; meter < names.size(); ++meter)
+            list.SetMeterName(meter, names[meter]);
+        for (int i = 0; i < meters.size(); ++i)
+            list.Add(float(i), UnitLux, Utc(2026, 1, 1, 0, i), tReadingSource::Single,
+                     kNoMemoryBank, 1.0f, uint8_t(meters[i]));
+        const tSaved saved(list, kContext, 3); // two readings a sheet
+        QVERIFY(saved.Outcome);
+        QVERIFY2(saved.Book.Ok(), qPrintable(saved.Book.Error));
+        QCOMPARE(saved.Book.Sheets.size(), 3);
+        for (int i = 0; i < meters.size(); ++i) {
+            const tXlsxReadSheet& sheet = saved.Book.Sheets[i / 2];
+            QCOMPARE(sheet.Cell(1, 8).Text, QStringLiteral("Faktor"));
+            QCOMPARE(sheet.Cell(2 + i % 2, 4).Number, double(i));
+            if (column.isEmpty()) {
+                QCOMPARE(sheet.Cell(1, 9).Type, tType::Blank);
+                QCOMPARE(sheet.Cell(2 + i % 2, 9).Type, tType::Blank);
+            } else {
+                QCOMPARE(sheet.Cell(1, 9).Text, QString::fromUtf8("Messgerät"));
+                QVERIFY(sheet.Cell(1, 9).Bold);
+                QCOMPARE(sheet.Cell(2 + i % 2, 9).Text, column[i]);
+            }
         }
     }
 
