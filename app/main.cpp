@@ -9,8 +9,10 @@
 #include "common/textfault.h"
 #include "measuring/journal.h"
 #include "measuring/session.h"
+#include "meter/converterwatch.h"
 #include "meter/ftdi.h"
 #include "ui/mainform.h"
+#include "ui/settings.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -24,9 +26,22 @@ int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     CatchTerminationSignals();
-    // The converter backend is chosen once, here; nothing else reads the environment.
-    const QString selection = qEnvironmentVariable("QUIRREL2_METER");
-    std::unique_ptr<tFtdi> ftdi = CreateConverter(selection, RealClock());
+    // The converter backend is chosen once, here; nothing else reads the environment. A
+    // script's QUIRREL2_METER holds over the converter chosen on the start page.
+    const QString byScript = qEnvironmentVariable("QUIRREL2_METER");
+    QString selection = byScript;
+    std::unique_ptr<tFtdi> ftdi;
+    if (byScript.isEmpty()) {
+        selection = ConverterSetting();
+        ftdi = CreateConverter(selection, RealClock());
+        // A settings file edited by hand into no choice at all: the first converter found.
+        if (!ftdi) {
+            selection = QStringLiteral("auto");
+            ftdi = CreateConverter(selection, RealClock());
+        }
+    } else {
+        ftdi = CreateConverter(selection, RealClock());
+    }
     if (!ftdi) {
         std::fprintf(stderr, "QUIRREL2_METER=%s is not a known meter selection\n",
                      qPrintable(selection));
@@ -49,10 +64,14 @@ int main(int argc, char* argv[])
     {
         session.UseJournal(DefaultJournalFolder());
         std::unique_ptr<TForm1> form;
+        // Converters plugged in or pulled out show in the start page's chooser.
+        tConverterWatch converters;
+        converters.Watch(2000);
         // The window is made once the event loop runs, so that the splash is on the screen
         // meanwhile.
         QTimer::singleShot(0, &app, [&] {
             form = std::make_unique<TForm1>(session);
+            form->FollowConverters(converters, selection, !byScript.isEmpty());
             form->SetSplashCloser([splash] {
                 if (splash) splash->CloseSoon();
             });

@@ -45,7 +45,7 @@ tMeasuringSession::tMeasuringSession(tFtdi& ftdi, tClock& clock, tWorker worker,
     : QObject(parent), FClock(clock), FFtdi(ftdi), FOwner(std::make_unique<tMeterOwner>(ftdi, clock)),
       FWorker(std::make_unique<tMeterWorker>(
           worker == tWorker::Inline ? tMeterWorker::tMode::Inline : tMeterWorker::tMode::Thread)),
-      FReadings(std::make_unique<tReadings>(clock))
+      FReadings(std::make_unique<tReadings>(clock)), FChoosable(ftdi.CanChoosePort())
 {
     qRegisterMetaType<tReadingOutcome>();
     qRegisterMetaType<tMemoryReadOut>();
@@ -211,6 +211,38 @@ bool tMeasuringSession::AutoConfig()
             FVersion = found->Version;
             emit VersionRead(FVersion);
         });
+}
+
+bool tMeasuringSession::ChooseConverter(const QString& selection)
+{
+    if (!FChoosable) return false;
+    struct tFound {
+        tModel Model = tModel::None;
+        QString Version;
+        bool Silent = false;
+    };
+    auto found = std::make_shared<tFound>();
+    return Submit(
+        [this, found, selection](tMeterOwner& owner) {
+            FFtdi.ChoosePort(selection);
+            // Without a meter there the window is ready at once, as at the start.
+            owner.Connect(tMeterOwner::StopWhenSilent);
+            if (!owner.Meter() || owner.Meter()->Silent()) {
+                found->Silent = true;
+                return;
+            }
+            FClock.Sleep(750);
+            found->Model = owner.Meter()->Identify();
+            owner.Meter()->GetVersionText(found->Version);
+        },
+        [this, found] {
+            FModel = found->Model;
+            emit MeterReplaced();
+            emit Identified(FModel);
+            FVersion = found->Version;
+            emit VersionRead(FVersion);
+        },
+        false);
 }
 
 bool tMeasuringSession::ReadVersion()

@@ -106,6 +106,13 @@ public:
     enum class tStartState { NotStarted, Starting, Done };
     tStartState StartState() const { return FStartState; }
     bool AutoConfig();
+    // Connects to the converter selection names ("auto", "serial:<number>", a device path)
+    // instead, and identifies the meter there, as "AutoConfig" does: MeterReplaced(),
+    // Identified() and VersionRead() follow. False when refused, or when the converter in use
+    // cannot be chosen (a simulated meter).
+    bool ChooseConverter(const QString& selection);
+    // Whether the converter in use can be chosen.
+    bool ConverterChoosable() const { return FChoosable; }
     bool ReadVersion();
     bool MeasureSingle();
     // Continuous measuring: the first reading at once (as soon as the meter is free), then
@@ -232,6 +239,7 @@ private:
     std::unique_ptr<tMeterOwner> FOwner;
     std::unique_ptr<tMeterWorker> FWorker;
     std::unique_ptr<tReadings> FReadings;
+    bool FChoosable = false;
     std::unique_ptr<tJournal> FJournal;
     // What the previous session left, read once for the question and the answer.
     mutable std::unique_ptr<tJournalContents> FLeft;

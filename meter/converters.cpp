@@ -6,6 +6,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSerialPortInfo>
+#include <cstring>
+#include <ctime>
+#include <sys/stat.h>
 
 namespace {
 
@@ -13,6 +16,29 @@ constexpr uint16_t FtdiVendorId = 0x0403;
 const QLatin1String SerialPrefix("serial:");
 
 } // namespace
+
+// A converter plugged in or pulled out adds or removes its node in /dev (the kernel's), then
+// its names under /dev/serial (udev's, once it has read the device): the folders' change
+// times mark both. A change of the last two seconds is not trusted, as udev may still be
+// describing the device that Qt's list reads.
+QByteArray DeviceChangeMark()
+{
+    QByteArray mark;
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    for (const char* folder : {"/dev", "/dev/serial", "/dev/serial/by-id"}) {
+        struct stat st {};
+        if (stat(folder, &st) != 0) {
+            if (std::strcmp(folder, "/dev") == 0) return QByteArray();
+            mark += '-';
+            continue;
+        }
+        if (st.st_mtim.tv_sec > now.tv_sec - 2) return QByteArray();
+        mark += QByteArray::number(qlonglong(st.st_mtim.tv_sec)) + '.' +
+                QByteArray::number(qlonglong(st.st_mtim.tv_nsec)) + ' ';
+    }
+    return mark;
+}
 
 bool tConverterInfo::operator==(const tConverterInfo& o) const
 {

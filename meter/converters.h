@@ -4,6 +4,7 @@
 // backends find it here.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -25,6 +26,11 @@ using tConverterLister = std::function<std::vector<tConverterInfo>()>;
 // The FTDI converters (USB vendor 0403) the system lists now, in the order Qt lists the
 // serial ports.
 std::vector<tConverterInfo> ListConverters();
+
+// A mark that changes whenever a device comes or goes, from the device folders' change times;
+// empty when none can be had or a change is too recent to trust (the converters are then to
+// be listed every time).
+QByteArray DeviceChangeMark();
 
 // A converter chosen by its serial number: "serial:<number>" (as QUIRREL2_METER and the
 // command line's --serial name it). The number, or empty when the text is no such choice.

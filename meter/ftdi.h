@@ -52,6 +52,11 @@ public:
     // The port the last FT_Open reached or tried, for the user: a device path, "sim" for the
     // built-in meter, empty when no port was found or the backend does not say.
     virtual QString PortName() const { return QString(); }
+    // The converter the next FT_Open opens: "auto", "serial:<number>" or a device path, as the
+    // program's start chose it; only where CanChoosePort() (not a simulated meter). Called
+    // only between exchanges, on the thread that talks to the meter.
+    virtual bool CanChoosePort() const { return false; }
+    virtual void ChoosePort(const QString& selection) { (void)selection; }
     // What the display the meter is held against shows now. Only a simulated meter makes
     // anything of it (its luminance follows the picture); called from any thread.
     virtual void ShowScene(const tDisplayScene& scene) { (void)scene; }

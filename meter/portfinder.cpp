@@ -3,9 +3,6 @@
 #include "meter/portfinder.h"
 
 #include <QFile>
-#include <cstring>
-#include <ctime>
-#include <sys/stat.h>
 
 namespace {
 
@@ -20,33 +17,10 @@ QString UsbDeviceFile(const QString& path, const QString& name)
     return QString::fromUtf8(file.readAll().trimmed());
 }
 
-// A converter plugged in or pulled out adds or removes its node in /dev (the kernel's), then
-// its names under /dev/serial (udev's, once it has read the device): the folders' change
-// times mark both. A change of the last two seconds is not trusted, as udev may still be
-// describing the device that Qt's list reads.
-QByteArray DeviceMark()
-{
-    QByteArray mark;
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
-    for (const char* folder : {"/dev", "/dev/serial", "/dev/serial/by-id"}) {
-        struct stat st {};
-        if (stat(folder, &st) != 0) {
-            if (std::strcmp(folder, "/dev") == 0) return QByteArray();
-            mark += '-';
-            continue;
-        }
-        if (st.st_mtim.tv_sec > now.tv_sec - 2) return QByteArray();
-        mark += QByteArray::number(qlonglong(st.st_mtim.tv_sec)) + '.' +
-                QByteArray::number(qlonglong(st.st_mtim.tv_nsec)) + ' ';
-    }
-    return mark;
-}
-
 } // namespace
 
 tPortFinder::tPortFinder(const QString& port)
-    : tPortFinder(port, tConverterLister(ListConverters), DeviceMark)
+    : tPortFinder(port, tConverterLister(ListConverters), DeviceChangeMark)
 {
 }
 
@@ -67,6 +41,14 @@ tPortFinder::tPortFinder(const QString& port, tConverterLister converters, tDevi
     : FPort(port), FSerial(SerialOfChoice(port)), FLister(std::move(converters)),
       FMark(std::move(mark))
 {
+}
+
+void tPortFinder::Choose(const QString& port)
+{
+    FPort = port;
+    FSerial = SerialOfChoice(port);
+    FFound.clear();
+    FFoundIndex = -1;
 }
 
 bool tPortFinder::IsAuto() const

@@ -26,6 +26,10 @@ public:
     tPortFinder(const QString& port, tLister lister, tDeviceMark mark);
     tPortFinder(const QString& port, tConverterLister converters, tDeviceMark mark);
 
+    // From now on the port is the one port names (as the constructor's); the next Open looks
+    // it up anew.
+    void Choose(const QString& port);
+
     // The device path that the device index names now, or an empty text.
     QString Locate(int deviceIndex) const;
 

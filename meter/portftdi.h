@@ -24,6 +24,8 @@ public:
     int PortListings() const { return FPorts.Listings(); }
     tOpenFailure LastOpenFailure() const override { return FFailure; }
     QString PortName() const override { return FPath; }
+    bool CanChoosePort() const override { return true; }
+    void ChoosePort(const QString& selection) override { FPorts.Choose(selection); }
 
     FT_STATUS FT_Open(int deviceIndex, FT_HANDLE* handle) final;
     FT_STATUS FT_Close(FT_HANDLE handle) final;

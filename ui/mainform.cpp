@@ -11,13 +11,16 @@
 #include "common/unit.h"
 #include "measuring/journal.h"
 #include "measuring/readings.h"
+#include "meter/converterwatch.h"
 #include "meter/model.h"
 #include "survey/emergencyjournal.h"
 #include "survey/surveyjournal.h"
+#include "ui/converterchoice.h"
 #include "ui/devicepicture.h"
 #include "ui/graphscrollbox.h"
 #include "ui/meterstatus.h"
 #include "ui/readingchart.h"
+#include "ui/settings.h"
 #include "ui/statspanel.h"
 #include "ui/emergencyform.h"
 #include "ui/surveyform.h"
@@ -25,6 +28,7 @@
 #include "ui/widgets.h"
 
 #include <QApplication>
+#include <algorithm>
 #include <QChart>
 #include <QChartView>
 #include <QCloseEvent>
@@ -311,6 +315,7 @@ void TForm1::CreateControls()
     connect(QuitBtn, &QPushButton::clicked, this, &TForm1::QuitBtnclick);
     connect(DeviceGrp, &TRadioGroup::Click, this, &TForm1::DeviceGrpClick);
     connect(LangGrp, &TRadioGroup::Click, this, &TForm1::LangGrpClick);
+    connect(ConvCombo, qOverload<int>(&QComboBox::activated), this, &TForm1::ConvComboChange);
     // Only a choice by the user: lists filled by program send nothing to the meter.
     connect(qCombo, qOverload<int>(&QComboBox::activated), this, &TForm1::qComboChange);
     connect(mbCombo, qOverload<int>(&QComboBox::activated), this, &TForm1::mbComboChange);
@@ -368,6 +373,15 @@ void TForm1::CreateStartPage(QWidget* page)
     ConfigBtn = Button(page, "ConfigBtn", QStringLiteral("AutoConfig"),
                        QRect(328, 184, 113, 33).translated(shift), 13,
                        QStringLiteral("Werkseinstellungen setzen"));
+
+    // Which converter the meter hangs on, beside "AutoConfig": choosing one connects to it.
+    ConvLabel = Named(new QLabel(QStringLiteral("USB-Adapter"), page), "ConvLabel");
+    ConvLabel->setGeometry(QRect(464, 166, kPageWidth - 464 - 16, 16).translated(shift));
+    ConvCombo = Named(new QComboBox(page), "ConvCombo");
+    ConvCombo->setGeometry(QRect(464, 184, kPageWidth - 464 - 16, 26).translated(shift));
+    ConvLabel->setBuddy(ConvCombo);
+    ConvLabel->hide();
+    ConvCombo->hide();
 
     DeviceGrp = Framed(
         Named(new TRadioGroup(QStringLiteral(" Gerät wählen "),
@@ -742,6 +756,7 @@ void TForm1::Identified(tModel model)
     }
     UpdateRangeCombo();
     UpdateMeterStatus();
+    ShowConverters(); // the model found shows beside its converter
 }
 
 void TForm1::VersBtnclick()
@@ -779,6 +794,7 @@ void TForm1::LangGrpClick()
         mbCombo->setItemText(i, ranges[i]);
     WriteFormTexts(FormsLanguageFile(), this);
     CreateMsgManager();
+    ShowConverters();
     // The forms file holds the caption of a stopped measurement.
     if (FSession.Continuous()) SetMeasuringControls();
     UpdateMeterStatus();
@@ -788,6 +804,65 @@ void TForm1::LangGrpClick()
     UpdateChart();
     StatsPanel->update();
     update();
+}
+
+void TForm1::FollowConverters(tConverterWatch& watch, const QString& selection, bool fixed)
+{
+    FConverters = &watch;
+    FConverterChoice = selection;
+    FConverterFixed = fixed || !FSession.ConverterChoosable();
+    connect(&watch, &tConverterWatch::Changed, this, &TForm1::ShowConverters);
+    ConvLabel->show();
+    ConvCombo->show();
+    ConvCombo->setEnabled(!FConverterFixed);
+    watch.Look();
+    ShowConverters();
+}
+
+void TForm1::ShowConverters()
+{
+    if (!FConverters) return;
+    const QSignalBlocker quiet(ConvCombo);
+    // A list's tool tip is not kept in the forms file: it comes with the entries.
+    ConvCombo->setToolTip(Msg("convHint", QString::fromUtf8("USB-Adapter, an dem das Messgerät "
+                                                            "hängt; die Wahl gilt auch beim "
+                                                            "nächsten Start")));
+    ConvCombo->clear();
+    if (FConverterFixed) {
+        ConvCombo->addItem(Msg("convFixed", QStringLiteral("%1 (gewählt durch QUIRREL2_METER)"))
+                               .arg(FConverterChoice),
+                           FConverterChoice);
+        return;
+    }
+    const tMeterCondition& meter = FSession.Condition();
+    for (const tConverterEntry& entry :
+         ConverterEntries(FConverters->Converters(), FConverterChoice,
+                          meter.Reached ? meter.Port : QString(), FSession.FoundModel()))
+        ConvCombo->addItem(entry.Text, entry.Selection);
+    ConvCombo->setCurrentIndex(std::max(0, ConvCombo->findData(FConverterChoice)));
+}
+
+void TForm1::ConvComboChange(int index)
+{
+    const QString selection = ConvCombo->itemData(index).toString();
+    if (selection == FConverterChoice) return;
+    // Readings of another meter must not run on in the same list unnoticed.
+    if (FSession.Continuous()) {
+        SetStatus(Msg("convWhileContinuous",
+                      QString::fromUtf8("Den USB-Adapter erst nach dem kontinuierlichen Messen wechseln")));
+        ShowConverters();
+        return;
+    }
+    if (RefusedBusy()) {
+        ShowConverters();
+        return;
+    }
+    FConverterChoice = selection;
+    SetConverterSetting(selection);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    FWaitCursor = true;
+    if (!FSession.ChooseConverter(selection)) RestoreCursor();
+    ShowConverters();
 }
 
 void TForm1::ImgWinPaint()

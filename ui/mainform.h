@@ -32,6 +32,7 @@ class TEmergencyForm;
 class TSurveyForm;
 class TValTableView;
 class tJournal;
+class tConverterWatch;
 class tSurveyDoc;
 class tEmergencyJournal;
 struct tEmergencyDoc;
@@ -47,6 +48,11 @@ public:
     // Shows and drives the session; the session outlives the window.
     explicit TForm1(tMeasuringSession& session, QWidget* parent = nullptr);
     ~TForm1() override;
+
+    // The start page's converter chooser lists what watch finds, with selection (the converter
+    // the program opened) chosen; fixed: chosen outside the window (QUIRREL2_METER), shown
+    // but not to be changed. Without this call the chooser is not shown.
+    void FollowConverters(tConverterWatch& watch, const QString& selection, bool fixed);
 
     // Called once the first showing has connected the meter, to take the splash away.
     void SetSplashCloser(std::function<void()> closeSplash);
@@ -152,6 +158,9 @@ private:
     void MeaBtnclick();
     void LangGrpClick();
     void ImgWinPaint();
+    // The converter chooser: its entries anew, and the user's choice.
+    void ShowConverters();
+    void ConvComboChange(int index);
 
     // Device catalogue and range choice.
     void DeviceGrpClick();
@@ -187,6 +196,9 @@ private:
     tMeasuringSession& FSession;
     std::function<void()> FCloseSplash;
     bool FShown = false;
+    QPointer<tConverterWatch> FConverters;
+    QString FConverterChoice;
+    bool FConverterFixed = false;
     bool FQuitting = false;    // "Ende" was answered "Ja": the readings may go
     bool FTerminating = false; // a termination signal: no questions
     bool FWaitCursor = false;  // "AutoConfig" shows the busy cursor until it has ended
@@ -212,6 +224,8 @@ private:
     TDrwWin* ImgWin = nullptr;
     TRoundButton* VersBtn = nullptr;
     QLabel* Label1 = nullptr;
+    QLabel* ConvLabel = nullptr;
+    QComboBox* ConvCombo = nullptr;
     TRoundButton* ManualBtn = nullptr;
     TRoundButton* ConfigBtn = nullptr;
     TRoundButton* EmergencyBtn = nullptr;

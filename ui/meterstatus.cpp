@@ -56,8 +56,8 @@ QString MeterHelpText(const tMeterCondition& meter)
     if (reason.isEmpty()) return QString();
     return reason + u' ' + Msg("helpRetryMsg", QString::fromUtf8("Dann „Erneut suchen“.")) + u'\n' +
            Msg("helpEnvMsg",
-               QString::fromUtf8("Einen bestimmten Adapter wählt QUIRREL2_METER=/dev/ttyUSB1 "
-                                 "beim Start; ohne Messgerät zeigt QUIRREL2_METER=sim:502 das "
+               QString::fromUtf8("Einen bestimmten Adapter wählt die Liste „USB-Adapter“ auf "
+                                 "der Startseite; ohne Messgerät zeigt QUIRREL2_METER=sim:502 das "
                                  "Programm mit dem eingebauten simulierten Messgerät."));
 }
 

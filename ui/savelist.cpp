@@ -368,16 +368,18 @@ tSaveOutcome WriteListFile(const QString& path, const tMeasList& list, tListForm
     // Two threads format while the disk takes what they made: more would only wait.
     const int workers = pieces == 1 ? 1 : std::thread::hardware_concurrency() >= 2 ? 2 : 1;
     const bool csv = format == tListFormat::Csv;
+    // Readings of several meters name theirs in a last column; a one-meter file stays as ever.
+    const bool meters = list.SeveralMeters();
     // Each worker keeps its own state: the day and second it wrote last.
     std::vector<std::unique_ptr<tCsvRows>> csvRows;
     std::vector<std::unique_ptr<tTextRows>> textRows;
     for (int worker = 0; worker < workers; ++worker) {
         if (csv)
-            csvRows.push_back(std::make_unique<tCsvRows>(list, context.Style));
+            csvRows.push_back(std::make_unique<tCsvRows>(list, context.Style, meters));
         else
             textRows.push_back(std::make_unique<tTextRows>(list, decimalPoint));
     }
-    const QByteArray head = csv ? ReadingListCsvHead(context) : QByteArray();
+    const QByteArray head = csv ? ReadingListCsvHead(context, meters) : QByteArray();
     const auto make = [&](int worker, int index, QByteArray& bytes) {
         if (index == 0) bytes += head;
         const int first = pieceStart(index);

@@ -231,6 +231,21 @@ tCsvStyle UserCsvStyle()
     return CsvStyleOf(CsvConventionSetting(), ShownDecimalPoint());
 }
 
+QString ConverterSetting()
+{
+    const tMyMemIniFile settings(SettingsFile());
+    const QString stored =
+        settings.ReadString(QStringLiteral("METER"), QStringLiteral("Converter"), QString());
+    return stored.trimmed().isEmpty() ? QStringLiteral("auto") : stored.trimmed();
+}
+
+void SetConverterSetting(const QString& selection)
+{
+    tMyMemIniFile settings(SettingsFile());
+    settings.WriteString(QStringLiteral("METER"), QStringLiteral("Converter"), selection);
+    settings.UpdateFile();
+}
+
 bool EditSettings(float& factor, int32_t& intervalChoice, double& freeInterval, QWidget* parent)
 {
     TSettingsForm form(parent);

@@ -72,6 +72,12 @@ private:
 // unless changed.
 tCsvConvention CsvConventionSetting();
 void SetCsvConventionSetting(tCsvConvention convention);
+// The converter the user chose on the start page, kept in the settings file: "auto" (the
+// first FTDI converter found, also when none was chosen), "serial:<number>", or a device path
+// for a converter without a serial number.
+QString ConverterSetting();
+void SetConverterSetting(const QString& selection);
+
 // The style every CSV file the windows write has: the setting's, for the window's language.
 tCsvStyle UserCsvStyle();
 

@@ -39,6 +39,11 @@ public:
     tOpenFailure LastOpenFailure() const override { return Failure; }
     QString PortName() const override { return Port; }
     FT_STATUS TimeoutsStatus = FT_OK;
+    // A converter that can be chosen, as the serial backends can; each choice is recorded.
+    bool Choosable = false;
+    QStringList Chosen;
+    bool CanChoosePort() const override { return Choosable; }
+    void ChoosePort(const QString& selection) override { Chosen << selection; }
 
     // What happened.
     QByteArray Written;           // every byte written, in order
