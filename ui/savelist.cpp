@@ -114,13 +114,24 @@ tTextRows::tTextRows(const tMeasList& list, QChar decimalPoint) : FList(list), F
         FUnits[code].Set(EncodeCp1252(SavedUnitName(uint8_t(code))));
         FLongestUnit = std::max(FLongestUnit, FUnits[code].Room());
     }
+    // Readings of several meters name theirs in a fourth field; the file of one meter keeps
+    // its three. The field separator and line ends cannot stand in a name there.
+    if (!list.SeveralMeters()) return;
+    FMeters.resize(kMeterCount);
+    for (int meter = 0; meter < kMeterCount; ++meter) {
+        QString name = ListMeterText(list, meter);
+        for (QChar& c : name)
+            if (c == u';' || c == u'\r' || c == u'\n') c = u' ';
+        FMeters[size_t(meter)].Set(EncodeCp1252(name));
+        FLongestMeter = std::max(FLongestMeter, FMeters[size_t(meter)].Room());
+    }
 }
 
 void tTextRows::Append(QByteArray& out, int first, int end)
 {
     // Lines go straight into the bytes.
     constexpr int kValueMax = 64; // ValueNumber's longest, a scientific number, is about 20
-    const qsizetype lineMax = kValueMax + FPointBytes.Room() + FLongestUnit + 12;
+    const qsizetype lineMax = kValueMax + FPointBytes.Room() + FLongestUnit + FLongestMeter + 13;
     AppendRowsInBlocks(out, first, end, lineMax, [this](char* p, int i) {
         const float value = FList.ValueAt(i);
         char* const fixed = TwoDecimals(p, value, FPointBytes);
@@ -136,6 +147,10 @@ void tTextRows::Append(QByteArray& out, int first, int end)
         p = FUnits[FList.UnitAt(i)].Put(p);
         *p++ = ';';
         p = FTimes.Clock(p, FList.StampMsAt(i));
+        if (!FMeters.empty()) {
+            *p++ = ';';
+            p = FMeters[size_t(FList.MeterAt(i))].Put(p);
+        }
         *p++ = '\r';
         *p++ = '\n';
         return p;

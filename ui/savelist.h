@@ -62,6 +62,9 @@ private:
     tLocalTimes FTimes;
     tRowField FUnits[256];      // the unit field per code
     qsizetype FLongestUnit = 0; // its room
+    // A list of several meters: the meter's field per index, and its room; none otherwise.
+    std::vector<tRowField> FMeters;
+    qsizetype FLongestMeter = 0;
 };
 
 // Writes the file through the one safe save: a temporary file in the target's folder that

@@ -164,6 +164,7 @@ private slots:
     void line_data();
     void line();
     void wholeFile();
+    void severalMetersNameTheirs();
     void textAsLineByLine_data();
     void textAsLineByLine();
     void valuesAsLineByLine();
@@ -236,6 +237,35 @@ void TestSaveList::wholeFile()
              QByteArray("123,46;lx;14:05:09\r\n"));
     QCOMPARE(ReadingListBytes(std::vector<tSavedReading>{}, u','), QByteArray());
     QCOMPARE(ReadingListBytes(ListOf(kTwo), u'.'), kTwoBytes);
+}
+
+// A list of several meters names each reading's meter in a last field, in the text file and
+// in the CSV file written through the save; a separator in a name cannot split the text line.
+void TestSaveList::severalMetersNameTheirs()
+{
+    tMeasList list;
+    for (int i = 0; i < 2; ++i)
+        list.Add(kTwo[size_t(i)].Value, kTwo[size_t(i)].UnitCode,
+                 kTwo[size_t(i)].Stamp.toMSecsSinceEpoch(), tReadingSource::Single, kNoMemoryBank,
+                 1.0f, uint8_t(i));
+    list.SetMeterName(0, QStringLiteral("inside; north"));
+    list.SetMeterName(1, QStringLiteral("outside"));
+    QCOMPARE(ReadingListBytes(list, u'.'),
+             QByteArray("123.46;lx;14:05:09;inside  north\r\n5.43;fL;14:05:14;outside\r\n"));
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("liste.csv"));
+    QVERIFY(WriteListFile(path, list, tListFormat::Csv, kContext, u'.', ListXlsxTexts()).Ok());
+    const QList<QByteArray> lines = Read(path).split('\n');
+    const auto row = [&](const char* start) {
+        for (const QByteArray& line : lines)
+            if (line.startsWith(start)) return line.trimmed();
+        return QByteArray();
+    };
+    QVERIFY2(row("index").endsWith("factor,meter") || row("index").endsWith("factor;meter"),
+             row("index").constData());
+    QVERIFY(Read(path).contains("\"inside; north\""));
+    QVERIFY(Read(path).contains("outside"));
 }
 
 // The lines written straight into the bytes are those written line by line through
