@@ -95,20 +95,41 @@ void tValTableModel::SetRowCount(int rows)
 
 void tValTableModel::FollowList()
 {
+    ShowMeterColumn();
     SetRowCount(FList.Count() + 1);
+}
+
+void tValTableModel::ShowMeterColumn()
+{
+    const bool several = FList.SeveralMeters();
+    if (several == FMeterColumn) return;
+    if (several) {
+        beginInsertColumns(QModelIndex(), 2, 2);
+        FMeterColumn = true;
+        endInsertColumns();
+    } else {
+        beginRemoveColumns(QModelIndex(), 2, 2);
+        FMeterColumn = false;
+        endRemoveColumns();
+    }
 }
 
 void tValTableModel::Follow(const tReadings& readings)
 {
     connect(&readings, &tReadings::Appended, this, &tValTableModel::FollowList);
     connect(&readings, &tReadings::Cleared, this, [this] { SetRowCount(2); });
+    connect(&readings, &tReadings::MeterNamed, this, [this] {
+        ShowMeterColumn();
+        if (FMeterColumn && FDataRows > 0) emit dataChanged(index(0, 2), index(FDataRows - 1, 2));
+    });
     SetRowCount(std::max(FList.Count() + 1, 2));
 }
 
 void tValTableModel::Redraw()
 {
-    if (FDataRows > 0) emit dataChanged(index(0, 0), index(FDataRows - 1, 1));
-    emit headerDataChanged(Qt::Horizontal, 0, 1);
+    const int last = columnCount() - 1;
+    if (FDataRows > 0) emit dataChanged(index(0, 0), index(FDataRows - 1, last));
+    emit headerDataChanged(Qt::Horizontal, 0, last);
 }
 
 int tValTableModel::rowCount(const QModelIndex& parent) const
@@ -118,12 +139,15 @@ int tValTableModel::rowCount(const QModelIndex& parent) const
 
 int tValTableModel::columnCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : 2;
+    return parent.isValid() ? 0 : FMeterColumn ? 3 : 2;
 }
 
 QVariant tValTableModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid()) return QVariant();
+    if (role == Qt::DisplayRole && index.column() == 2)
+        return index.row() < FList.Count() ? ListMeterText(FList, FList.MeterAt(index.row()))
+                                           : QString();
     if (role == Qt::DisplayRole) return ValTableGetCellData(FList, index.row() + 1, index.column());
     if (role == Qt::TextAlignmentRole && index.column() == 1)
         return QVariant::fromValue(Qt::Alignment(Qt::AlignRight | Qt::AlignVCenter));
@@ -132,6 +156,8 @@ QVariant tValTableModel::data(const QModelIndex& index, int role) const
 
 QVariant tValTableModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section == 2)
+        return Msg("clipMeterMsg", QString::fromUtf8("Messgerät"));
     if (orientation == Qt::Horizontal && role == Qt::DisplayRole)
         return ValTableGetCellData(FList, 0, section);
     if (orientation == Qt::Vertical && role == Qt::DisplayRole) return section + 1;

@@ -56,8 +56,12 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
 private:
+    // A list of several meters has a third column naming each reading's meter.
+    void ShowMeterColumn();
+
     const tMeasList& FList;
     int FDataRows = 1;
+    bool FMeterColumn = false;
 };
 
 // The reading table's view: the header row stays put above data rows of one fixed height,

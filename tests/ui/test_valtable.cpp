@@ -119,6 +119,27 @@ private slots:
         QCOMPARE(model.headerData(0, Qt::Horizontal).toString(), QString());
     }
 
+    // Readings of a second meter bring a third column naming each reading's meter.
+    void meterColumnForSeveralMeters()
+    {
+        tMeasList list;
+        list.Add(Rec(1, 0, QTime(1, 0)));
+        tValTableModel model(list);
+        model.FollowList();
+        QCOMPARE(model.columnCount(), 2);
+        QSignalSpy inserted(&model, &QAbstractItemModel::columnsInserted);
+        list.SetMeterName(1, QStringLiteral("outside"));
+        list.Add(2, 0, 3600000, tReadingSource::Single, kNoMemoryBank, 1.0f, 1);
+        model.FollowList();
+        QCOMPARE(inserted.count(), 1);
+        QCOMPARE(model.columnCount(), 3);
+        QCOMPARE(model.data(model.index(1, 2)).toString(), QStringLiteral("outside"));
+        QCOMPARE(model.data(model.index(0, 2)).toString(), ListMeterText(list, 0));
+        QVERIFY(!model.headerData(2, Qt::Horizontal).toString().isEmpty());
+        model.FollowList(); // once is enough
+        QCOMPARE(inserted.count(), 1);
+    }
+
     // Row counts as the handlers set them: 2 at start, 1 for the header alone.
     void rowCounts_data()
     {
