@@ -219,7 +219,6 @@ bool tMeasuringSession::ChooseConverter(const QString& selection)
     struct tFound {
         tModel Model = tModel::None;
         QString Version;
-        bool Silent = false;
     };
     auto found = std::make_shared<tFound>();
     return Submit(
@@ -227,10 +226,7 @@ bool tMeasuringSession::ChooseConverter(const QString& selection)
             FFtdi.ChoosePort(selection);
             // Without a meter there the window is ready at once, as at the start.
             owner.Connect(tMeterOwner::StopWhenSilent);
-            if (!owner.Meter() || owner.Meter()->Silent()) {
-                found->Silent = true;
-                return;
-            }
+            if (!owner.Meter() || owner.Meter()->Silent()) return;
             FClock.Sleep(750);
             found->Model = owner.Meter()->Identify();
             owner.Meter()->GetVersionText(found->Version);
