@@ -20,7 +20,7 @@ class tReadings;
 class tMeterSet : public QObject {
     Q_OBJECT
 public:
-    // The first meter (index 0) and its list.
+    // The first meter (index 0) and its list. The sessions outlive the set.
     explicit tMeterSet(tMeasuringSession& first, QObject* parent = nullptr);
     ~tMeterSet() override;
 
