@@ -62,13 +62,16 @@ private slots:
             },
             [&] { return marks[step].toUtf8(); });
         QSignalSpy told(&watch, &tConverterWatch::Changed);
+        tList shown;
         for (step = 0; step < present.size(); ++step) {
             told.clear();
+            const int before = listed;
             watch.Look();
             QCOMPARE(told.count(), changed[step] ? 1 : 0);
             QCOMPARE(listed, listings[step]);
             // What was listed last is shown: an unlisted step keeps the list before.
-            if (listed == step + 1) QCOMPARE(watch.Converters(), present[step]);
+            if (listed > before) shown = present[step];
+            QCOMPARE(watch.Converters(), shown);
         }
     }
 };
