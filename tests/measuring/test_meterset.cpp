@@ -177,6 +177,38 @@ private slots:
         }
     }
 
+    // Meters the set opens itself: each on a converter of its own, named by number and model,
+    // closed again with its readings kept; an index is never handed out twice.
+    void openAndCloseMeters()
+    {
+        tCountingMeter a("502", 100, kInline);
+        tMeterSet set(*a.Session);
+        set.SetConverterMaker(
+            [&a](const QString& selection) { return CreateConverter(selection, a.Clock); },
+            kInline);
+        QSignalSpy changed(&set, &tMeterSet::MetersChanged);
+        QCOMPARE(set.Open(QStringLiteral("sim:999")), -1); // no such model
+        const int spot = set.Open(QStringLiteral("sim:508"));
+        QCOMPARE(spot, 1);
+        QCOMPARE(set.Open(QStringLiteral("sim:508")), -1); // open already
+        QCOMPARE(set.OpenedOn(QStringLiteral("sim:508")), 1);
+        QCOMPARE(set.Session(spot).FoundModel(), tModel::ZentaSpot2);
+        QCOMPARE(set.Readings().List().MeterName(0), QStringLiteral("1 ORBITEL 7718 C / USB"));
+        QCOMPARE(set.Readings().List().MeterName(1), QStringLiteral("2 ZENTA-SPOT 2 USB"));
+
+        QVERIFY(set.MeasureAll());
+        QCOMPARE(set.Readings().Count(), 2);
+        QVERIFY(!set.Close(0)); // the window's own meter stays
+        QVERIFY(set.Close(spot));
+        QVERIFY(!set.IsOpen(spot));
+        QCOMPARE(set.OpenCount(), 1);
+        QCOMPARE(set.Readings().List().MeterAt(1), 1); // its reading stays, with its meter
+        QVERIFY(set.MeasureAll());
+        QCOMPARE(set.Readings().Count(), 3);
+        QCOMPARE(set.Open(QStringLiteral("sim:502")), 2);
+        QCOMPARE(changed.count(), 3);
+    }
+
     // The daylight factor from the list: inside meter 0, outside meter 1 (in footcandles);
     // memory readings, gaps and luminance readings are no partners.
     void daylightFromTheList()
