@@ -237,22 +237,3 @@ void tMeterSet::SetTimerPeriod(int ms)
     for (tMeasuringSession* session : FSessions)
         if (session) session->SetTimerPeriod(ms);
 }
-
-std::vector<tDaylightPoint> DaylightOfList(const tMeasList& list, int insideMeter, int outsideMeter,
-                                           int64_t toleranceMs)
-{
-    std::vector<tLuxReading> inside, outside;
-    for (int i = 0; i < list.Count(); ++i) {
-        // Memory readings were taken at another time; a gap's entry is no reading.
-        if (list.SourceAt(i) == tReadingSource::Memory || list.StampMsAt(i) == kNoStampMs ||
-            list.ValueAt(i) == ReadingNone)
-            continue;
-        const std::optional<double> lux = IlluminanceLux(list.ValueAt(i), list.UnitAt(i));
-        if (!lux) continue;
-        if (list.MeterAt(i) == insideMeter)
-            inside.push_back({list.StampMsAt(i), *lux});
-        else if (list.MeterAt(i) == outsideMeter)
-            outside.push_back({list.StampMsAt(i), *lux});
-    }
-    return PairDaylight(inside, outside, toleranceMs);
-}

@@ -5,7 +5,7 @@
 // time it was taken. Plain code without widgets: the window shows the list and drives the set.
 #pragma once
 
-#include "measuring/daylight.h"
+#include "measuring/daylightrun.h"
 #include "measuring/session.h" // declares tReadingOutcome to Qt
 #include "meter/readingrule.h"
 
@@ -99,11 +99,5 @@ private:
     int FPeriod = -1; // -1: each session keeps its own
     bool FMeasuringAll = false;
 };
-
-// The daylight factor over time from a list of readings of two illuminance meters: each
-// reading of the inside meter with the outside meter's reading nearest in time, within
-// toleranceMs. Readings in luminance units, and memory readings, are left out.
-std::vector<tDaylightPoint> DaylightOfList(const tMeasList& list, int insideMeter, int outsideMeter,
-                                           int64_t toleranceMs);
 
 Q_DECLARE_METATYPE(std::vector<tReadingOutcome>)

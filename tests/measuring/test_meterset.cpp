@@ -230,6 +230,37 @@ private slots:
         QCOMPARE(points[1].StampMs, t + 5000);
         QVERIFY(qAbs(*points[1].FactorPercent - 5.0) < 1e-9);
     }
+
+    // The run follows the list as it grows and is cleared, as the saved list's factor has it;
+    // other meters' readings are no partners.
+    void daylightRunFollowsTheList()
+    {
+        tVirtualClock clock;
+        tReadings readings(clock);
+        tDaylightRun run(readings);
+        QSignalSpy changed(&run, &tDaylightRun::Changed);
+        const auto add = [&](float lux, int meter, int64_t advanceMs) {
+            clock.Advance(advanceMs);
+            readings.Add(lux, 0, tReadingSource::Continuous, 1.0f, uint8_t(meter));
+        };
+        add(200, 0, 0);
+        add(10000, 2, 100); // a third meter
+        add(8000, 1, 100);
+        run.SetMeters(0, 1);
+        QCOMPARE(int(run.Points().size()), 1);
+        QVERIFY(qAbs(*run.Points()[0].FactorPercent - 2.5) < 1e-9);
+        changed.clear();
+        add(300, 0, 5000);
+        add(999, 2, 100);
+        QCOMPARE(changed.count(), 1); // the third meter's reading changes nothing
+        QCOMPARE(int(run.Points().size()), 1); // no partner yet
+        add(6000, 1, 300);
+        QCOMPARE(int(run.Points().size()), 2);
+        QVERIFY(qAbs(*run.Points()[1].FactorPercent - 5.0) < 1e-9);
+        QCOMPARE(int(DaylightOfList(readings.List(), 0, 1, run.ToleranceMs()).size()), 2);
+        readings.Clear();
+        QVERIFY(run.Points().empty());
+    }
 };
 
 QTEST_GUILESS_MAIN(TestMeterSet)

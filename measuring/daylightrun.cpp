@@ -1,0 +1,82 @@
+#include "measuring/daylightrun.h"
+
+#include "measuring/readings.h"
+#include "meter/meter.h"
+
+std::optional<double> DaylightLuxAt(const tMeasList& list, int index)
+{
+    if (list.SourceAt(index) == tReadingSource::Memory || list.StampMsAt(index) == kNoStampMs ||
+        list.ValueAt(index) == ReadingNone)
+        return std::nullopt;
+    return IlluminanceLux(list.ValueAt(index), list.UnitAt(index));
+}
+
+std::vector<tDaylightPoint> DaylightOfList(const tMeasList& list, int insideMeter, int outsideMeter,
+                                           int64_t toleranceMs)
+{
+    std::vector<tLuxReading> inside, outside;
+    for (int i = 0; i < list.Count(); ++i) {
+        const int meter = list.MeterAt(i);
+        if (meter != insideMeter && meter != outsideMeter) continue;
+        if (const std::optional<double> lux = DaylightLuxAt(list, i))
+            (meter == insideMeter ? inside : outside).push_back({list.StampMsAt(i), *lux});
+    }
+    return PairDaylight(inside, outside, toleranceMs);
+}
+
+tDaylightRun::tDaylightRun(const tReadings& readings, QObject* parent)
+    : QObject(parent), FReadings(readings)
+{
+    connect(&readings, &tReadings::Appended, this, &tDaylightRun::Take);
+    connect(&readings, &tReadings::Cleared, this, [this] {
+        FIn.clear();
+        FOut.clear();
+        FDirty = true;
+        emit Changed();
+    });
+}
+
+void tDaylightRun::SetMeters(int inside, int outside)
+{
+    FInside = inside;
+    FOutside = outside;
+    FIn.clear();
+    FOut.clear();
+    FDirty = true;
+    if (FReadings.Count() > 0) Take(0, FReadings.Count() - 1);
+    emit Changed();
+}
+
+void tDaylightRun::SetToleranceMs(int64_t ms)
+{
+    FTolerance = ms;
+    FDirty = true;
+    emit Changed();
+}
+
+void tDaylightRun::Take(int first, int last)
+{
+    if (!Active()) return;
+    const tMeasList& list = FReadings.List();
+    bool taken = false;
+    for (int i = first; i <= last && i < list.Count(); ++i) {
+        const int meter = list.MeterAt(i);
+        if (meter != FInside && meter != FOutside) continue;
+        const std::optional<double> lux = DaylightLuxAt(list, i);
+        if (!lux) continue;
+        (meter == FInside ? FIn : FOut).push_back({list.StampMsAt(i), *lux});
+        taken = true;
+    }
+    if (!taken) return;
+    FDirty = true;
+    emit Changed();
+}
+
+const std::vector<tDaylightPoint>& tDaylightRun::Points()
+{
+    if (FDirty) {
+        FPoints = Active() ? PairDaylight(FIn, FOut, FTolerance) : std::vector<tDaylightPoint>();
+        FDirty = false;
+    }
+    return FPoints;
+}
