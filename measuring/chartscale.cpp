@@ -21,12 +21,6 @@ float PlotValue(float value)
     return ReadingStateOf(value) == tReadingState::NoReading ? kGap : value;
 }
 
-// One plotted reading as a point.
-QPointF PointAt(tChartAxis axis, int index, int64_t time, float value)
-{
-    return QPointF(axis == tChartAxis::Index ? double(index) : double(time), double(value));
-}
-
 } // namespace
 
 tAxisRange ChartValueRange(int scaleMode, double min, double max)
@@ -75,6 +69,22 @@ void tChartFeed::SetBuckets(int buckets)
     Reset();
 }
 
+void tChartFeed::SetMeter(int meter)
+{
+    if (meter < 0 || meter >= kMeterCount) meter = kAnyMeter;
+    if (meter == FMeter) return;
+    FMeter = meter;
+    Reset();
+}
+
+std::vector<int> tChartFeed::Meters() const
+{
+    std::vector<int> meters;
+    for (int m = 0; m < kMeterCount; ++m)
+        if (FMeters.test(size_t(m))) meters.push_back(m);
+    return meters;
+}
+
 void tChartFeed::Reset()
 {
     FBuckets.clear();
@@ -91,13 +101,16 @@ void tChartFeed::Reset()
     FLastTime = 0;
     FValued = false;
     FMin = FMax = 0;
+    FMeters.reset();
 }
 
 void tChartFeed::Sync(const tMeasList& list)
 {
-    if (list.Generation() != FGeneration || list.Count() < FSeen) {
+    const bool numbered = list.SeveralMeters();
+    if (list.Generation() != FGeneration || list.Count() < FSeen || numbered != FNumbered) {
         Reset();
         FGeneration = list.Generation();
+        FNumbered = numbered;
     }
     if (list.Count() == FSeen) return;
     const uint8_t newest = list.UnitAt(list.Count() - 1);
@@ -106,16 +119,20 @@ void tChartFeed::Sync(const tMeasList& list)
         FUnit = newest;
     }
     for (int i = FSeen; i < list.Count(); ++i) {
+        const bool taken = FMeter == kAnyMeter || list.MeterAt(i) == FMeter;
         if (list.UnitAt(i) != FUnit) {
-            ++FOthers;
+            if (taken) ++FOthers;
             continue;
         }
-        KeepListIndex(i);
+        // Any meter's first stamp: the lines of all meters share the time axis.
         const int64_t stamp = list.StampMsAt(i);
         if (!FTimed && stamp != kNoStampMs) {
             FTimed = true;
             FOrigin = stamp;
         }
+        if (!taken) continue;
+        FMeters.set(size_t(list.MeterAt(i)));
+        KeepListIndex(i);
         FLastTime = NextTime(FLastTime, stamp);
         Take(FCount, PlotValue(list.ValueAt(i)), FLastTime);
     }
@@ -230,7 +247,7 @@ void tChartFeed::Widen()
     FWidth *= 2;
 }
 
-void tChartFeed::PutCorners(const tBucket& k, tChartAxis axis, QList<QPointF>& points)
+void tChartFeed::PutCorners(const tBucket& k, tChartAxis axis, QList<QPointF>& points) const
 {
     struct tCorner {
         int At;
@@ -252,7 +269,7 @@ QList<QPointF> tChartFeed::Points(int pixelColumns) const
 {
     QList<QPointF> points;
     points.reserve(qsizetype(std::min(FBuckets.size(), size_t(std::max(pixelColumns, 1)))) * 4);
-    auto put = [&points](const tBucket& k) { PutCorners(k, tChartAxis::Index, points); };
+    auto put = [this, &points](const tBucket& k) { PutCorners(k, tChartAxis::Index, points); };
 
     if (pixelColumns <= 0 || FCount <= pixelColumns) {
         for (const tBucket& k : FBuckets)
@@ -293,19 +310,20 @@ int PixelColumn(double x, double x0, double x1, int columns)
 // begins.
 class tChartFeed::tColumns {
 public:
-    tColumns(tChartAxis axis, double x0, double x1, int columns, QList<QPointF>& points)
-        : FAxis(axis), FX0(x0), FX1(x1), FCount(columns), FPoints(points)
+    tColumns(const tChartFeed& feed, tChartAxis axis, double x0, double x1, int columns,
+             QList<QPointF>& points)
+        : FFeed(feed), FAxis(axis), FX0(x0), FX1(x1), FCount(columns), FPoints(points)
     {
     }
     int ColumnOf(double x) const { return PixelColumn(x, FX0, FX1, FCount); }
     int ColumnOfFirst(const tBucket& k) const
     {
-        return PixelColumn(PointAt(FAxis, k.First, k.FirstT, 0).x(), FX0, FX1, FCount);
+        return PixelColumn(FFeed.PointAt(FAxis, k.First, k.FirstT, 0).x(), FX0, FX1, FCount);
     }
     bool WithinOneColumn(const tBucket& k) const
     {
         return ColumnOfFirst(k) ==
-               PixelColumn(PointAt(FAxis, k.Last, k.LastT, 0).x(), FX0, FX1, FCount);
+               PixelColumn(FFeed.PointAt(FAxis, k.Last, k.LastT, 0).x(), FX0, FX1, FCount);
     }
     // k lies within one column, after everything put so far.
     void Put(const tBucket& k)
@@ -322,11 +340,12 @@ public:
     }
     void Flush()
     {
-        if (FAny) PutCorners(FJoined, FAxis, FPoints);
+        if (FAny) FFeed.PutCorners(FJoined, FAxis, FPoints);
         FAny = false;
     }
 
 private:
+    const tChartFeed& FFeed;
     tChartAxis FAxis;
     double FX0, FX1;
     int FCount;
@@ -360,7 +379,7 @@ void tChartFeed::ReadRange(const tMeasList& list, tChartAxis axis, int first, in
 
 double tChartFeed::XOf(const tMeasList& list, tChartAxis axis, int index) const
 {
-    if (axis == tChartAxis::Index) return index;
+    if (axis == tChartAxis::Index) return NumberX(index);
     int64_t time = 0;
     ReadRange(list, axis, index, index, [&time](int, float, int64_t t) { time = t; });
     return double(time);
@@ -369,13 +388,21 @@ double tChartFeed::XOf(const tMeasList& list, tChartAxis axis, int index) const
 double tChartFeed::LastX(tChartAxis axis) const
 {
     if (FCount == 0) return 0;
-    return axis == tChartAxis::Index ? FCount - 1 : double(FLastTime);
+    return axis == tChartAxis::Index ? NumberX(FCount - 1) : double(FLastTime);
 }
 
 int tChartFeed::FirstFrom(const tMeasList& list, tChartAxis axis, double x, bool after) const
 {
     if (axis == tChartAxis::Index) {
-        const double at = after ? std::floor(x) + 1 : std::ceil(x);
+        double at = after ? std::floor(x) + 1 : std::ceil(x);
+        if (FNumbered) {
+            // List indices rise with the plotted readings.
+            if (!FListIndices.empty())
+                return int(std::partition_point(FListIndices.begin(), FListIndices.end(),
+                                                [at](int listIndex) { return listIndex < at; }) -
+                           FListIndices.begin());
+            at -= FStart;
+        }
         if (!(at > 0)) return 0;
         return at >= FCount ? FCount : int(at);
     }
@@ -414,13 +441,12 @@ QList<QPointF> tChartFeed::Visible(const tMeasList& list, tChartAxis axis, doubl
     const int first = FirstFrom(list, axis, x0, false);
     const int last = FirstFrom(list, axis, x1, true) - 1;
     const auto single = [&](int index) {
-        return PointAt(axis, index, int64_t(XOf(list, axis, index)),
-                       PlotValue(list.ValueAt(ListIndex(index))));
+        return QPointF(XOf(list, axis, index), double(PlotValue(list.ValueAt(ListIndex(index)))));
     };
     points.reserve(qsizetype(std::min(last - first + 1, 4 * pixelColumns)) + 2);
     if (first > 0) points.append(single(first - 1));
     if (first <= last) {
-        tColumns columns(axis, x0, x1, pixelColumns, points);
+        tColumns columns(*this, axis, x0, x1, pixelColumns, points);
         if (axis == tChartAxis::Index) {
             // Column by column: its last reading is worked out from the column's width and
             // checked against PixelColumn, its readings are joined from the blocks. So a
@@ -429,14 +455,15 @@ QList<QPointF> tChartFeed::Visible(const tMeasList& list, tChartAxis axis, doubl
             const double perColumn = (x1 - x0) / pixelColumns;
             const auto value = [&](int i) { return PlotValue(list.ValueAt(ListIndex(i))); };
             for (int from = first; from <= last;) {
-                const int column = columns.ColumnOf(from);
+                const int column = columns.ColumnOf(NumberX(from));
                 int end = last;
                 if (column < pixelColumns - 1) {
+                    // The last reading before the next column's first whole number.
                     const double next = std::ceil(x0 + (column + 1) * perColumn);
-                    end = int(std::clamp(next - 1, double(from), double(last)));
-                    while (end < last && columns.ColumnOf(end + 1) == column)
+                    end = std::clamp(FirstFrom(list, axis, next - 1, true) - 1, from, last);
+                    while (end < last && columns.ColumnOf(NumberX(end + 1)) == column)
                         ++end;
-                    while (end > from && columns.ColumnOf(end) != column)
+                    while (end > from && columns.ColumnOf(NumberX(end)) != column)
                         --end;
                 }
                 tBucket run = Single(from, value(from), 0);

@@ -2,12 +2,13 @@
 // drawing that keeps every extreme, so a day of readings draws as fast as a minute of them.
 #pragma once
 
+#include "measuring/measlist.h"
+
 #include <QList>
 #include <QPointF>
+#include <bitset>
 #include <cstdint>
 #include <vector>
-
-class tMeasList;
 
 struct tAxisRange {
     double Min = 0;
@@ -26,8 +27,9 @@ double RoundTickStep(double span, double minStep);
 int TickDecimals(double step);
 
 
-// What the horizontal axis shows: the reading's number among the plotted ones (0, 1, 2...)
-// or its time, in milliseconds since the first plotted reading.
+// What the horizontal axis shows: the reading's number among the plotted ones (0, 1, 2...;
+// its list index once the list holds several meters) or its time, in milliseconds since the
+// first plotted reading.
 enum class tChartAxis : uint8_t { Index = 0, Time = 1 };
 
 // The pixel column, 0 to columns - 1, that x falls into on a plot of `columns` columns over
@@ -52,31 +54,50 @@ int PixelColumn(double x, double x0, double x1, int columns);
 // pauses show as what they were. Time never runs backwards on the chart: a reading stamped
 // before the one ahead of it (the clock was set back), or listed without a stamp, stands at
 // the time of the one ahead of it.
+//
+// A list of several meters (tMeasList::SeveralMeters) is drawn as a line per meter: a feed
+// for all of them and one per meter (SetMeter). There a reading stands at its list index on
+// the number axis, and every feed of the list starts its time at the first stamp of any
+// meter's plotted readings, so that the lines share both axes.
 class tChartFeed {
 public:
+    // Every meter's readings.
+    static constexpr int kAnyMeter = -1;
+
     // Well above any plot width, so that a bucket never spans more than one pixel column.
     explicit tChartFeed(int buckets = 4096);
 
     void SetBuckets(int buckets); // the next Sync starts over
     int Buckets() const { return FColumns; }
+    // Takes only the readings of this meter (kAnyMeter: of all); the others are passed over,
+    // not counted as Others. The next Sync starts over.
+    void SetMeter(int meter);
+    int Meter() const { return FMeter; }
 
     // Takes in the readings added since the last call; starts over when the list was
     // cleared in between. Only readings in the unit of the list's newest reading are taken,
     // as points 0, 1, 2...; when the newest reading comes in another unit, the feed starts
-    // over with that unit (once per change of unit).
+    // over with that unit (once per change of unit). The unit is always the list's newest
+    // reading's, whichever meter the feed takes.
     void Sync(const tMeasList& list);
 
     int Count() const { return FCount; } // readings taken
     uint8_t Unit() const { return FUnit; }
     int Others() const { return FOthers; } // readings left out: another unit
     bool Empty() const { return FCount == 0; }
+    // Whether the list synced with holds several meters: on the number axis a reading then
+    // stands at its list index.
+    bool Numbered() const { return FNumbered; }
+    // The meters of the readings taken, in rising order.
+    std::vector<int> Meters() const;
     // Of the readings' values; gaps have none.
     double Min() const { return FValued ? FMin : 0; }
     double Max() const { return FValued ? FMax : 0; }
     int BucketWidth() const { return FWidth; }
 
     // The points to draw, in index order, for a plot `pixelColumns` wide over the indices 0
-    // to Count() - 1; 0 gives the buckets' points without joining them.
+    // to Count() - 1; 0 gives the buckets' points without joining them. x as on the number
+    // axis.
     QList<QPointF> Points(int pixelColumns = 0) const;
 
     // The queries below read the list the feed was last synced with (for the readings
@@ -131,8 +152,15 @@ private:
     };
     static constexpr int kBlockLevels = 3, kBlockShift = 4;
     class tColumns;
+    // Where plotted reading `index` stands on the number axis.
+    double NumberX(int index) const { return FNumbered ? double(ListIndex(index)) : index; }
+    // One plotted reading as a point.
+    QPointF PointAt(tChartAxis axis, int index, int64_t time, float value) const
+    {
+        return QPointF(axis == tChartAxis::Index ? NumberX(index) : double(time), double(value));
+    }
     // The bucket's first, smallest, largest and last reading as points, in index order.
-    static void PutCorners(const tBucket& k, tChartAxis axis, QList<QPointF>& points);
+    void PutCorners(const tBucket& k, tChartAxis axis, QList<QPointF>& points) const;
     void Reset();
     void KeepListIndex(int listIndex);
     void Take(int index, float value, int64_t time);
@@ -150,6 +178,9 @@ private:
     void ReadRange(const tMeasList& list, tChartAxis axis, int first, int last, F put) const;
 
     int FColumns;
+    int FMeter = kAnyMeter;
+    bool FNumbered = false;
+    std::bitset<kMeterCount> FMeters; // the meters of the readings taken
     int FWidth = 1;
     int FCount = 0;
     int FSeen = 0;   // list entries looked at

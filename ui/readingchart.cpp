@@ -23,6 +23,8 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLegend>
+#include <QLegendMarker>
 #include <QLineF>
 #include <QLineSeries>
 #include <QMenu>
@@ -35,6 +37,7 @@
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <utility>
 #include <vector>
 
@@ -65,6 +68,11 @@ constexpr int kDragStart = 4;      // pixels a press moves before it is a gestur
 // The reading under the mouse is named while the mouse is at most this many pixels beside it.
 constexpr double kNearPixels = 10;
 constexpr double kMsPerSecond = 1000, kMsPerMinute = 60000, kMsPerHour = 3600000;
+// The lines of meters after the first, in colours that stand apart from the first one's
+// blue, from each other and from the silver background.
+const QColor kMeterColours[] = {QColor(230, 100, 0),  QColor(0, 135, 50),  QColor(140, 40, 170),
+                                QColor(0, 0, 0),      QColor(150, 75, 20), QColor(205, 0, 130),
+                                QColor(0, 120, 135)};
 
 // Qt Charts lays an axis and its labels out anew at every change of its range. With a long
 // list a new reading moves the end of the axis by a small part of a pixel: the axis keeps its
@@ -267,24 +275,33 @@ private:
     std::vector<QRect> FBars; // kept for the next paint
 };
 
+// One line of the chart: the series with marks for few points and the runs after each gap,
+// the line drawn by the chart itself for many points; with several meters, the meter's feed.
+struct TReadingChart::tLine {
+    QLineSeries* Series = nullptr;
+    std::vector<QLineSeries*> Runs; // made when gaps first need them
+    tChartLine* Line = nullptr;
+    QList<QPointF> Points;
+    std::unique_ptr<tChartFeed> Feed;
+};
+
 TReadingChart::TReadingChart(QWidget* parent)
     : QChartView(new QChart, parent), FChart(chart()), FChooseFile(ChartPictureDialog)
 {
     FChart->legend()->hide();
     FChart->setBackgroundBrush(kSilver);
     FChart->setBackgroundRoundness(0);
-    FSeries = new QLineSeries(FChart);
-    QPen pen = FSeries->pen();
+    auto* series = new QLineSeries(FChart);
+    QPen pen = series->pen();
     pen.setWidth(2);
-    FSeries->setPen(pen);
-    FSeries->setMarkerSize(5);
+    series->setPen(pen);
+    series->setMarkerSize(5);
     const QList<QGraphicsItem*> before = FChart->childItems();
-    FChart->addSeries(FSeries);
+    FChart->addSeries(series);
     // The line drawn by the chart itself lies where the series' own item lies: above the
     // grid and the axes.
-    double seriesZ = 4;
     for (QGraphicsItem* item : FChart->childItems())
-        if (!before.contains(item)) seriesZ = item->zValue();
+        if (!before.contains(item)) FLineZ = item->zValue();
     FXAxis = new QValueAxis(FChart);
     FXAxis->setLabelFormat(QStringLiteral("%d"));
     FXAxis->setRange(0, 10);
@@ -297,11 +314,17 @@ TReadingChart::TReadingChart(QWidget* parent)
     }
     FChart->addAxis(FXAxis, Qt::AlignBottom);
     FChart->addAxis(FValueAxis, Qt::AlignLeft);
-    FSeries->attachAxis(FXAxis);
-    FSeries->attachAxis(FValueAxis);
-    FLine = new tChartLine(FChart, FXAxis, FValueAxis);
-    FLine->setZValue(seriesZ);
-    connect(FChart, &QChart::plotAreaChanged, this, [this] { FLine->Relayout(); });
+    series->attachAxis(FXAxis);
+    series->attachAxis(FValueAxis);
+    auto first = std::make_unique<tLine>();
+    first->Series = series;
+    first->Line = new tChartLine(FChart, FXAxis, FValueAxis);
+    first->Line->setZValue(FLineZ);
+    FLines.push_back(std::move(first));
+    connect(FChart, &QChart::plotAreaChanged, this, [this] {
+        for (const std::unique_ptr<tLine>& line : FLines)
+            if (line) line->Line->Relayout();
+    });
     setBackgroundBrush(kSilver);
     setFocusPolicy(Qt::StrongFocus);
     viewport()->setMouseTracking(true);
@@ -344,6 +367,10 @@ void TReadingChart::Update(tChartFeed& feed, const tMeasList& list, int scaleMod
 {
     // A scaling chosen asks for the automatic view.
     if (&feed != FFeed || scaleMode != FScaleMode) FZoomed = false;
+    // The meters' feeds follow one list.
+    if (&list != FList)
+        for (const std::unique_ptr<tLine>& line : FLines)
+            if (line) line->Feed.reset();
     FFeed = &feed;
     FList = &list;
     FScaleMode = scaleMode;
@@ -363,13 +390,16 @@ void TReadingChart::Follow(const tReadings& readings)
         // A hidden chart is not redrawn at every tick, and showing it later does not take
         // in a day of readings at once.
         if (!isVisible() && list.SourceAt(last) == tReadingSource::Continuous) {
-            FOwnFeed->Sync(list);
+            if (FFeed == FOwnFeed.get() && FList == &list) SyncFeeds();
+            else FOwnFeed->Sync(list);
             FBehind = true;
             return;
         }
         Refresh(FScaleMode);
     });
     connect(&readings, &tReadings::Cleared, this, [this] { Refresh(FScaleMode); });
+    // A name for the legend, or a second meter that is expected.
+    connect(&readings, &tReadings::MeterNamed, this, [this] { Refresh(FScaleMode); });
     Refresh(FScaleMode);
 }
 
@@ -388,10 +418,14 @@ void TReadingChart::showEvent(QShowEvent* event)
 tChartView TReadingChart::AutoView() const
 {
     tChartView view;
-    view.X0 = XShift(FAxis);
+    // From the first plotted reading: on the number axis of several meters, its list index.
+    const double first = FAxis == tChartAxis::Index && FFeed->Numbered() && !FFeed->Empty()
+                             ? FFeed->XOf(*FList, FAxis, 0)
+                             : 0;
+    view.X0 = XShift(FAxis) + first;
     // At least two readings' or a second's width, so that one reading has an axis.
-    view.X1 = view.X0 +
-              std::max(FFeed->LastX(FAxis), FAxis == tChartAxis::Index ? 1.0 : kMsPerSecond);
+    view.X1 = view.X0 + std::max(FFeed->LastX(FAxis) - first,
+                                 FAxis == tChartAxis::Index ? 1.0 : kMsPerSecond);
     const tAxisRange values = ChartValueRange(FScaleMode, FFeed->Min(), FFeed->Max());
     view.Y0 = values.Min;
     view.Y1 = values.Max;
@@ -401,6 +435,8 @@ tChartView TReadingChart::AutoView() const
 double TReadingChart::XShift(tChartAxis axis) const
 {
     if (axis != tChartAxis::Index) return 0;
+    // Several meters: x is the list index already.
+    if (FFeed && FFeed->Numbered()) return 1;
     return 1 + (FFeed && !FFeed->Empty() ? FFeed->ListIndex(0) : 0);
 }
 
@@ -420,14 +456,78 @@ QString TReadingChart::XTitle(double divisor) const
     return Msg("chartHoursMsg", QStringLiteral("Zeit [h]"));
 }
 
+void TReadingChart::SyncFeeds()
+{
+    FFeed->Sync(*FList);
+    if (!FFeed->Numbered()) return;
+    for (int meter : FFeed->Meters()) {
+        tLine& line = LineOf(meter);
+        if (!line.Feed) {
+            line.Feed = std::make_unique<tChartFeed>(FFeed->Buckets());
+            line.Feed->SetMeter(meter);
+        }
+        line.Feed->Sync(*FList);
+    }
+}
+
+TReadingChart::tLine& TReadingChart::LineOf(int meter)
+{
+    if (size_t(meter) >= FLines.size()) FLines.resize(size_t(meter) + 1);
+    std::unique_ptr<tLine>& line = FLines[size_t(meter)];
+    if (!line) {
+        line = std::make_unique<tLine>();
+        line->Series = NewSeries(LineColour(meter));
+        line->Series->setMarkerSize(FLines[0]->Series->markerSize());
+        line->Line = new tChartLine(FChart, FXAxis, FValueAxis);
+        line->Line->setZValue(FLineZ);
+    }
+    return *line;
+}
+
+QLineSeries* TReadingChart::NewSeries(const QColor& colour)
+{
+    auto* series = new QLineSeries(FChart);
+    FChart->addSeries(series);
+    series->attachAxis(FXAxis);
+    series->attachAxis(FValueAxis);
+    QPen pen = FLines[0]->Series->pen();
+    pen.setColor(colour);
+    series->setPen(pen);
+    series->setBrush(FLines[0]->Series->brush());
+    // Named in the legend by ShowLegend only.
+    for (QLegendMarker* marker : FChart->legend()->markers(series))
+        marker->setVisible(false);
+    return series;
+}
+
+std::vector<std::pair<int, const tChartFeed*>> TReadingChart::DrawnFeeds() const
+{
+    std::vector<std::pair<int, const tChartFeed*>> feeds;
+    if (!FFeed) return feeds;
+    if (!FFeed->Numbered()) {
+        feeds.emplace_back(0, FFeed);
+        return feeds;
+    }
+    for (int meter : FFeed->Meters()) {
+        const tLine* line = size_t(meter) < FLines.size() ? FLines[size_t(meter)].get() : nullptr;
+        if (line && line->Feed) feeds.emplace_back(meter, line->Feed.get());
+    }
+    return feeds;
+}
+
 void TReadingChart::Redraw()
 {
     if (!FFeed) return;
-    FFeed->Sync(*FList);
-    // A part of readings that are gone, or of another unit, means nothing any more.
-    if (FFeed->Count() < FDrawnCount || FFeed->Unit() != FDrawnUnit) FZoomed = false;
+    SyncFeeds();
+    const bool several = FFeed->Numbered();
+    // A part of readings that are gone, or of another unit, means nothing any more; nor one
+    // on the number axis when the list comes to hold several meters (numbers of the list
+    // instead of the unit's readings).
+    if (FFeed->Count() < FDrawnCount || FFeed->Unit() != FDrawnUnit || several != FSeveral)
+        FZoomed = false;
     FDrawnCount = FFeed->Count();
     FDrawnUnit = FFeed->Unit();
+    FSeveral = several;
     FShown = FZoomed ? FView : AutoView();
     FResetAction->setEnabled(FZoomed);
     FDivisor = XDivisor(FShown.X1 - FShown.X0);
@@ -435,17 +535,20 @@ void TReadingChart::Redraw()
     int columns = int(FChart->plotArea().width());
     if (columns <= 0) columns = kDefaultPlotWidth;
     const double shift = XShift(FAxis);
-    QList<QPointF> points =
-        FFeed->Visible(*FList, FAxis, FShown.X0 - shift, FShown.X1 - shift, columns);
-    if (FDivisor != 1 || shift != 0)
-        for (QPointF& p : points)
-            p.rx() = (p.x() + shift) / FDivisor;
+    const std::vector<std::pair<int, const tChartFeed*>> feeds = DrawnFeeds();
+    std::vector<QList<QPointF>> points;
+    for (const auto& [meter, feed] : feeds)
+        points.push_back(
+            feed->Visible(*FList, FAxis, FShown.X0 - shift, FShown.X1 - shift, columns));
 
     // The chart works out the series' geometry again at every change of the series or of an
     // axis; emptying the series first makes the axis changes cheap and leaves one full pass.
-    if (FSeries->count() > 0) FSeries->clear();
-    for (QLineSeries* run : FRuns)
-        if (run->count() > 0) run->clear();
+    for (const std::unique_ptr<tLine>& line : FLines) {
+        if (!line) continue;
+        if (line->Series->count() > 0) line->Series->clear();
+        for (QLineSeries* run : line->Runs)
+            if (run->count() > 0) run->clear();
+    }
     const QRectF plot = FChart->plotArea();
     SetAxisUnlessUnseen(FXAxis, FShown.X0 / FDivisor, FShown.X1 / FDivisor,
                         FAxis == tChartAxis::Index ? 1 : 1 / FDivisor, columns);
@@ -453,48 +556,142 @@ void TReadingChart::Redraw()
                         plot.height() > 0 ? plot.height() : kDefaultPlotWidth);
     const QString title = XTitle(FDivisor);
     if (FXAxis->titleText() != title) FXAxis->setTitleText(title);
-    // Few points go to the series, which marks each; more are drawn by FLine, whose cost
-    // does not grow with a stroked outline of the whole line.
-    const bool marked = points.size() < kMarkedPoints;
-    if (FSeries->pointsVisible() != marked) FSeries->setPointsVisible(marked);
-    FPoints = std::move(points);
-    if (marked) SetMarkedPoints(FPoints);
-    FLine->Set(marked ? QList<QPointF>() : FPoints, FSeries->pen());
+
+    // Lines without readings now (of another unit, or a list cleared) are emptied.
+    std::vector<bool> drawn(FLines.size(), false);
+    std::vector<int> meters;
+    for (size_t k = 0; k < feeds.size(); ++k) {
+        const int meter = feeds[k].first;
+        DrawLine(*FLines[size_t(meter)], std::move(points[k]), shift);
+        drawn[size_t(meter)] = true;
+        meters.push_back(meter);
+    }
+    for (size_t m = 0; m < FLines.size(); ++m)
+        if (FLines[m] && !drawn[m]) DrawLine(*FLines[m], {}, shift);
+    ShowLegend(several ? meters : std::vector<int>());
     if (FReadingIndex >= 0) ShowReadingAt(FReadingPos);
+}
+
+void TReadingChart::DrawLine(tLine& line, QList<QPointF> points, double shift)
+{
+    if (FDivisor != 1 || shift != 0)
+        for (QPointF& p : points)
+            p.rx() = (p.x() + shift) / FDivisor;
+    // Few points go to the series, which marks each; more are drawn by the line item, whose
+    // cost does not grow with a stroked outline of the whole line.
+    const bool marked = points.size() < kMarkedPoints;
+    if (line.Series->pointsVisible() != marked) line.Series->setPointsVisible(marked);
+    line.Points = std::move(points);
+    if (marked) SetMarkedPoints(line);
+    line.Line->Set(marked ? QList<QPointF>() : line.Points, line.Series->pen());
+}
+
+// The legend names each meter's line; a list of one meter has none.
+void TReadingChart::ShowLegend(const std::vector<int>& meters)
+{
+    QLegend* legend = FChart->legend();
+    if (meters.empty()) {
+        if (legend->isVisible()) legend->hide();
+        return;
+    }
+    for (size_t m = 0; m < FLines.size(); ++m) {
+        if (!FLines[m]) continue;
+        const bool named = std::find(meters.begin(), meters.end(), int(m)) != meters.end();
+        QLineSeries* series = FLines[m]->Series;
+        if (named) {
+            const QString name = MeterText(*FList, int(m));
+            if (series->name() != name) series->setName(name);
+        }
+        for (QLegendMarker* marker : legend->markers(series))
+            if (marker->isVisible() != named) marker->setVisible(named);
+    }
+    if (!legend->isVisible()) legend->show();
 }
 
 // Qt Charts would bridge a point without a value: the readings between two gaps go to a
 // series each.
-void TReadingChart::SetMarkedPoints(const QList<QPointF>& points)
+void TReadingChart::SetMarkedPoints(tLine& line)
 {
     QList<QPointF> run;
     size_t runs = 0;
     bool first = true;
     const auto put = [&] {
         if (first) {
-            FSeries->replace(run);
+            line.Series->replace(run);
             first = false;
         } else {
-            if (runs == FRuns.size()) {
-                auto* series = new QLineSeries(FChart);
-                FChart->addSeries(series);
-                series->attachAxis(FXAxis);
-                series->attachAxis(FValueAxis);
-                series->setPen(FSeries->pen());
-                series->setBrush(FSeries->brush());
-                series->setMarkerSize(FSeries->markerSize());
+            if (runs == line.Runs.size()) {
+                QLineSeries* series = NewSeries(line.Series->pen().color());
+                series->setMarkerSize(line.Series->markerSize());
                 series->setPointsVisible(true);
-                FRuns.push_back(series);
+                line.Runs.push_back(series);
             }
-            FRuns[runs++]->replace(run);
+            line.Runs[runs++]->replace(run);
         }
         run.clear();
     };
-    for (const QPointF& p : points) {
+    for (const QPointF& p : line.Points) {
         if (!std::isnan(p.y())) run.append(p);
         else if (!run.isEmpty()) put();
     }
     if (first || !run.isEmpty()) put();
+}
+
+const QList<QPointF>& TReadingChart::Points() const
+{
+    return FLines[0]->Points;
+}
+
+QLineSeries* TReadingChart::Series() const
+{
+    return FLines[0]->Series;
+}
+
+const std::vector<QLineSeries*>& TReadingChart::Runs() const
+{
+    return FLines[0]->Runs;
+}
+
+std::vector<int> TReadingChart::LineMeters() const
+{
+    std::vector<int> meters;
+    if (FSeveral)
+        for (const auto& [meter, feed] : DrawnFeeds())
+            meters.push_back(meter);
+    return meters;
+}
+
+QLineSeries* TReadingChart::SeriesOf(int meter) const
+{
+    if (meter < 0 || size_t(meter) >= FLines.size() || !FLines[size_t(meter)]) return nullptr;
+    return FLines[size_t(meter)]->Series;
+}
+
+const std::vector<QLineSeries*>& TReadingChart::RunsOf(int meter) const
+{
+    static const std::vector<QLineSeries*> none;
+    if (meter < 0 || size_t(meter) >= FLines.size() || !FLines[size_t(meter)]) return none;
+    return FLines[size_t(meter)]->Runs;
+}
+
+const QList<QPointF>& TReadingChart::PointsOf(int meter) const
+{
+    static const QList<QPointF> none;
+    if (meter < 0 || size_t(meter) >= FLines.size() || !FLines[size_t(meter)]) return none;
+    return FLines[size_t(meter)]->Points;
+}
+
+QColor TReadingChart::LineColour(int meter) const
+{
+    if (meter <= 0) return FLines[0]->Series->pen().color();
+    return kMeterColours[size_t(meter - 1) % std::size(kMeterColours)];
+}
+
+QString TReadingChart::MeterText(const tMeasList& list, int meter)
+{
+    const QString name = list.MeterName(meter);
+    return name.isEmpty() ? Msg("chartMeterMsg", QString::fromUtf8("Meßgerät %1")).arg(meter + 1)
+                          : name;
 }
 
 void TReadingChart::resizeEvent(QResizeEvent* event)
@@ -587,7 +784,7 @@ void TReadingChart::SetAxisMode(tChartAxis axis)
     if (axis == FAxis) return;
     // The same readings at the part's ends, placed on the other axis.
     if (FZoomed && FFeed && !FFeed->Empty()) {
-        FFeed->Sync(*FList);
+        SyncFeeds();
         const double from = XShift(FAxis), to = XShift(axis);
         const int first = FFeed->Nearest(*FList, FAxis, FView.X0 - from);
         const int last = FFeed->Nearest(*FList, FAxis, FView.X1 - from);
@@ -606,31 +803,54 @@ void TReadingChart::ShowReadingAt(const QPointF& viewportPos)
 {
     const QRectF plot = PlotRect();
     if (!FFeed || !plot.contains(viewportPos)) return HideReading();
-    FFeed->Sync(*FList);
+    SyncFeeds();
     const double shift = XShift(FAxis);
-    const int index = FFeed->Nearest(*FList, FAxis, ViewAt(viewportPos).x() - shift);
-    if (index < 0) return HideReading();
+    const double atX = ViewAt(viewportPos).x() - shift;
+    // Each line's reading nearest on the axis; of those near the mouse, the nearest to it.
     // Named only while the mouse is at it: a label left standing would name a reading the
     // mouse has long left.
-    const double x = FFeed->XOf(*FList, FAxis, index) + shift;
-    const double pixel = plot.left() + (x - FShown.X0) / (FShown.X1 - FShown.X0) * plot.width();
-    if (!(std::fabs(pixel - viewportPos.x()) <= kNearPixels)) return HideReading();
+    const tChartFeed* feed = nullptr;
+    int index = -1;
+    double x = 0, best = 0;
+    for (const auto& [meter, candidate] : DrawnFeeds()) {
+        const int i = candidate->Nearest(*FList, FAxis, atX);
+        if (i < 0) continue;
+        const double cx = candidate->XOf(*FList, FAxis, i) + shift;
+        const double dx =
+            std::fabs(plot.left() + (cx - FShown.X0) / (FShown.X1 - FShown.X0) * plot.width() -
+                      viewportPos.x());
+        if (!(dx <= kNearPixels)) continue;
+        const float value = FList->ValueAt(candidate->ListIndex(i));
+        const double dy =
+            ReadingStateOf(value) == tReadingState::NoReading
+                ? 0
+                : plot.top() + (FShown.Y1 - value) / (FShown.Y1 - FShown.Y0) * plot.height() -
+                      viewportPos.y();
+        const double distance = std::hypot(dx, std::isfinite(dy) ? dy : 0);
+        if (feed && !(distance < best)) continue;
+        feed = candidate, index = i, x = cx, best = distance;
+    }
+    if (!feed) return HideReading();
     FReadingIndex = index;
     FReadingPos = viewportPos;
-    const int at = FFeed->ListIndex(index);
+    const int at = feed->ListIndex(index);
     const float value = FList->ValueAt(at);
     const bool gap = ReadingStateOf(value) == tReadingState::NoReading;
     const QString time = TimeOfDay(FList->StampMsAt(at));
-    FReadingLabel->setText(
+    QString text =
         gap ? Msg("chartGapMsg", QString::fromUtf8("Nr. %1: kein Meßwert, %2")).arg(at + 1).arg(time)
             : Msg("chartReadingMsg", QStringLiteral("Nr. %1: %2, %3"))
                   .arg(at + 1)
-                  .arg(ValueText(value, FList->UnitAt(at), 2), time));
+                  .arg(ValueText(value, FList->UnitAt(at), 2), time);
+    if (FSeveral)
+        text = Msg("chartOfMeterMsg", QStringLiteral("%1 (%2)"))
+                   .arg(text, MeterText(*FList, FList->MeterAt(at)));
+    FReadingLabel->setText(text);
     FReadingLabel->adjustSize();
     PlaceReadingLabel(viewportPos);
     FReadingLabel->show();
     FReadingLabel->raise();
-    const QPointF mark = FLine->Map(QPointF(x / FDivisor, value));
+    const QPointF mark = FLines[0]->Line->Map(QPointF(x / FDivisor, value));
     FReadingMark->setPos(mark);
     FReadingMark->setVisible(!gap && FChart->plotArea().adjusted(-1, -1, 1, 1).contains(mark));
 }

@@ -7,7 +7,9 @@
 #include "ui/savelist.h"
 
 #include <QChartView>
+#include <QColor>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class QAction;
@@ -77,20 +79,41 @@ public:
 
     // "Nr. 12: 123.46 lx, 14:05:09.250" for the reading nearest to the point's place on the
     // horizontal axis, shown beside the mouse while it is near that reading; empty when none
-    // is shown. A gap names its number and time ("kein Meßwert").
+    // is shown. A gap names its number and time ("kein Meßwert"). With several meters, the
+    // reading nearest to the mouse of those of each line, its meter named after it
+    // ("Nr. 12: 123.46 lx, 14:05:09.250 (Außen)").
     QString ReadingText() const;
     void ShowReadingAt(const QPointF& viewportPos);
 
     // The points drawn, in the axes' units (x divided as the axis shows it); a gap is a
-    // point whose value is NaN.
-    const QList<QPointF>& Points() const { return FPoints; }
+    // point whose value is NaN. With several meters, those of the first meter's line.
+    const QList<QPointF>& Points() const;
     // The series holds the points while they are few enough to be marked each, and Qt Charts
     // draws them; more points leave it empty and are drawn by the chart itself a pixel column
     // at a time, in the series' colour and width, to the series' pixels give or take one.
     // Few points with gaps: the series holds the readings up to the first gap, Runs() those
-    // after each gap.
-    QLineSeries* Series() const { return FSeries; }
-    const std::vector<QLineSeries*>& Runs() const { return FRuns; }
+    // after each gap. With several meters, the first meter's line.
+    QLineSeries* Series() const;
+    const std::vector<QLineSeries*>& Runs() const;
+
+    // A list of several meters (tMeasList::SeveralMeters) is drawn as a line per meter that
+    // has readings in the unit shown, each in a colour of its own and named in the legend
+    // (MeterText); on the number axis every line stands at the table's numbers of its
+    // readings, on the time axis at their times since the first reading of any meter. A list
+    // of one meter is one line, without legend.
+    bool SeveralLines() const { return FSeveral; }
+    // The meters drawn as lines of their own, in rising order; empty for a list of one meter.
+    std::vector<int> LineMeters() const;
+    // One meter's line, as Series(), Runs() and Points() give the first meter's; nullptr
+    // and empty for a meter without a line.
+    QLineSeries* SeriesOf(int meter) const;
+    const std::vector<QLineSeries*>& RunsOf(int meter) const;
+    const QList<QPointF>& PointsOf(int meter) const;
+    // The colour of a meter's line: the first meter's is that of the one line.
+    QColor LineColour(int meter) const;
+    // What the legend and the reading under the mouse call a meter: its name in the list,
+    // or "Meßgerät 2" without one.
+    static QString MeterText(const tMeasList& list, int meter);
     QValueAxis* XAxis() const { return FXAxis; }
     QValueAxis* ValueAxis() const { return FValueAxis; }
 
@@ -133,7 +156,16 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    struct tLine;
     void Redraw();
+    // Brings the feed and, with several meters, each meter's feed up to date with the list.
+    void SyncFeeds();
+    tLine& LineOf(int meter);
+    // The feeds drawn: the one feed, or each meter's with readings; with the line's meter.
+    std::vector<std::pair<int, const tChartFeed*>> DrawnFeeds() const;
+    void DrawLine(tLine& line, QList<QPointF> points, double shift);
+    void ShowLegend(const std::vector<int>& meters);
+    QLineSeries* NewSeries(const QColor& colour);
     tChartView AutoView() const;
     // The divisor from axis units to the view's x (1 for numbers, ms per s, min or h) and
     // the axis title for it.
@@ -148,13 +180,12 @@ private:
     void HideReading();
     void ShowContextMenu(const QPoint& globalPos);
     void PlaceReadingLabel(const QPointF& viewportPos);
-    void SetMarkedPoints(const QList<QPointF>& points);
+    void SetMarkedPoints(tLine& line);
 
     QChart* FChart;
-    QLineSeries* FSeries;
-    std::vector<QLineSeries*> FRuns; // made when gaps first need them
-    tChartLine* FLine;
-    QList<QPointF> FPoints;
+    // By meter; the first one always there: the one line of a list of one meter.
+    std::vector<std::unique_ptr<tLine>> FLines;
+    double FLineZ = 4; // where the series' own items lie: above the grid and the axes
     QValueAxis* FXAxis;
     QValueAxis* FValueAxis;
     QLabel* FReadingLabel;
@@ -179,6 +210,7 @@ private:
     double FDivisor = 1;
     int FDrawnCount = 0;    // the feed's length at the last drawing
     uint8_t FDrawnUnit = 0; // and its unit
+    bool FSeveral = false;  // and whether it held several meters
     int FReadingIndex = -1; // the plotted reading named, or -1
     QPointF FReadingPos;    // where the mouse named it
     // Mouse gestures: a rectangle with the left button, a drag with the right one.

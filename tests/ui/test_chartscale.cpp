@@ -88,6 +88,33 @@ tPlotted FillWithPauses(tMeasList& list, int readings, bool otherUnits, unsigned
     return plotted;
 }
 
+// Readings of several meters taken side by side, each reading of a meter chosen at random,
+// otherwise as FillWithPauses. Each meter's plotted readings come back at their list index
+// and their time since the first plotted reading of any meter.
+std::vector<tPlotted> FillMeters(tMeasList& list, int readings, int meters, bool otherUnits,
+                                 unsigned seed)
+{
+    const std::vector<float> values = RandomWalk(readings, seed);
+    std::mt19937 gen(seed);
+    std::uniform_int_distribution<int> jitter(0, 40), meterOf(0, meters - 1);
+    int64_t stamp = 1780000000000, first = -1;
+    std::vector<tPlotted> plotted(static_cast<size_t>(meters));
+    for (int i = 0; i < readings; ++i) {
+        stamp += 480 + jitter(gen) + (i % 7001 == 7000 ? 600000 : 0);
+        const int meter = meterOf(gen);
+        const bool other = otherUnits && i % 7 == 3 && i != readings - 1;
+        list.Add(values[size_t(i)], other ? 2 : 0, stamp, tReadingSource::Continuous,
+                 kNoMemoryBank, 1.0f, uint8_t(meter));
+        if (other) continue;
+        if (first < 0) first = stamp;
+        tPlotted& p = plotted[size_t(meter)];
+        p.Time.push_back(double(stamp - first));
+        p.Index.push_back(double(i));
+        p.Values.push_back(values[size_t(i)]);
+    }
+    return plotted;
+}
+
 // What the chart must draw of x0..x1: per pixel column the first, smallest, largest and last
 // reading, by hand, and the readings just outside.
 QList<QPointF> VisibleByHand(const std::vector<double>& xs, const std::vector<float>& values,
@@ -797,6 +824,116 @@ private slots:
         QCOMPARE(axis.min(), toMin);
         QCOMPARE(axis.max(), toMax);
         QCOMPARE(axis.tickInterval(), RoundTickStep(toMax - toMin, minStep));
+    }
+
+    // A feed per meter of a list of several: each holds its meter's readings alone, at their
+    // list index on the number axis and at their time since any meter's first reading on the
+    // time axis, so that the lines share both axes; zoomed or panned, each keeps every
+    // extreme of every pixel column, at most four points a column.
+    void meterFeeds_data()
+    {
+        QTest::addColumn<int>("axis");
+        QTest::addColumn<bool>("otherUnits");
+        QTest::addColumn<int>("buckets");
+        QTest::addColumn<double>("from"); // parts of the whole axis
+        QTest::addColumn<double>("to");
+        for (int axis : {0, 1}) {
+            const char* a = axis ? "time" : "index";
+            QTest::addRow("%s, all", a) << axis << false << 4096 << 0.0 << 1.0;
+            QTest::addRow("%s, all, wide buckets, other units", a)
+                << axis << true << 64 << 0.0 << 1.0;
+            QTest::addRow("%s, zoomed in, other units", a) << axis << true << 4096 << 0.31 << 0.47;
+            QTest::addRow("%s, zoomed far in", a) << axis << false << 4096 << 0.5 << 0.5004;
+            QTest::addRow("%s, panned past the end", a) << axis << true << 4096 << 0.93 << 1.2;
+            QTest::addRow("%s, panned before the start", a) << axis << false << 64 << -0.1 << 0.05;
+        }
+    }
+    void meterFeeds()
+    {
+        QFETCH(int, axis);
+        QFETCH(bool, otherUnits);
+        QFETCH(int, buckets);
+        QFETCH(double, from);
+        QFETCH(double, to);
+        const int pixels = 450, meters = 3;
+        tMeasList list;
+        const std::vector<tPlotted> plotted = FillMeters(list, 100003, meters, otherUnits, 17);
+        tChartFeed all;
+        all.Sync(list);
+        QVERIFY(all.Numbered());
+        QCOMPARE(all.Meters(), (std::vector<int>{0, 1, 2}));
+        const double end = all.LastX(tChartAxis(axis));
+        const double x0 = end * from, x1 = end * to;
+        double last = 0;
+        int count = 0;
+        for (int meter = 0; meter < meters; ++meter) {
+            const tPlotted& p = plotted[size_t(meter)];
+            const std::vector<double>& xs = axis ? p.Time : p.Index;
+            tChartFeed feed(buckets);
+            feed.SetMeter(meter);
+            feed.Sync(list);
+            QCOMPARE(feed.Count(), int(xs.size()));
+            QCOMPARE(feed.Meters(), std::vector<int>{meter});
+            QCOMPARE(feed.XOf(list, tChartAxis(axis), 0), xs.front());
+            QCOMPARE(feed.Visible(list, tChartAxis(axis), x0, x1, pixels),
+                     VisibleByHand(xs, p.Values, x0, x1, pixels));
+            last = std::max(last, feed.LastX(tChartAxis(axis)));
+            count += feed.Count();
+        }
+        // Together the readings of the feed of all meters, as far as it reaches.
+        QCOMPARE(count, all.Count());
+        QCOMPARE(last, end);
+    }
+
+    // A meter's feed counts its own readings of another unit as left out, not the other
+    // meters' readings; the unit is the list's newest reading's. A list that comes to hold
+    // several meters numbers its readings by their list index from then on.
+    void meterFeedsCountTheirOwn()
+    {
+        tMeasList list;
+        struct tEntry {
+            uint8_t Meter, Unit;
+            int64_t Stamp;
+            float Value;
+        };
+        for (const tEntry& e : {tEntry{1, 0, 1000, 5}, {0, 0, 1500, 10}, {0, 1, 1600, 11},
+                                {1, 1, 1700, 12}, {1, 0, 2000, 13}, {0, 0, 2500, 14}})
+            list.Add(e.Value, e.Unit, e.Stamp, tReadingSource::Single, kNoMemoryBank, 1.0f,
+                     e.Meter);
+        tChartFeed all, first, second;
+        first.SetMeter(0);
+        second.SetMeter(1);
+        for (tChartFeed* feed : {&all, &first, &second})
+            feed->Sync(list);
+        QCOMPARE(all.Count(), 4);
+        QCOMPARE(all.Others(), 2);
+        QCOMPARE(first.Others(), 1);
+        QCOMPARE(second.Others(), 1);
+        const auto visible = [&list](const tChartFeed& feed, tChartAxis axis) {
+            return feed.Visible(list, axis, -1e9, 1e9, 500);
+        };
+        QCOMPARE(visible(first, tChartAxis::Index), (QList<QPointF>{{1, 10}, {5, 14}}));
+        QCOMPARE(visible(first, tChartAxis::Time), (QList<QPointF>{{500, 10}, {1500, 14}}));
+        QCOMPARE(visible(second, tChartAxis::Index), (QList<QPointF>{{0, 5}, {4, 13}}));
+        QCOMPARE(visible(second, tChartAxis::Time), (QList<QPointF>{{0, 5}, {1000, 13}}));
+        QCOMPARE(first.Nearest(list, tChartAxis::Index, 3.9), 1);
+        QCOMPARE(second.Nearest(list, tChartAxis::Index, 1.9), 0);
+        QCOMPARE(first.LastX(tChartAxis::Index), 5.0);
+
+        // One meter, a reading of another unit between: numbered among the plotted ones.
+        tMeasList one;
+        for (uint8_t unit : {0, 1, 0})
+            one.Add(float(10 + unit), unit, 1000);
+        tChartFeed feed;
+        feed.Sync(one);
+        QVERIFY(!feed.Numbered());
+        QCOMPARE(feed.Visible(one, tChartAxis::Index, 0, 2, 500),
+                 (QList<QPointF>{{0, 10}, {1, 10}}));
+        one.SetMeterName(1, QStringLiteral("B")); // a second meter is expected
+        feed.Sync(one);
+        QVERIFY(feed.Numbered());
+        QCOMPARE(feed.Visible(one, tChartAxis::Index, 0, 2, 500),
+                 (QList<QPointF>{{0, 10}, {2, 10}}));
     }
 
     void roundTickSteps_data()

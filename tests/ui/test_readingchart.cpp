@@ -1,13 +1,17 @@
 // The reading chart in the main window: zooming and panning by mouse and keys and back to
 // every reading, readings that come while zoomed, the x axis choice, the reading under the
 // mouse, and the picture copied and saved.
+#include "common/clock.h"
 #include "measurerig.h"
+#include "measuring/readings.h"
 #include "meter/meter.h"
 #include "ui/readingchart.h"
 #include "ui/widgets.h"
 
 #include <QClipboard>
 #include <QLabel>
+#include <QLegend>
+#include <QLegendMarker>
 #include <QLineSeries>
 #include <QMenu>
 #include <QtTest>
@@ -69,6 +73,48 @@ void Key(TReadingChart* chart, int key)
 bool Near(double a, double b, double tolerance)
 {
     return std::fabs(a - b) <= tolerance;
+}
+
+// A chart of its own, shown and laid out, following the readings of meters side by side.
+struct tMetersRig {
+    tVirtualClock Clock;
+    tReadings Readings{Clock};
+    TReadingChart Chart;
+    tMetersRig()
+    {
+        Chart.resize(800, 500);
+        Chart.Follow(Readings);
+        Chart.show();
+        QApplication::processEvents();
+    }
+    // Half a second after the one before.
+    void Add(int meter, float value,
+             tReadingSource source = tReadingSource::Single)
+    {
+        Clock.Advance(500);
+        Readings.Add(value, UnitLux, source, 1.0f, uint8_t(meter));
+    }
+    // Drawn once more for the laid out plot area (and legend).
+    void Lay()
+    {
+        QApplication::processEvents();
+        Chart.ResetView();
+    }
+    // The names the legend shows, in its order, once laid out.
+    QStringList Legend() const
+    {
+        QApplication::processEvents();
+        QStringList names;
+        for (QLegendMarker* marker : Chart.chart()->legend()->markers())
+            if (marker->isVisible()) names << marker->label();
+        return names;
+    }
+};
+
+// Where a point of a series stands on the chart's viewport.
+QPointF OnViewport(TReadingChart& chart, const QPointF& point)
+{
+    return chart.mapFromScene(chart.chart()->mapToScene(chart.chart()->mapToPosition(point)));
 }
 
 } // namespace
@@ -350,6 +396,197 @@ private slots:
             QCOMPARE(chart->ReadingText(),
                      QString::fromUtf8("Nr. %1: kein Meßwert, %2").arg(gap + 1).arg(time));
         }
+    }
+
+    // Readings of two meters taken side by side: a line each, holding its meter's readings
+    // alone at the table's numbers (or their times), the first meter's in the colour of the
+    // one line, the other's in a colour clearly apart; the legend names both lines; the
+    // reading under the mouse names its meter.
+    void severalMetersDrawALineEach_data()
+    {
+        QTest::addColumn<int>("axis");
+        QTest::addColumn<int>("readings");
+        QTest::newRow("number axis, few") << 0 << 12;
+        QTest::newRow("time axis, few") << 1 << 12;
+        QTest::newRow("number axis, many") << 0 << 1100;
+        QTest::newRow("time axis, many") << 1 << 1100; // in seconds
+    }
+    void severalMetersDrawALineEach()
+    {
+        QFETCH(int, axis);
+        QFETCH(int, readings);
+        tMetersRig rig;
+        rig.Chart.SetAxisMode(tChartAxis(axis));
+        rig.Readings.SetMeterName(1, QString::fromUtf8("Außen"));
+        // Meter 1 takes every third reading; values tell the meters apart.
+        const auto meterOf = [](int i) { return i % 3 == 1 ? 1 : 0; };
+        QList<QPointF> expected[2];
+        const tMeasList& list = rig.Readings.List();
+        for (int i = 0; i < readings; ++i) {
+            const int meter = meterOf(i);
+            const float value = float(meter ? 300 + i % 50 : 100 + i % 40);
+            rig.Add(meter, value);
+            const double x = axis ? double(list.StampMsAt(i) - list.StampMsAt(0)) / 1000 : i + 1;
+            expected[meter].append(QPointF(x, value));
+        }
+        rig.Lay();
+        TReadingChart& chart = rig.Chart;
+        QVERIFY(chart.SeveralLines());
+        QCOMPARE(chart.LineMeters(), (std::vector<int>{0, 1}));
+        for (int meter : {0, 1}) {
+            const QList<QPointF>& points = chart.PointsOf(meter);
+            if (readings < 200) {
+                QCOMPARE(points, expected[meter]);
+                QCOMPARE(chart.SeriesOf(meter)->points(), expected[meter]);
+                continue;
+            }
+            // Drawn by the chart itself, reduced: each point one of the meter's readings, every
+            // extreme there.
+            QCOMPARE(chart.SeriesOf(meter)->count(), 0);
+            QVERIFY(!points.isEmpty() && points.size() <= expected[meter].size());
+            double lo = 1e9, hi = -1e9;
+            for (const QPointF& p : points) {
+                QVERIFY2(expected[meter].contains(p), qPrintable(QStringLiteral("%1, %2 of meter %3")
+                                                                     .arg(p.x())
+                                                                     .arg(p.y())
+                                                                     .arg(meter)));
+                lo = std::min(lo, p.y()), hi = std::max(hi, p.y());
+            }
+            QCOMPARE(lo, meter ? 300.0 : 100.0);
+            QCOMPARE(hi, meter ? 349.0 : 139.0);
+        }
+        QCOMPARE(chart.XAxis()->min(), expected[0].first().x());
+        QCOMPARE(chart.XAxis()->max(), expected[meterOf(readings - 1)].last().x());
+
+        TReadingChart plain;
+        const QColor first = plain.Series()->pen().color(), second = chart.LineColour(1);
+        QCOMPARE(chart.LineColour(0), first);
+        QCOMPARE(chart.SeriesOf(0)->pen().color(), first);
+        QCOMPARE(chart.SeriesOf(1)->pen().color(), second);
+        const int apart = std::abs(first.red() - second.red()) +
+                          std::abs(first.green() - second.green()) +
+                          std::abs(first.blue() - second.blue());
+        QVERIFY2(apart > 200, qPrintable(second.name()));
+        // Both lines in their colours on the picture, however they are drawn.
+        const QImage picture = chart.Picture();
+        int pixels[2] = {0, 0};
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x) {
+                const QRgb rgb = picture.pixel(x, y) & 0xFFFFFF;
+                if (rgb == (first.rgb() & 0xFFFFFF)) ++pixels[0];
+                if (rgb == (second.rgb() & 0xFFFFFF)) ++pixels[1];
+            }
+        QVERIFY2(pixels[0] > 100 && pixels[1] > 100,
+                 qPrintable(QStringLiteral("%1, %2").arg(pixels[0]).arg(pixels[1])));
+        QVERIFY(chart.chart()->legend()->isVisible());
+        QCOMPARE(rig.Legend(), (QStringList{QString::fromUtf8("Meßgerät 1"),
+                                            QString::fromUtf8("Außen")}));
+
+        // The mouse at a reading of each meter (of many, one of a few in its pixel column).
+        const QString named = QString::fromUtf8(" (Außen)");
+        for (int i : {readings - 2, readings - 3}) {
+            const int meter = meterOf(i);
+            const QPointF point = expected[meter][meter ? (i - 1) / 3 : i - (i + 1) / 3];
+            Mouse(&chart, QEvent::MouseMove, Qt::NoButton, Qt::NoButton, OnViewport(chart, point));
+            const QString text = chart.ReadingText();
+            if (readings < 200)
+                QVERIFY2(text.startsWith(QStringLiteral("Nr. %1: ").arg(i + 1)), qPrintable(text));
+            QVERIFY2(text.endsWith(meter ? named : QString::fromUtf8(" (Meßgerät 1)")),
+                     qPrintable(text));
+        }
+    }
+
+    // A reading one meter did not give breaks that meter's line alone.
+    void gapBreaksOnlyItsMetersLine_data()
+    {
+        QTest::addColumn<int>("readings");
+        QTest::newRow("few, marked") << 12;
+        QTest::newRow("many") << 1100;
+    }
+    void gapBreaksOnlyItsMetersLine()
+    {
+        QFETCH(int, readings);
+        tMetersRig rig;
+        const int gap = readings / 2 + 1; // meter 1 takes the odd readings
+        for (int i = 0; i < readings; ++i)
+            rig.Add(i % 2, i == gap ? ReadingNone : float(100 + i % 9 + 50 * (i % 2)));
+        rig.Lay();
+        TReadingChart& chart = rig.Chart;
+        const auto gapsOf = [&chart](int meter) {
+            QList<double> xs;
+            for (const QPointF& p : chart.PointsOf(meter))
+                if (std::isnan(p.y())) xs << p.x();
+            return xs;
+        };
+        QCOMPARE(gapsOf(0), QList<double>());
+        QCOMPARE(gapsOf(1), QList<double>{double(gap + 1)});
+        if (readings < 200) {
+            QVERIFY(chart.RunsOf(0).empty());
+            QCOMPARE(chart.SeriesOf(1)->count(), gap / 2);
+            QCOMPARE(int(chart.RunsOf(1).size()), 1);
+            QCOMPARE(chart.RunsOf(1)[0]->count(), readings / 2 - gap / 2 - 1);
+            QCOMPARE(chart.RunsOf(1)[0]->pen().color(), chart.LineColour(1));
+        }
+        // The run after the gap is no line of its own in the legend.
+        QCOMPARE(rig.Legend(),
+                 (QStringList{QString::fromUtf8("Meßgerät 1"), QString::fromUtf8("Meßgerät 2")}));
+    }
+
+    // A list of one meter is one line without legend, named as ever under the mouse; a second
+    // meter expected (named) brings the legend, forgotten again it goes.
+    void oneMeterDrawsOneLine()
+    {
+        tMetersRig rig;
+        for (int i = 0; i < 5; ++i)
+            rig.Add(0, float(10 * (i + 1)));
+        rig.Lay();
+        TReadingChart& chart = rig.Chart;
+        QVERIFY(!chart.SeveralLines());
+        QVERIFY(chart.LineMeters().empty());
+        QVERIFY(!chart.chart()->legend()->isVisible());
+        QCOMPARE(chart.SeriesOf(1), nullptr);
+        QCOMPARE(chart.Series()->count(), 5);
+        QCOMPARE(chart.Series()->at(4), QPointF(5, 50));
+        Mouse(&chart, QEvent::MouseMove, Qt::NoButton, Qt::NoButton,
+              OnViewport(chart, QPointF(5, 50)));
+        QVERIFY(chart.ReadingText().endsWith(QStringLiteral(" lx, ") +
+                                             QDateTime::fromMSecsSinceEpoch(
+                                                 rig.Readings.List().StampMsAt(4))
+                                                 .toString(QStringLiteral("hh:mm:ss.zzz"))));
+
+        rig.Readings.SetMeterName(1, QStringLiteral("B"));
+        QVERIFY(chart.SeveralLines());
+        QCOMPARE(chart.LineMeters(), std::vector<int>{0});
+        QCOMPARE(chart.Series()->at(4), QPointF(5, 50));
+        QVERIFY(chart.chart()->legend()->isVisible());
+        QCOMPARE(rig.Legend(), QStringList{QString::fromUtf8("Meßgerät 1")});
+        rig.Add(1, 70);
+        QCOMPARE(rig.Legend(), (QStringList{QString::fromUtf8("Meßgerät 1"), QStringLiteral("B")}));
+        rig.Readings.SetMeterName(0, QStringLiteral("A"));
+        QCOMPARE(rig.Legend(), (QStringList{QStringLiteral("A"), QStringLiteral("B")}));
+
+        rig.Readings.Clear();
+        rig.Readings.SetMeterName(1, QString());
+        rig.Add(0, 5);
+        QVERIFY(!chart.SeveralLines());
+        QVERIFY(!chart.chart()->legend()->isVisible());
+        QCOMPARE(chart.Series()->points(), QList<QPointF>{QPointF(1, 5)});
+        QCOMPARE(chart.SeriesOf(1)->count(), 0);
+    }
+
+    // A hidden chart takes in continuous readings of every meter without drawing them, and
+    // draws each meter's line when shown.
+    void severalMetersWhileHidden()
+    {
+        tMetersRig rig;
+        rig.Chart.hide();
+        for (int i = 0; i < 6; ++i)
+            rig.Add(i % 2, float(10 + i), tReadingSource::Continuous);
+        QCOMPARE(rig.Chart.Feed().Count(), 6);
+        QVERIFY(!rig.Chart.SeriesOf(1) || rig.Chart.SeriesOf(1)->count() == 0); // not drawn yet
+        rig.Chart.show();
+        QCOMPARE(rig.Chart.PointsOf(0), (QList<QPointF>{{1, 10}, {3, 12}, {5, 14}}));
+        QCOMPARE(rig.Chart.PointsOf(1), (QList<QPointF>{{2, 11}, {4, 13}, {6, 15}}));
     }
 
     // The picture goes to the chosen file through the safe save, as PNG or SVG by its
