@@ -10,7 +10,7 @@ void tReadings::Add(float value, uint8_t unitCode, tReadingSource source, float 
 {
     const int index =
         FList.Add(value, unitCode, FClock.WallMs(), source, kNoMemoryBank, factor, meter);
-    FStats.Add(value, unitCode);
+    Tally(value, unitCode, meter);
     emit Appended(index, index);
 }
 
@@ -22,7 +22,7 @@ void tReadings::AddStored(const tStoredReading* readings, int count, int bank, u
     for (int i = 0; i < count; ++i) {
         FList.Add(readings[i].Value, readings[i].Unit, now, tReadingSource::Memory, bank, 1.0f,
                   meter);
-        FStats.Add(readings[i].Value, readings[i].Unit);
+        Tally(readings[i].Value, readings[i].Unit, meter);
     }
     emit Appended(first, FList.Count() - 1);
 }
@@ -39,9 +39,15 @@ void tReadings::Restore(const tMeasList& readings)
         FList.Add(readings.ValueAt(i), readings.UnitAt(i), readings.StampMsAt(i),
                   readings.SourceAt(i), readings.BankAt(i), readings.FactorAt(i),
                   uint8_t(readings.MeterAt(i)));
-        FStats.Add(readings.ValueAt(i), readings.UnitAt(i));
+        Tally(readings.ValueAt(i), readings.UnitAt(i), uint8_t(readings.MeterAt(i)));
     }
     emit Appended(first, FList.Count() - 1);
+}
+
+void tReadings::Tally(float value, uint8_t unitCode, uint8_t meter)
+{
+    FStats.Add(value, unitCode);
+    FMeterStats.Add(value, unitCode, meter);
 }
 
 void tReadings::SetMeterName(int meter, const QString& name)
@@ -55,5 +61,6 @@ void tReadings::Clear()
 {
     FList.Clear();
     FStats.Clear();
+    FMeterStats.Clear();
     emit Cleared();
 }

@@ -22,6 +22,8 @@ public:
 
     // The figures of the whole list, per unit.
     const tReadingStats& Stats() const { return FStats; }
+    // The figures of each meter, per unit: for a list of several meters.
+    const tMeterStats& MeterStats() const { return FMeterStats; }
 
     // Lists one live reading of the given meter, stamped now; value already carries the
     // weighting factor.
@@ -50,7 +52,11 @@ signals:
     void MeterNamed(int meter);
 
 private:
+    // Takes a listed reading into the figures of the list and of its meter.
+    void Tally(float value, uint8_t unitCode, uint8_t meter);
+
     tClock& FClock;
     tMeasList FList;
     tReadingStats FStats;
+    tMeterStats FMeterStats;
 };

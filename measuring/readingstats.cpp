@@ -57,6 +57,22 @@ bool tReadingStats::Empty() const
                        [](const tSeriesStats& s) { return s.Count == 0; });
 }
 
+void tMeterStats::Add(float value, uint8_t unitCode, uint8_t meter)
+{
+    if (meter >= FMeters.size()) FMeters.resize(size_t(meter) + 1);
+    std::unique_ptr<tReadingStats>& stats = FMeters[meter];
+    if (!stats) stats = std::make_unique<tReadingStats>();
+    stats->Add(value, unitCode);
+}
+
+const tReadingStats& tMeterStats::Of(int meter) const
+{
+    static const tReadingStats none;
+    return meter >= 0 && meter < int(FMeters.size()) && FMeters[size_t(meter)]
+               ? *FMeters[size_t(meter)]
+               : none;
+}
+
 QString StatsValueText(double value, QChar decimalPoint)
 {
     return ValueNumber(value, 2, decimalPoint);

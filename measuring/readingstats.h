@@ -8,7 +8,9 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
+#include <vector>
 
 struct tSeriesStats {
     int64_t Count = 0;
@@ -42,6 +44,23 @@ public:
 
 private:
     std::array<tSeriesStats, kUnitCount> FUnits{};
+};
+
+// The figures of each meter of a list of several meters, kept apart. A meter's figures are
+// made when it first lists a reading, so that a list of one meter or a few costs no more
+// than a few sets of figures, whatever index the meters have.
+class tMeterStats {
+public:
+    // As tReadingStats::Add, into the figures of the given meter.
+    void Add(float value, uint8_t unitCode, uint8_t meter);
+    void Clear() { FMeters.clear(); }
+    // The figures of one meter; empty ones for a meter that listed nothing (or no index).
+    const tReadingStats& Of(int meter) const;
+    // One past the highest meter that listed a reading: the meters to look at.
+    int Meters() const { return int(FMeters.size()); }
+
+private:
+    std::vector<std::unique_ptr<tReadingStats>> FMeters; // by meter index; null: none yet
 };
 
 // How the figures are shown: values as the table shows them (two decimals) in the given

@@ -298,7 +298,8 @@ QList<QAccessibleInterface*> tAccessibleValCell::columnHeaderCells() const
 // The figures strip.
 
 // One figure: its name the column's label ("Mittelwert"), its value the figure, its
-// description the unit of its row.
+// description what its row is of: the unit, and in a list of several meters the meter too
+// ("Innen lx").
 class tAccessibleFigure : public QAccessibleInterface {
 public:
     tAccessibleFigure(TStatsPanel* panel, int row, int column)
@@ -355,7 +356,8 @@ private:
     int FRow, FColumn;
 };
 
-// The strip: per unit row, one child for each of its figures, row by row.
+// The strip: per row (a unit, or a meter's unit), one child for each of its figures, row by
+// row.
 class tAccessibleStats : public QAccessibleWidget {
 public:
     explicit tAccessibleStats(TStatsPanel* panel) : QAccessibleWidget(panel, QAccessible::Grouping)
@@ -402,8 +404,8 @@ public:
         return nullptr;
     }
 
-    // Figures keep their places while readings come; a unit added or the list cleared
-    // moves them. True when they moved.
+    // Figures keep their places while readings come; a unit or a meter added or the list
+    // cleared moves them. True when they moved.
     bool Moved()
     {
         const int rows = int(Panel()->Rows().size());

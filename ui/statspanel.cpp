@@ -23,14 +23,16 @@ QStringList StatsHeadings()
             Msg("statUdMsg", QStringLiteral("Ud"))};
 }
 
-QList<QStringList> StatsRows(const tReadingStats& stats, QChar decimalPoint)
+namespace {
+
+// The rows of one set of figures, their first cells led by lead ("Innen ") when not empty.
+void AddUnitRows(QList<QStringList>& rows, const tReadingStats& stats, const QString& lead,
+                 QChar decimalPoint)
 {
-    QList<QStringList> rows;
-    rows << QStringList{QString()} + StatsHeadings();
     for (uint8_t unit = 0; unit < kUnitCount; ++unit) {
         const tSeriesStats& s = stats.Of(unit);
         if (s.Count == 0) continue;
-        rows << QStringList{UnitSuffix(unit).trimmed(),
+        rows << QStringList{lead + UnitSuffix(unit).trimmed(),
                             QString::number(s.Count),
                             StatsValueText(s.Min, decimalPoint),
                             StatsValueText(s.Max, decimalPoint),
@@ -39,7 +41,35 @@ QList<QStringList> StatsRows(const tReadingStats& stats, QChar decimalPoint)
                             StatsRatioText(s.U0(), decimalPoint),
                             StatsRatioText(s.Ud(), decimalPoint)};
     }
+}
+
+} // namespace
+
+QList<QStringList> StatsRows(const tReadingStats& stats, QChar decimalPoint)
+{
+    QList<QStringList> rows;
+    rows << QStringList{QString()} + StatsHeadings();
+    AddUnitRows(rows, stats, QString(), decimalPoint);
     return rows;
+}
+
+QList<QStringList> StatsRows(const tReadings& readings, QChar decimalPoint)
+{
+    const tMeasList& list = readings.List();
+    if (!list.SeveralMeters()) return StatsRows(readings.Stats(), decimalPoint);
+    QList<QStringList> rows;
+    rows << QStringList{QString()} + StatsHeadings();
+    const tMeterStats& meters = readings.MeterStats();
+    for (int meter = 0; meter < meters.Meters(); ++meter)
+        AddUnitRows(rows, meters.Of(meter), StatsMeterText(list, meter) + u' ', decimalPoint);
+    return rows;
+}
+
+QString StatsMeterText(const tMeasList& list, int meter)
+{
+    const QString name = list.MeterName(meter);
+    return name.isEmpty() ? Msg("statsMeterMsg", QString::fromUtf8("Meßgerät %1")).arg(meter + 1)
+                          : name;
 }
 
 TStatsPanel::TStatsPanel(QWidget* parent) : QWidget(parent)
@@ -55,6 +85,8 @@ void TStatsPanel::Follow(const tReadings* readings)
         // Repaints are merged by the event loop: a burst of readings paints once.
         connect(FReadings, &tReadings::Appended, this, &TStatsPanel::FiguresChanged);
         connect(FReadings, &tReadings::Cleared, this, &TStatsPanel::FiguresChanged);
+        // A name names a row of figures, and a second meter named splits them by meter.
+        connect(FReadings, &tReadings::MeterNamed, this, &TStatsPanel::FiguresChanged);
         connect(FReadings, &QObject::destroyed, this, [this] { FReadings = nullptr; });
     }
     FiguresChanged();
@@ -63,8 +95,14 @@ void TStatsPanel::Follow(const tReadings* readings)
 void TStatsPanel::FiguresChanged()
 {
     AccessibleFiguresChanged(this);
-    if (!FRemembered) return update();
     const QList<QStringList> rows = Rows();
+    // A layout that lets the strip grow makes room for a further row.
+    const int hintRows = std::max(int(rows.size()), kLeastRows);
+    if (hintRows != FHintRows) {
+        FHintRows = hintRows;
+        updateGeometry();
+    }
+    if (!FRemembered) return update();
     bool sameShape = rows.size() == FRows.size();
     for (int r = 0; sameShape && r < rows.size(); ++r)
         sameShape = rows[r].size() == FRows[r].size();
@@ -113,7 +151,8 @@ void TStatsPanel::resizeEvent(QResizeEvent* event)
 QList<QStringList> TStatsPanel::Rows() const
 {
     static const tReadingStats none;
-    return StatsRows(FReadings ? FReadings->Stats() : none, ShownDecimalPoint());
+    return FReadings ? StatsRows(*FReadings, ShownDecimalPoint())
+                     : StatsRows(none, ShownDecimalPoint());
 }
 
 // Each column as wide as its widest text and a gap; what is left over goes between the
@@ -155,6 +194,15 @@ TStatsPanel::tLayout TStatsPanel::Layout(const tWidths& widths) const
     int total = 0;
     for (int w : texts)
         total += w;
+    // A meter's name can be long: the first column gives up width (its text shown elided)
+    // before the figures lose their gaps.
+    const int over = total + kMinGap * columns - width();
+    if (columns > 0 && over > 0) {
+        const int least = std::min(texts[0], fontMetrics().averageCharWidth() * 8);
+        const int shrunk = std::max(texts[0] - over, least);
+        total -= texts[0] - shrunk;
+        texts[0] = shrunk;
+    }
     const int room = width() - total;
     const int gap = columns > 0 ? std::clamp(room / columns, kMinGap, kGap) : kGap;
     const int spare = columns > 0 ? std::max(room - gap * columns, 0) / columns : 0;
@@ -184,6 +232,23 @@ QRect TStatsPanel::CellRect(int row, int column) const
     return Cell(layout, row, column);
 }
 
+QSize TStatsPanel::sizeHint() const
+{
+    const QList<QStringList> rows = Rows();
+    const tWidths widths = WidthsOf(rows);
+    std::vector<int> texts;
+    for (const std::vector<int>& row : widths) {
+        texts.resize(std::max(texts.size(), row.size()), 0);
+        for (size_t c = 0; c < row.size(); ++c)
+            texts[c] = std::max(texts[c], row[c]);
+    }
+    int width = 0;
+    for (int w : texts)
+        width += w + kGap;
+    const int hintRows = std::max(int(rows.size()), kLeastRows);
+    return QSize(width, hintRows * (fontMetrics().height() + 2) + 2);
+}
+
 void TStatsPanel::paintEvent(QPaintEvent* event)
 {
     // A repaint of the whole panel takes everything anew: the language, the decimal point
@@ -202,8 +267,12 @@ void TStatsPanel::paintEvent(QPaintEvent* event)
         for (int c = 0; c < int(FLayout.Columns.size()) && c < FRows[r].size(); ++c) {
             const QRect cell = Cell(FLayout, r, c);
             if (!event->region().intersects(cell)) continue;
+            const QString text =
+                c == 0
+                    ? painter.fontMetrics().elidedText(FRows[r][c], Qt::ElideMiddle, cell.width())
+                    : FRows[r][c];
             painter.drawText(cell, (c == 0 ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter,
-                             FRows[r][c]);
+                             text);
         }
     }
 }

@@ -8,15 +8,22 @@
 #include <QWidget>
 #include <vector>
 
+class tMeasList;
 class tReadings;
 class tReadingStats;
 
-// The panel's rows: the header (an empty unit cell, then "Anzahl" ... "Ud" from the messages
-// file), then per unit present, in unit order, the unit and its seven figures.
 // The figures' headings in the user's language: count, minimum, maximum, mean, standard
 // deviation, U0, Ud.
 QStringList StatsHeadings();
+// The panel's rows: the header (an empty unit cell, then "Anzahl" ... "Ud" from the messages
+// file), then per unit present, in unit order, the unit and its seven figures.
 QList<QStringList> StatsRows(const tReadingStats& stats, QChar decimalPoint);
+// The rows of a list's figures. A list of one meter has the rows above. A list of several
+// meters (tMeasList::SeveralMeters) has the header, then per meter in meter order its rows
+// in unit order, the first cell naming meter and unit ("Innen lx").
+QList<QStringList> StatsRows(const tReadings& readings, QChar decimalPoint);
+// A meter as the figures name it: its name, or "Meßgerät 2" (counting from 1) without one.
+QString StatsMeterText(const tMeasList& list, int meter);
 
 class TStatsPanel : public QWidget {
     Q_OBJECT
@@ -30,6 +37,8 @@ public:
     QList<QStringList> Rows() const;
     // The rectangle the text of cell (row, column) of Rows() is drawn in.
     QRect CellRect(int row, int column) const;
+    // As high as the header and the rows, and never lower than for four rows.
+    QSize sizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -60,4 +69,7 @@ private:
     QList<QStringList> FRows;
     tWidths FWidths;
     tLayout FLayout;
+    // The header and four rows, the four units of one meter: the least sizeHint() asks for.
+    static constexpr int kLeastRows = 5;
+    int FHintRows = kLeastRows; // the rows sizeHint() asked room for when last told
 };

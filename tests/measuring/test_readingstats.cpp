@@ -15,6 +15,15 @@ struct tReading {
     uint8_t Unit;
 };
 
+struct tMeterReading {
+    float Value;
+    uint8_t Unit;
+    uint8_t Meter;
+};
+
+constexpr float kGap = -2.0f;      // no reading: the meter did not answer
+constexpr float kOverload = -1.0f; // the meter's overload
+
 // The figures as the table below the list shows them, "count|min|max|mean|sd|U0|Ud".
 QString Shown(const tSeriesStats& s)
 {
@@ -29,6 +38,7 @@ QString Shown(const tSeriesStats& s)
 } // namespace
 
 Q_DECLARE_METATYPE(std::vector<tReading>)
+Q_DECLARE_METATYPE(std::vector<tMeterReading>)
 
 class TestReadingStats : public QObject {
     Q_OBJECT
@@ -75,6 +85,48 @@ private slots:
         stats.Clear();
         QVERIFY(stats.Empty());
         QCOMPARE(stats.Of(uint8_t(unit)).Count, int64_t(0));
+    }
+
+    // The figures of several meters side by side, in lux, kept apart per meter.
+    void meterFigures_data()
+    {
+        QTest::addColumn<std::vector<tMeterReading>>("readings");
+        QTest::addColumn<int>("meter");
+        QTest::addColumn<QString>("shown");
+        const std::vector<tMeterReading> interleaved{
+            {100, 0, 0}, {10, 0, 1}, {300, 0, 0}, {30, 0, 1}, {20, 0, 1}};
+        QTest::newRow("interleaved, first meter")
+            << interleaved << 0 << "2|100.00|300.00|200.00|141.42|0.50|0.33";
+        QTest::newRow("interleaved, second meter")
+            << interleaved << 1 << "3|10.00|30.00|20.00|10.00|0.50|0.33";
+        // A meter that gave no reading or an overload changes no one's figures.
+        const std::vector<tMeterReading> gaps{
+            {100, 0, 0}, {kGap, 0, 1}, {kOverload, 0, 1}, {300, 0, 0}, {50, 0, 1}, {kGap, 0, 0}};
+        QTest::newRow("gaps, first meter")
+            << gaps << 0 << "2|100.00|300.00|200.00|141.42|0.50|0.33";
+        QTest::newRow("gaps, second meter") << gaps << 1 << "1|50.00|50.00|50.00|0.00|1.00|1.00";
+        QTest::newRow("gaps alone") << std::vector<tMeterReading>{{kGap, 0, 1}} << 1 << "0";
+        QTest::newRow("the last meter index")
+            << std::vector<tMeterReading>{{4, 0, 255}, {6, 0, 255}} << 255
+            << "2|4.00|6.00|5.00|1.41|0.80|0.67";
+        QTest::newRow("a meter that listed nothing")
+            << std::vector<tMeterReading>{{4, 0, 255}} << 7 << "0";
+    }
+    void meterFigures()
+    {
+        QFETCH(std::vector<tMeterReading>, readings);
+        QFETCH(int, meter);
+        QFETCH(QString, shown);
+        tMeterStats stats;
+        for (const tMeterReading& r : readings)
+            stats.Add(r.Value, r.Unit, r.Meter);
+        QCOMPARE(Shown(stats.Of(meter).Of(0)), shown);
+        for (const tMeterReading& r : readings)
+            QVERIFY(r.Meter < stats.Meters());
+        stats.Clear();
+        QCOMPARE(stats.Meters(), 0);
+        QCOMPARE(stats.Of(meter).Of(0).Count, int64_t(0));
+        QVERIFY(stats.Of(-1).Empty() && stats.Of(256).Empty());
     }
 
     // The running figures against a plain recomputation, on values near a large level where

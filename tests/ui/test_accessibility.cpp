@@ -197,6 +197,40 @@ private slots:
         readings.Clear();
         QCOMPARE(strip->childCount(), 0);
     }
+
+    // In a list of several meters each meter's figures are children of their own, described
+    // by meter and unit, and a meter named later is read out by its name.
+    void figuresOfSeveralMeters()
+    {
+        tVirtualClock clock;
+        tReadings readings(clock);
+        TStatsPanel panel;
+        panel.resize(731, 84);
+        panel.Follow(&readings);
+        panel.show();
+        QAccessibleInterface* strip = QAccessible::queryAccessibleInterface(&panel);
+        QVERIFY(strip);
+        readings.SetMeterName(0, QStringLiteral("Innen"));
+        readings.Add(10.0f, UnitLux, tReadingSource::Single, 1.0f, 0);
+        readings.Add(40.0f, UnitLux, tReadingSource::Single, 1.0f, 1);
+        readings.Add(30.0f, UnitLux, tReadingSource::Single, 1.0f, 0);
+        QCOMPARE(strip->childCount(), 14);
+        const auto figure = [&](int i) {
+            QAccessibleInterface* child = strip->child(i);
+            return child ? QStringList{child->text(QAccessible::Name),
+                                       child->text(QAccessible::Value),
+                                       child->text(QAccessible::Description)}
+                         : QStringList();
+        };
+        QCOMPARE(figure(0), (QStringList{QStringLiteral("Anzahl"), QStringLiteral("2"),
+                                         QStringLiteral("Innen lx")}));
+        QCOMPARE(figure(7), (QStringList{QStringLiteral("Anzahl"), QStringLiteral("1"),
+                                         QString::fromUtf8("Meßgerät 2 lx")}));
+        QCOMPARE(figure(9)[1], panel.Rows()[2][3]); // the second meter's maximum
+
+        readings.SetMeterName(1, QStringLiteral("Flur"));
+        QCOMPARE(figure(7)[2], QStringLiteral("Flur lx"));
+    }
 };
 
 QTEST_MAIN(TestAccessibility)
