@@ -15,6 +15,7 @@
 #include "ui/settings.h"
 
 #include <QApplication>
+#include <QStringList>
 #include <QPointer>
 #include <QTimer>
 #include <cstdio>
@@ -27,8 +28,13 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     CatchTerminationSignals();
     // The converter backend is chosen once, here; nothing else reads the environment. A
-    // script's QUIRREL2_METER holds over the converter chosen on the start page.
-    const QString byScript = qEnvironmentVariable("QUIRREL2_METER");
+    // script's QUIRREL2_METER holds over the converter chosen on the start page; a list
+    // ("sim:502,sim:508" or two device paths) names further meters that measure beside the
+    // first.
+    QStringList further = qEnvironmentVariable("QUIRREL2_METER").split(u',', Qt::SkipEmptyParts);
+    for (QString& s : further)
+        s = s.trimmed();
+    const QString byScript = further.isEmpty() ? QString() : further.takeFirst();
     QString selection = byScript;
     std::unique_ptr<tFtdi> ftdi;
     if (byScript.isEmpty()) {
@@ -72,6 +78,8 @@ int main(int argc, char* argv[])
         QTimer::singleShot(0, &app, [&] {
             form = std::make_unique<TForm1>(session);
             form->FollowConverters(converters, selection, !byScript.isEmpty());
+            form->OpenFurtherMeters(byScript.isEmpty() ? FurtherMetersSetting() : further,
+                                    !byScript.isEmpty());
             form->SetSplashCloser([splash] {
                 if (splash) splash->CloseSoon();
             });

@@ -63,7 +63,7 @@ int tMeterSet::Open(const QString& selection)
     owned->Session = std::make_unique<tMeasuringSession>(*owned->Ftdi,
                                                          FSessions.front()->Clock(), FWorker);
     tMeasuringSession& session = *owned->Session;
-    if (FPeriod >= 0) session.SetTimerPeriod(FPeriod);
+    session.SetTimerPeriod(FSessions.front()->TimerPeriod());
     const int meter = Add(session);
     FOwned[size_t(meter)] = std::move(owned);
     session.Start();
@@ -107,7 +107,14 @@ int tMeterSet::Add(tMeasuringSession& session)
 
 void tMeterSet::Follow(int meter)
 {
-    connect(&Session(meter), &tMeasuringSession::Identified, this, [this] { NameAll(); });
+    tMeasuringSession& session = Session(meter);
+    connect(&session, &tMeasuringSession::Identified, this, [this] { NameAll(); });
+    connect(&session, &tMeasuringSession::ReadingTaken, this,
+            [this, meter](const tReadingOutcome& reading, tReadingMode mode) {
+                emit MeterReading(meter, reading, mode);
+            });
+    connect(&session, &tMeasuringSession::ContinuousChanged, this,
+            &tMeterSet::ContinuousChanged);
 }
 
 void tMeterSet::SetName(int meter, const QString& name)
@@ -233,7 +240,6 @@ void tMeterSet::StopContinuous()
 
 void tMeterSet::SetTimerPeriod(int ms)
 {
-    FPeriod = ms;
     for (tMeasuringSession* session : FSessions)
         if (session) session->SetTimerPeriod(ms);
 }

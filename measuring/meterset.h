@@ -67,7 +67,7 @@ public:
     // Continuous measuring of every meter, each at its own pace.
     void StartContinuous();
     void StopContinuous();
-    // The continuous measuring period of every meter, those opened later included.
+    // The continuous measuring period of every meter; one opened later takes the first's.
     void SetTimerPeriod(int ms);
 
     // "2 ZENTA-SPOT 2 USB": the meter's number and the model it found (the number alone
@@ -77,6 +77,10 @@ public:
 signals:
     // A meter was opened or closed.
     void MetersChanged();
+    // A meter's reading as its session took it (also those not listed).
+    void MeterReading(int meter, const tReadingOutcome& reading, tReadingMode mode);
+    // Continuous measuring began or ended for one of the meters.
+    void ContinuousChanged();
     // The outcomes of MeasureAll(), in meter order.
     void AllMeasured(const std::vector<tReadingOutcome>& outcomes);
 
@@ -96,7 +100,6 @@ private:
     std::vector<bool> FOwnName; // named by SetName: not named by number and model
     tMakeConverter FMake;
     tMeasuringSession::tWorker FWorker = tMeasuringSession::tWorker::Thread;
-    int FPeriod = -1; // -1: each session keeps its own
     bool FMeasuringAll = false;
 };
 

@@ -8,6 +8,58 @@ QString SelectionOf(const tConverterInfo& converter)
     return bySerial.isEmpty() ? converter.Path : bySerial;
 }
 
+namespace {
+
+QString ConverterText(const tConverterInfo& c)
+{
+    QString text = c.Serial.isEmpty()
+                       ? Msg("convNoSerial", QStringLiteral("ohne Seriennummer"))
+                       : Msg("convSerial", QStringLiteral("Seriennummer %1")).arg(c.Serial);
+    if (!c.UsbPath.isEmpty()) text += QStringLiteral(", USB ") + c.UsbPath;
+    return text + QStringLiteral(", ") + c.Path;
+}
+
+// A converter chosen but not plugged in, by its serial number or its path.
+tConverterEntry AbsentEntry(const QString& selection)
+{
+    const QString serial = SerialOfChoice(selection);
+    const QString name = serial.isEmpty()
+                             ? selection
+                             : Msg("convSerial", QStringLiteral("Seriennummer %1")).arg(serial);
+    return {Msg("convAbsent", QStringLiteral("%1 (nicht angeschlossen)")).arg(name), selection};
+}
+
+} // namespace
+
+std::vector<tConverterEntry> FurtherMeterEntries(const std::vector<tConverterInfo>& present,
+                                                 const QString& mainSelection,
+                                                 const QString& mainPath,
+                                                 const QStringList& opened)
+{
+    std::vector<tConverterEntry> entries;
+    QStringList listed;
+    for (const tConverterInfo& c : present) {
+        const QString selection = SelectionOf(c);
+        if (selection == mainSelection || (!mainPath.isEmpty() && c.Path == mainPath)) continue;
+        entries.push_back({ConverterText(c), selection});
+        listed << selection;
+    }
+    if (mainSelection.startsWith(QLatin1String("sim"))) {
+        for (const tModel model : {tModel::Orbitel7718C, tModel::Orbitel7718B,
+                                   tModel::ZentaMonitor, tModel::ZentaSpot2}) {
+            const tModelTraits* traits = ModelTraits(model);
+            const QString selection = QStringLiteral("sim:%1").arg(traits->IdCode);
+            entries.push_back({Msg("convSimItem", QStringLiteral("simuliertes Messgerät %1"))
+                                   .arg(QLatin1String(traits->Name)),
+                               selection});
+            listed << selection;
+        }
+    }
+    for (const QString& selection : opened)
+        if (!listed.contains(selection)) entries.push_back(AbsentEntry(selection));
+    return entries;
+}
+
 std::vector<tConverterEntry> ConverterEntries(const std::vector<tConverterInfo>& present,
                                               const QString& chosen, const QString& activePath,
                                               tModel activeModel)
@@ -18,12 +70,7 @@ std::vector<tConverterEntry> ConverterEntries(const std::vector<tConverterInfo>&
          QStringLiteral("auto")});
     bool chosenListed = chosen == QLatin1String("auto") || chosen.isEmpty();
     for (const tConverterInfo& c : present) {
-        const QString serial =
-            c.Serial.isEmpty() ? Msg("convNoSerial", QStringLiteral("ohne Seriennummer"))
-                               : Msg("convSerial", QStringLiteral("Seriennummer %1")).arg(c.Serial);
-        QString text = serial;
-        if (!c.UsbPath.isEmpty()) text += QStringLiteral(", USB ") + c.UsbPath;
-        text += QStringLiteral(", ") + c.Path;
+        QString text = ConverterText(c);
         const tModelTraits* model = ModelTraits(activeModel);
         if (model && !activePath.isEmpty() && c.Path == activePath)
             text += QStringLiteral(": ") + QLatin1String(model->Name);
@@ -31,13 +78,6 @@ std::vector<tConverterEntry> ConverterEntries(const std::vector<tConverterInfo>&
         chosenListed = chosenListed || selection == chosen;
         entries.push_back({text, selection});
     }
-    if (!chosenListed) {
-        const QString serial = SerialOfChoice(chosen);
-        const QString name = serial.isEmpty()
-                                 ? chosen
-                                 : Msg("convSerial", QStringLiteral("Seriennummer %1")).arg(serial);
-        entries.push_back(
-            {Msg("convAbsent", QStringLiteral("%1 (nicht angeschlossen)")).arg(name), chosen});
-    }
+    if (!chosenListed) entries.push_back(AbsentEntry(chosen));
     return entries;
 }

@@ -6,6 +6,7 @@
 #include "meter/model.h"
 
 #include <QString>
+#include <QStringList>
 #include <vector>
 
 struct tConverterEntry {
@@ -23,3 +24,12 @@ QString SelectionOf(const tConverterInfo& converter);
 std::vector<tConverterEntry> ConverterEntries(const std::vector<tConverterInfo>& present,
                                               const QString& chosen, const QString& activePath,
                                               tModel activeModel);
+
+// The further meters "Weitere Messgeräte" offers: every converter present but the one the
+// window's own meter hangs on (mainSelection, or the port it was found at); the built-in
+// simulated meters when the window's own is simulated; and the meters open now that are not
+// plugged in, so that they can be closed.
+std::vector<tConverterEntry> FurtherMeterEntries(const std::vector<tConverterInfo>& present,
+                                                 const QString& mainSelection,
+                                                 const QString& mainPath,
+                                                 const QStringList& opened);

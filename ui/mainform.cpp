@@ -9,6 +9,7 @@
 #include "i18n/msgmanager.h"
 #include "measuring/chartscale.h"
 #include "common/unit.h"
+#include "measuring/daylightrun.h"
 #include "measuring/journal.h"
 #include "measuring/readings.h"
 #include "meter/converterwatch.h"
@@ -16,6 +17,8 @@
 #include "survey/emergencyjournal.h"
 #include "survey/surveyjournal.h"
 #include "ui/converterchoice.h"
+#include "ui/daylightform.h"
+#include "ui/metersdialog.h"
 #include "ui/devicepicture.h"
 #include "ui/graphscrollbox.h"
 #include "ui/meterstatus.h"
@@ -127,7 +130,11 @@ QStringList ComboItems(const QComboBox* combo)
 }
 } // namespace
 
-TForm1::TForm1(tMeasuringSession& session, QWidget* parent) : QWidget(parent), FSession(session)
+TForm1::TForm1(tMeasuringSession& session, QWidget* parent)
+    : QWidget(parent),
+      FSession(session),
+      FMeters(std::make_unique<tMeterSet>(session)),
+      FDaylight(std::make_unique<tDaylightRun>(session.Readings()))
 {
     CreateControls();
     WatchHotKeys();
@@ -138,7 +145,15 @@ TForm1::TForm1(tMeasuringSession& session, QWidget* parent) : QWidget(parent), F
     connect(&FSession, &tMeasuringSession::Identified, this, &TForm1::Identified);
     connect(&FSession, &tMeasuringSession::VersionRead, this, &TForm1::ShowVersion);
     connect(&FSession, &tMeasuringSession::ReadingTaken, this, &TForm1::ReadingTaken);
-    connect(&FSession, &tMeasuringSession::ContinuousChanged, this, &TForm1::SetMeasuringControls);
+    connect(FMeters.get(), &tMeterSet::ContinuousChanged, this, &TForm1::SetMeasuringControls);
+    connect(FMeters.get(), &tMeterSet::MetersChanged, this, &TForm1::ShowMeters);
+    connect(FMeters.get(), &tMeterSet::MeterReading, this,
+            [this](int meter, const tReadingOutcome& reading) { MeterReading(meter, reading); });
+    connect(FMeters.get(), &tMeterSet::AllMeasured, this, &TForm1::AllMeasured);
+    connect(&FSession.Readings(), &tReadings::MeterNamed, this, &TForm1::ShowMeters);
+    connect(FDaylight.get(), &tDaylightRun::Changed, this, [this] {
+        if (!FDaylightTimer->isActive()) FDaylightTimer->start();
+    });
     connect(&FSession, &tMeasuringSession::QuantityApplied, this, &TForm1::QuantityApplied);
     connect(&FSession, &tMeasuringSession::MemoryReadDone, this, &TForm1::MemoryReadDone);
     connect(&FSession, &tMeasuringSession::MemoryCleared, this, &TForm1::MemoryCleared);
@@ -247,6 +262,8 @@ void TForm1::ShowJournalState()
 
 TForm1::~TForm1()
 {
+    // Windows that show the daylight run go before it.
+    delete FDaylightForm;
     // The survey window (a child) goes after the journal it was given.
     if (FSurvey) FSurvey->SetJournal(nullptr);
     if (FEmergency) FEmergency->SetJournal(nullptr);
@@ -316,6 +333,12 @@ void TForm1::CreateControls()
     connect(DeviceGrp, &TRadioGroup::Click, this, &TForm1::DeviceGrpClick);
     connect(LangGrp, &TRadioGroup::Click, this, &TForm1::LangGrpClick);
     connect(ConvCombo, qOverload<int>(&QComboBox::activated), this, &TForm1::ConvComboChange);
+    connect(MetersBtn, &QPushButton::clicked, this, &TForm1::MetersBtnclick);
+    connect(InsideCombo, qOverload<int>(&QComboBox::activated), this,
+            &TForm1::DaylightComboChange);
+    connect(OutsideCombo, qOverload<int>(&QComboBox::activated), this,
+            &TForm1::DaylightComboChange);
+    connect(DaylightBtn, &QPushButton::clicked, this, &TForm1::DaylightBtnclick);
     // Only a choice by the user: lists filled by program send nothing to the meter.
     connect(qCombo, qOverload<int>(&QComboBox::activated), this, &TForm1::qComboChange);
     connect(mbCombo, qOverload<int>(&QComboBox::activated), this, &TForm1::mbComboChange);
@@ -382,6 +405,12 @@ void TForm1::CreateStartPage(QWidget* page)
     ConvLabel->setBuddy(ConvCombo);
     ConvLabel->hide();
     ConvCombo->hide();
+    // Under it: further meters, each on a converter of its own.
+    MetersBtn = Button(page, "MetersBtn", QString::fromUtf8("Weitere Messgeräte …"),
+                       QRect(464, 218, kPageWidth - 464 - 16, 28).translated(shift), 13,
+                       QString::fromUtf8("Weitere Messgeräte an eigenen USB-Adaptern neben dem "
+                                         "ersten messen lassen"));
+    MetersBtn->hide();
 
     DeviceGrp = Framed(
         Named(new TRadioGroup(QStringLiteral(" Gerät wählen "),
@@ -485,10 +514,12 @@ void TForm1::CreateMeasuringPage(QWidget* measuringPage)
     StatsPanel->setFixedHeight(kStatsHeight - 4);
 
     CreateMeterPanel(measuringPage);
+    CreateMetersStrip(measuringPage);
 
     auto* right = new QVBoxLayout;
     right->setSpacing(4);
     right->addWidget(MeterPanel);
+    right->addWidget(MetersStrip);
     right->addWidget(NBK2, 1);
     auto* top = new QHBoxLayout;
     top->setSpacing(0);
@@ -796,7 +827,7 @@ void TForm1::LangGrpClick()
     CreateMsgManager();
     ShowConverters();
     // The forms file holds the caption of a stopped measurement.
-    if (FSession.Continuous()) SetMeasuringControls();
+    if (FMeters->Continuous()) SetMeasuringControls();
     UpdateMeterStatus();
     ShowJournalState();
     ShowFactor();
@@ -815,6 +846,8 @@ void TForm1::FollowConverters(tConverterWatch& watch, const QString& selection, 
     ConvLabel->show();
     ConvCombo->show();
     ConvCombo->setEnabled(!FConverterFixed);
+    MetersBtn->show();
+    connect(&watch, &tConverterWatch::Changed, this, &TForm1::ShowFurtherMeters);
     watch.Look();
     ShowConverters();
 }
@@ -847,7 +880,7 @@ void TForm1::ConvComboChange(int index)
     const QString selection = ConvCombo->itemData(index).toString();
     if (selection == FConverterChoice) return;
     // Readings of another meter must not run on in the same list unnoticed.
-    if (FSession.Continuous()) {
+    if (FMeters->Continuous()) {
         SetStatus(Msg("convWhileContinuous",
                       QString::fromUtf8("Den USB-Adapter erst nach dem kontinuierlichen Messen wechseln")));
         ShowConverters();

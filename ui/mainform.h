@@ -4,6 +4,7 @@
 // and drives it; the session owns the meter, the reading list and the measuring state.
 #pragma once
 
+#include "measuring/meterset.h"
 #include "measuring/session.h"
 #include "ui/manual.h"
 #include "ui/savelist.h"
@@ -22,7 +23,10 @@ class QPushButton;
 class QStackedWidget;
 class QTimer;
 class QValueAxis;
+class TDaylightForm;
 class TDrwWin;
+class TMetersDialog;
+class tDaylightRun;
 class TPanel;
 class TRadioGroup;
 class TReadingChart;
@@ -58,6 +62,12 @@ public:
     void SetSplashCloser(std::function<void()> closeSplash);
 
     tMeasuringSession& Session() const { return FSession; }
+    // The window's meters: its own session's, and the further ones measuring beside it.
+    tMeterSet& Meters() const { return *FMeters; }
+    tDaylightRun& Daylight() const { return *FDaylight; }
+    // Opens further meters at the start: a script's (fixed: shown, not to be changed in the
+    // window), or those the window had open last time, when they are plugged in.
+    void OpenFurtherMeters(const QStringList& selections, bool fixed);
     const QImage& CurrentDevicePicture() const { return DevicePicture; }
     // The meter's version text as the start page shows it after "Version".
     QString MeterVersionText() const;
@@ -141,6 +151,7 @@ private:
     void CreateChartPage(QWidget* page);
     void CreateBottomBar();
     void CreateMeterPanel(QWidget* page);
+    void CreateMetersStrip(QWidget* page);
     // The panel that says what is missing for a meter, and how to get one working.
     void ShowMeterPanel();
     // The meter gave no reading during continuous measuring, or gives them again.
@@ -161,6 +172,19 @@ private:
     // The converter chooser: its entries anew, and the user's choice.
     void ShowConverters();
     void ConvComboChange(int index);
+    // "Weitere Messgeräte" and what several meters show: each meter's last reading, the
+    // daylight factor of the two marked inside and outside.
+    void MetersBtnclick();
+    void MetersToggled(const QString& selection, bool open);
+    void ShowFurtherMeters();
+    void ShowMeters();
+    void MeterReading(int meter, const tReadingOutcome& reading);
+    void AllMeasured(const std::vector<tReadingOutcome>& outcomes);
+    void ShowMeterValues();
+    void DaylightComboChange();
+    void ShowDaylight();
+    void DaylightBtnclick();
+    QStringList FurtherSelections() const;
 
     // Device catalogue and range choice.
     void DeviceGrpClick();
@@ -194,6 +218,13 @@ private:
 
     std::function<void()> FOpenFormEditor, FOpenMsgEditor;
     tMeasuringSession& FSession;
+    std::unique_ptr<tMeterSet> FMeters;
+    std::unique_ptr<tDaylightRun> FDaylight;
+    QPointer<TMetersDialog> FMetersDialog;
+    QPointer<TDaylightForm> FDaylightForm;
+    bool FMetersFixed = false;
+    std::vector<QString> FMeterValues; // each meter's last reading as shown
+    QTimer* FDaylightTimer = nullptr;
     std::function<void()> FCloseSplash;
     bool FShown = false;
     QPointer<tConverterWatch> FConverters;
@@ -226,6 +257,7 @@ private:
     QLabel* Label1 = nullptr;
     QLabel* ConvLabel = nullptr;
     QComboBox* ConvCombo = nullptr;
+    TRoundButton* MetersBtn = nullptr;
     TRoundButton* ManualBtn = nullptr;
     TRoundButton* ConfigBtn = nullptr;
     TRoundButton* EmergencyBtn = nullptr;
@@ -268,4 +300,12 @@ private:
     TRoundButton* RetryBtn = nullptr;
     QLabel* PaceLabel = nullptr;
     TStatsPanel* StatsPanel = nullptr;
+    QFrame* MetersStrip = nullptr;
+    QLabel* MetersLine = nullptr;
+    QLabel* InsideLabel = nullptr;
+    QComboBox* InsideCombo = nullptr;
+    QLabel* OutsideLabel = nullptr;
+    QComboBox* OutsideCombo = nullptr;
+    QLabel* DaylightValue = nullptr;
+    TRoundButton* DaylightBtn = nullptr;
 };

@@ -160,10 +160,14 @@ void TForm1::ReadingTaken(const tReadingOutcome& reading, tReadingMode mode)
 }
 
 // Refused while another operation runs: two quick presses give one reading. Tried also
-// without a converter, which may be back by now.
+// without a converter, which may be back by now. With further meters every meter reads at
+// once, listed with one time stamp.
 void TForm1::mBtnclick()
 {
-    FSession.MeasureSingle();
+    if (FMeters->OpenCount() > 1)
+        FMeters->MeasureAll();
+    else
+        FSession.MeasureSingle();
 }
 
 // Continuous measuring that lost its meter: the display shows that there is no current
@@ -197,7 +201,7 @@ void TForm1::SetContinuousAxisTitle(uint8_t unitCode)
 
 void TForm1::SetMeasuringControls()
 {
-    const bool on = FSession.Continuous();
+    const bool on = FMeters->Continuous();
     cbtn->setText(on ? Msg("meamsg1", QStringLiteral("kontinuierlich messen aus"))
                      : Msg("meamsg2", QStringLiteral("kontinuierlich messen ein")));
     mBtn->setEnabled(!on);
@@ -206,16 +210,16 @@ void TForm1::SetMeasuringControls()
 
 void TForm1::cbtnclick()
 {
-    if (FSession.Continuous()) {
-        FSession.StopContinuous();
+    if (FMeters->Continuous()) {
+        FMeters->StopContinuous();
         return;
     }
-    if (!MeterReached()) return SetStatus(NoMeterText());
+    if (!MeterReached() && FMeters->OpenCount() < 2) return SetStatus(NoMeterText());
     AskedToDiscard();
     // The unit of the range list in use: a luminance meter gets its own title at once.
     SetContinuousAxisTitle(FSession.UnitCode());
     NBK2->setCurrentIndex(GraphMode == 1 ? 1 : 0);
-    FSession.StartContinuous();
+    FMeters->StartContinuous();
 }
 
 void TForm1::ShowFactor()
@@ -232,7 +236,7 @@ void TForm1::setupBtnclick()
     FSession.SetFactor(factor);
     ShowFactor();
     if (const std::optional<int> period = TimerPeriodMs(IntervalChoice, FreeInterval))
-        FSession.SetTimerPeriod(*period);
+        FMeters->SetTimerPeriod(*period);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -411,6 +415,7 @@ void TForm1::FormCloseQuery(bool& canClose)
 void TForm1::EndForTermination()
 {
     FTerminating = true;
+    FMeters->StopContinuous();
     FSession.EndForTermination();
     if (FSurveyJournal) FSurveyJournal->Sync(); // the program ends without its destructors
     if (FEmergencyJournal) FEmergencyJournal->Sync();

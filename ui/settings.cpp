@@ -246,6 +246,27 @@ void SetConverterSetting(const QString& selection)
     settings.UpdateFile();
 }
 
+// One line, the selections separated by ";", which neither a serial number nor a device path
+// holds.
+QStringList FurtherMetersSetting()
+{
+    const tMyMemIniFile settings(SettingsFile());
+    QStringList selections;
+    for (const QString& s :
+         settings.ReadString(QStringLiteral("METER"), QStringLiteral("Further"), QString())
+             .split(u';', Qt::SkipEmptyParts))
+        if (!s.trimmed().isEmpty()) selections << s.trimmed();
+    return selections;
+}
+
+void SetFurtherMetersSetting(const QStringList& selections)
+{
+    tMyMemIniFile settings(SettingsFile());
+    settings.WriteString(QStringLiteral("METER"), QStringLiteral("Further"),
+                         selections.join(u';'));
+    settings.UpdateFile();
+}
+
 bool EditSettings(float& factor, int32_t& intervalChoice, double& freeInterval, QWidget* parent)
 {
     TSettingsForm form(parent);

@@ -77,6 +77,9 @@ void SetCsvConventionSetting(tCsvConvention convention);
 // for a converter without a serial number.
 QString ConverterSetting();
 void SetConverterSetting(const QString& selection);
+// The further meters open when the window was last left: their converters' selections.
+QStringList FurtherMetersSetting();
+void SetFurtherMetersSetting(const QStringList& selections);
 
 // The style every CSV file the windows write has: the setting's, for the window's language.
 tCsvStyle UserCsvStyle();

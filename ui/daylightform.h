@@ -1,0 +1,70 @@
+// "Tageslichtquotient": the daylight factor of the run over time, as a chart and as a table
+// a screen reader reads, with the inside and outside illuminances it was made of. Follows the
+// run while it is open; copying puts the table on the clipboard.
+#pragma once
+
+#include "measuring/daylight.h"
+
+#include <QAbstractTableModel>
+#include <QWidget>
+#include <vector>
+
+class QChartView;
+class QDateTimeAxis;
+class QLabel;
+class QLineSeries;
+class QTableView;
+class QTimer;
+class QValueAxis;
+class TRoundButton;
+class tDaylightRun;
+
+// The run's points as rows: time, E inside, E outside (lx), D (%).
+class tDaylightTableModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    using QAbstractTableModel::QAbstractTableModel;
+    void SetPoints(std::vector<tDaylightPoint> points);
+    const std::vector<tDaylightPoint>& Points() const { return FPoints; }
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    // The cell's text as shown, and the whole table as tab-separated lines with a header.
+    QString Text(int row, int column) const;
+    QString TableText() const;
+
+private:
+    std::vector<tDaylightPoint> FPoints;
+};
+
+class TDaylightForm : public QWidget {
+    Q_OBJECT
+public:
+    // The run outlives the window.
+    explicit TDaylightForm(tDaylightRun& run, QWidget* parent = nullptr);
+
+    const tDaylightTableModel& Table() const { return *FModel; }
+    QLineSeries* Series() const { return FSeries; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    // Coalesces the run's changes: pairing a long run anew takes a while, so it is done at
+    // most every so often, and only while the window shows.
+    void RunChanged();
+    void Refresh();
+
+    tDaylightRun& FRun;
+    QTimer* FTimer;
+    tDaylightTableModel* FModel;
+    QLabel* NowLabel;
+    QChartView* FChartView;
+    QLineSeries* FSeries;
+    QDateTimeAxis* FTimeAxis;
+    QValueAxis* FFactorAxis;
+    QTableView* DaylightTable;
+    TRoundButton* CopyBtn;
+    TRoundButton* CloseBtn;
+};
