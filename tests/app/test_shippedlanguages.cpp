@@ -9,12 +9,14 @@
 #include "i18n/msgboxes.h"
 #include "tools/langtable.h"
 #include "ui/mdlg.h"
+#include "ui/metersdialog.h"
 #include "measuring/measlist.h"
 #include "measuring/memread.h"
 #include "ui/meterstatus.h"
 #include "ui/savelist.h"
 #include "ui/settings.h"
 #include "ui/displaydialogs.h"
+#include "ui/daylightform.h"
 #include "ui/displayresults.h"
 #include "ui/emergencydialogs.h"
 #include "ui/emergencyform.h"
@@ -282,11 +284,16 @@ private slots:
             WriteFormTexts(written, &displayPlan);
             TDisplayResultsForm displayResults{tDisplayRun(), tDisplayRecord()};
             WriteFormTexts(written, &displayResults);
+            TMetersDialog meters;
+            WriteFormTexts(written, &meters);
+            TDaylightForm daylight(form.Daylight());
+            WriteFormTexts(written, &daylight);
         }
         const tEntries entries = EntriesOf(written);
         QCOMPARE(entries.keys(),
-                 (QStringList{"TDisplayPlanDialog", "TDisplayResultsForm", "TEmergencyForm",
-                              "TEmergencyLimitsForm", "TForm1", "TSettingsForm",
+                 (QStringList{"TDaylightForm", "TDisplayPlanDialog", "TDisplayResultsForm",
+                              "TEmergencyForm", "TEmergencyLimitsForm", "TForm1",
+                              "TMetersDialog", "TSettingsForm",
                               "TSurveyForm", "TSurveyPlanForm", "TSurveyPresetsForm",
                               "TSurveyRecordForm", "TmdlgForm"}));
         QCOMPARE(entries[QStringLiteral("TForm1")][QStringLiteral("CAPTION")], kTitle);
