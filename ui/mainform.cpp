@@ -511,7 +511,9 @@ void TForm1::CreateMeasuringPage(QWidget* measuringPage)
     // Under the table and the chart alike: the figures of the whole list.
     StatsPanel = Named(new TStatsPanel(measuringPage), "StatsPanel");
     StatsPanel->setMinimumWidth(kPageWidth - 24);
-    StatsPanel->setFixedHeight(kStatsHeight - 4);
+    // Four unit rows at least; several meters need a row per meter and unit.
+    StatsPanel->setMinimumHeight(kStatsHeight - 4);
+    StatsPanel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 
     CreateMeterPanel(measuringPage);
     CreateMetersStrip(measuringPage);
