@@ -494,6 +494,22 @@ private slots:
             QVERIFY2(text.endsWith(meter ? named : QString::fromUtf8(" (Meßgerät 1)")),
                      qPrintable(text));
         }
+
+        // Zoomed in, each line keeps to its meter's readings, every one in view among them.
+        Key(&chart, Qt::Key_Plus);
+        Key(&chart, Qt::Key_Plus);
+        QVERIFY(chart.Zoomed());
+        const tChartView view = chart.Shown();
+        const double divisor = axis ? 1000 : 1;
+        for (int meter : {0, 1}) {
+            const QList<QPointF>& points = chart.PointsOf(meter);
+            for (const QPointF& p : points)
+                QVERIFY(expected[meter].contains(p));
+            if (readings < 200)
+                for (const QPointF& p : expected[meter])
+                    if (p.x() >= view.X0 / divisor && p.x() <= view.X1 / divisor)
+                        QVERIFY(points.contains(p));
+        }
     }
 
     // A reading one meter did not give breaks that meter's line alone.
