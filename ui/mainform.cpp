@@ -578,7 +578,8 @@ void TForm1::CreateTablePage(QWidget* tablePage)
     row->setContentsMargins(0, 0, 529 - 312 - 177, 0);
     row->setSpacing(0);
     row->addWidget(ValTable);
-    row->addSpacing(312 - 201);
+    TableGap = new QSpacerItem(312 - 201, 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
+    row->addSpacerItem(TableGap);
     row->addStretch(1);
     row->addLayout(buttons);
 }

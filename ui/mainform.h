@@ -20,6 +20,7 @@ class QComboBox;
 class QFrame;
 class QLabel;
 class QPushButton;
+class QSpacerItem;
 class QStackedWidget;
 class QTimer;
 class QValueAxis;
@@ -275,6 +276,7 @@ private:
     TRadioGroup* RadioGroup1 = nullptr;
     QStackedWidget* NBK2 = nullptr;
     TValTableView* ValTable = nullptr;
+    QSpacerItem* TableGap = nullptr; // between the table and its buttons
     tValTableModel* ValTableModel = nullptr;
     TRoundButton* MemBtn = nullptr;
     TRoundButton* DelMemBtn = nullptr;

@@ -22,13 +22,14 @@
 #include <QElapsedTimer>
 #include <QFrame>
 #include <QLabel>
+#include <QLayout>
 #include <QSignalBlocker>
 #include <QTimer>
 #include <algorithm>
 
 namespace {
 constexpr int kLeastDaylightRefreshMs = 500;
-constexpr int kMeterColumnWidth = 150;
+constexpr int kMeterColumnWidth = 140;
 } // namespace
 
 void TForm1::CreateMetersStrip(QWidget* page)
@@ -153,9 +154,12 @@ void TForm1::ShowMeters()
 {
     const int meters = FMeters->Count();
     MetersStrip->setVisible(meters > 1);
-    // The table's third column names each reading's meter.
+    // The table's third column names each reading's meter; the gap to the buttons gives it
+    // the room.
     ValTable->setFixedWidth(meters > 1 ? 201 + kMeterColumnWidth : 201);
     if (meters > 1) ValTable->setColumnWidth(2, kMeterColumnWidth - 4);
+    TableGap->changeSize(meters > 1 ? 8 : 312 - 201, 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
+    ValTable->parentWidget()->layout()->invalidate();
     FMeterValues.resize(size_t(meters));
     const tMeasList& list = FSession.List();
     for (QComboBox* combo : {InsideCombo, OutsideCombo}) {
