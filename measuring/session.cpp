@@ -195,31 +195,32 @@ bool tMeasuringSession::Start()
     return submitted;
 }
 
+// What identifying the meter found, handed from the worker to the session's thread.
+struct tMeasuringSession::tFound {
+    tModel Model = tModel::None;
+    QString Version;
+};
+
+void tMeasuringSession::TakeFound(const tFound& found)
+{
+    FModel = found.Model;
+    emit MeterReplaced();
+    emit Identified(FModel);
+    FVersion = found.Version;
+    emit VersionRead(FVersion);
+}
+
 bool tMeasuringSession::AutoConfig()
 {
-    struct tFound {
-        tModel Model = tModel::None;
-        QString Version;
-    };
     auto found = std::make_shared<tFound>();
     return Submit(
         [this, found](tMeterOwner& owner) { AutoConfigWork(owner, found->Model, found->Version); },
-        [this, found] {
-            FModel = found->Model;
-            emit MeterReplaced();
-            emit Identified(FModel);
-            FVersion = found->Version;
-            emit VersionRead(FVersion);
-        });
+        [this, found] { TakeFound(*found); });
 }
 
 bool tMeasuringSession::ChooseConverter(const QString& selection)
 {
     if (!FChoosable) return false;
-    struct tFound {
-        tModel Model = tModel::None;
-        QString Version;
-    };
     auto found = std::make_shared<tFound>();
     return Submit(
         [this, found, selection](tMeterOwner& owner) {
@@ -231,14 +232,7 @@ bool tMeasuringSession::ChooseConverter(const QString& selection)
             found->Model = owner.Meter()->Identify();
             owner.Meter()->GetVersionText(found->Version);
         },
-        [this, found] {
-            FModel = found->Model;
-            emit MeterReplaced();
-            emit Identified(FModel);
-            FVersion = found->Version;
-            emit VersionRead(FVersion);
-        },
-        false);
+        [this, found] { TakeFound(*found); }, false);
 }
 
 bool tMeasuringSession::ReadVersion()

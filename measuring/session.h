@@ -231,6 +231,8 @@ private:
     void TakeTick();
     void RunKeys();
     void AutoConfigWork(tMeterOwner& owner, tModel& model, QString& version);
+    struct tFound;
+    void TakeFound(const tFound& found);
     void ContinuousOutcome(const tReadingOutcome& reading);
     void ForgetCleared();
 
