@@ -2,6 +2,8 @@
 
 #include "i18n/msgmanager.h"
 
+#include <QFileInfo>
+
 QString SelectionOf(const tConverterInfo& converter)
 {
     const QString bySerial = ChoiceOfSerial(converter.Serial);
@@ -55,8 +57,15 @@ std::vector<tConverterEntry> FurtherMeterEntries(const std::vector<tConverterInf
             listed << selection;
         }
     }
-    for (const QString& selection : opened)
-        if (!listed.contains(selection)) entries.push_back(AbsentEntry(selection));
+    // A serial port that is no FTDI converter (a pseudo-terminal) is there as long as its
+    // device is.
+    for (const QString& selection : opened) {
+        if (listed.contains(selection)) continue;
+        if (selection.startsWith(u'/') && QFileInfo::exists(selection))
+            entries.push_back({selection, selection});
+        else
+            entries.push_back(AbsentEntry(selection));
+    }
     return entries;
 }
 

@@ -3,6 +3,7 @@
 // a script is shown but not changed.
 #include "formrig.h"
 #include "meter/converterwatch.h"
+#include "ui/converterchoice.h"
 #include "ui/settings.h"
 
 #include <QtTest>
@@ -80,6 +81,53 @@ private slots:
         QVERIFY(rig.Ftdi.Chosen.isEmpty());
         QCOMPARE(rig.Chosen(), QStringLiteral("auto"));
         rig.Press("cbtn");
+    }
+
+    // What "Weitere Messgeräte" offers: the converters but the window's own, simulated meters
+    // beside a simulated one, and open meters that are not plugged in (said so) or that hang
+    // on a serial port of another kind (shown as they are).
+    void FurtherMeterEntries_data()
+    {
+        QTest::addColumn<QString>("main");
+        QTest::addColumn<QString>("mainPath");
+        QTest::addColumn<QStringList>("opened");
+        QTest::addColumn<QStringList>("offered");
+        QTest::addColumn<int>("absent");
+        const QString a = QStringLiteral("serial:FTA1"), b = QStringLiteral("serial:FTB2");
+        QTest::newRow("own by serial") << a << QString() << QStringList() << QStringList{b} << 0;
+        QTest::newRow("own found by path")
+            << QStringLiteral("auto") << kA.Path << QStringList() << QStringList{b} << 0;
+        QTest::newRow("auto, not found") << QStringLiteral("auto") << QString() << QStringList()
+                                         << QStringList{a, b} << 0;
+        QTest::newRow("simulated")
+            << QStringLiteral("sim:502") << QString() << QStringList()
+            << QStringList{a, b, QStringLiteral("sim:502"), QStringLiteral("sim:503"),
+                           QStringLiteral("sim:504"), QStringLiteral("sim:508")}
+            << 0;
+        QTest::newRow("open, pulled out")
+            << a << QString() << QStringList{QStringLiteral("serial:GONE")}
+            << QStringList{b, QStringLiteral("serial:GONE")} << 1;
+        QTest::newRow("open on another serial port")
+            << a << QString() << QStringList{QStringLiteral("/dev/null")}
+            << QStringList{b, QStringLiteral("/dev/null")} << 0;
+    }
+    void FurtherMeterEntries()
+    {
+        QFETCH(QString, main);
+        QFETCH(QString, mainPath);
+        QFETCH(QStringList, opened);
+        QFETCH(QStringList, offered);
+        QFETCH(int, absent);
+        tFormRig rig; // the messages the entries are made of
+        QStringList selections;
+        int absentShown = 0;
+        const QString notThere = QStringLiteral("nicht angeschlossen");
+        for (const tConverterEntry& e : ::FurtherMeterEntries({kA, kB}, main, mainPath, opened)) {
+            selections << e.Selection;
+            absentShown += e.Text.contains(notThere);
+        }
+        QCOMPARE(selections, offered);
+        QCOMPARE(absentShown, absent);
     }
 
     void ChosenByScriptIsShownOnly()
