@@ -164,10 +164,10 @@ void TForm1::ReadingTaken(const tReadingOutcome& reading, tReadingMode mode)
 // once, listed with one time stamp.
 void TForm1::mBtnclick()
 {
-    if (FMeters->OpenCount() > 1)
-        FMeters->MeasureAll();
-    else
+    if (FMeters->OpenCount() < 2)
         FSession.MeasureSingle();
+    else if (!FMeters->MeasureAll())
+        SetStatus(MeterBusyText()); // a meter still starts or answers
 }
 
 // Continuous measuring that lost its meter: the display shows that there is no current
@@ -394,6 +394,11 @@ void TForm1::FormCloseQuery(bool& canClose)
         if (FSurvey) FSurvey->Discard();
         if (FEmergency) FEmergency->Discard();
         canClose = true;
+        return;
+    }
+    // Further meters measure on only with the first; their run is stopped as its is.
+    if (FMeters->Continuous() && !FSession.Continuous()) {
+        InfoBox(Msg("endmsg", QString::fromUtf8("Bitte zunächst Messung beenden")));
         return;
     }
     const tMeasuringSession::tCloseAnswer answer = FSession.AskClose(FQuitting);

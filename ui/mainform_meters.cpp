@@ -156,9 +156,10 @@ void TForm1::ShowMeters()
     MetersStrip->setVisible(meters > 1);
     // The table's third column names each reading's meter; the gap to the buttons gives it
     // the room.
-    ValTable->setFixedWidth(meters > 1 ? 201 + kMeterColumnWidth : 201);
-    if (meters > 1) ValTable->setColumnWidth(2, kMeterColumnWidth - 4);
-    TableGap->changeSize(meters > 1 ? 8 : 312 - 201, 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
+    const bool column = meters > 1 || FSession.List().SeveralMeters(); // also a restored list
+    ValTable->setFixedWidth(column ? 201 + kMeterColumnWidth : 201);
+    if (column) ValTable->setColumnWidth(2, kMeterColumnWidth - 4);
+    TableGap->changeSize(column ? 8 : 312 - 201, 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
     ValTable->parentWidget()->layout()->invalidate();
     FMeterValues.resize(size_t(meters));
     const tMeasList& list = FSession.List();
