@@ -99,6 +99,13 @@ void SubHeading(tReportWriter& w, const QString& text)
     w.Paragraph(text, ReportFont(11, true), 1);
 }
 
+// A page's closing "Ergebnisse": its figures and verdicts.
+void ResultsSection(tReportWriter& w, const QList<tRow>& rows)
+{
+    SubHeading(w, Msg("surveyReportResultsMsg", QStringLiteral("Ergebnisse")));
+    ReportResults(w, 0.58, rows);
+}
+
 // A table whose head comes again on every page it runs onto; its cells are one line each.
 void LongTable(tReportWriter& w, const std::vector<double>& shares, const QStringList& head,
                const std::vector<QStringList>& rows, const std::vector<QColor>& colours)
@@ -251,8 +258,7 @@ void WarmUpPage(tReportWriter& w, const tContext& c)
     rows << VerdictRow(Msg("dispRepStableMsg", QStringLiteral("Stabil: Drift höchstens %1 %"))
                            .arg(Limit(s.LimitPercent, c.Point)),
                        DisplayTestVerdict(c.Run, c.Results, tDisplayTest::WarmUp));
-    SubHeading(w, Msg("surveyReportResultsMsg", QStringLiteral("Ergebnisse")));
-    ReportResults(w, 0.58, rows);
+    ResultsSection(w, rows);
 }
 
 void GreyPage(tReportWriter& w, const tContext& c)
@@ -303,8 +309,7 @@ void GreyPage(tReportWriter& w, const tContext& c)
                          QString::fromUtf8("erst mit Schwarz und Weiß, Weiß heller als Schwarz")),
                      {}};
     }
-    SubHeading(w, Msg("surveyReportResultsMsg", QStringLiteral("Ergebnisse")));
-    ReportResults(w, 0.58, rows);
+    ResultsSection(w, rows);
     w.Y += 3 * w.Mm;
 
     if (grey && !grey->Levels.empty()) {
@@ -469,8 +474,7 @@ void UniformityPage(tReportWriter& w, const tContext& c)
     }
     rows << VerdictRow(Msg("dispRepOverallMsg", QStringLiteral("Gesamtergebnis")),
                        DisplayTestVerdict(c.Run, c.Results, tDisplayTest::Uniformity));
-    SubHeading(w, Msg("surveyReportResultsMsg", QStringLiteral("Ergebnisse")));
-    ReportResults(w, 0.58, rows);
+    ResultsSection(w, rows);
 }
 
 void ContrastPage(tReportWriter& w, const tContext& c)
