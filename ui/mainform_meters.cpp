@@ -160,7 +160,9 @@ void TForm1::ShowMeters()
     ValTable->setFixedWidth(column ? 201 + kMeterColumnWidth : 201);
     if (column) ValTable->setColumnWidth(2, kMeterColumnWidth - 4);
     TableGap->changeSize(column ? 8 : 312 - 201, 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
-    ValTable->parentWidget()->layout()->invalidate();
+    QLayout* row = ValTable->parentWidget()->layout();
+    row->setContentsMargins(0, 0, column ? 0 : 529 - 312 - 177, 0);
+    row->invalidate();
     FMeterValues.resize(size_t(meters));
     const tMeasList& list = FSession.List();
     for (QComboBox* combo : {InsideCombo, OutsideCombo}) {
