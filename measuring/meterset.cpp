@@ -24,7 +24,16 @@ tMeterSet::tMeterSet(tMeasuringSession& first, QObject* parent)
     Follow(0);
 }
 
-tMeterSet::~tMeterSet() = default;
+tMeterSet::~tMeterSet()
+{
+    // The meters it opened go first, while everything they could report to still stands.
+    for (tMeasuringSession* session : FSessions)
+        if (session) {
+            session->disconnect(this);
+            session->Readings().disconnect(this);
+        }
+    FOwned.clear();
+}
 
 int tMeterSet::OpenCount() const
 {

@@ -121,6 +121,9 @@ private slots:
         auto* inside = rig.Find<QComboBox>("InsideCombo");
         auto* outside = rig.Find<QComboBox>("OutsideCombo");
         QCOMPARE(inside->count(), 3); // none, and both illuminance meters
+        // Screen readers name the choices by their captions.
+        QCOMPARE(rig.Find<QLabel>("InsideLabel")->buddy(), inside);
+        QCOMPARE(rig.Find<QLabel>("OutsideLabel")->buddy(), outside);
         tFormRig::Choose(inside, 1);
         tFormRig::Choose(outside, 2);
         QCOMPARE(rig.Form->Daylight().Inside(), 0);
