@@ -1,5 +1,6 @@
 #include "measuring/daylightrun.h"
 
+#include "common/csvfields.h"
 #include "measuring/readings.h"
 #include "meter/meter.h"
 
@@ -79,4 +80,31 @@ const std::vector<tDaylightPoint>& tDaylightRun::Points()
         FDirty = false;
     }
     return FPoints;
+}
+
+QByteArray DaylightCsv(const std::vector<tDaylightPoint>& points, const QString& insideName,
+                       const QString& outsideName, int64_t toleranceMs, const tCsvStyle& style)
+{
+    const QChar point(style.DecimalPoint);
+    const char s = style.Separator;
+    const auto comment = [&style](const char* key, const QString& text) {
+        return QByteArray("# ") + key + ": " +
+               CsvField(OneLine(text), QChar(style.Separator)).toUtf8() + '\n';
+    };
+    QByteArray out = CsvStyleComments(style);
+    out += comment("inside", insideName);
+    out += comment("outside", outsideName);
+    out += "# tolerance_ms: " + QByteArray::number(qlonglong(toleranceMs)) + '\n';
+    out += QByteArray("date_time;utc_offset;inside_lx;outside_lx;daylight_factor_percent\n")
+               .replace(';', s);
+    // As floats: the readings carry no more, and a factor worked out in double no more than
+    // they do.
+    for (const tDaylightPoint& p : points) {
+        out += SheetDateTime(p.StampMs, style).toUtf8() + s;
+        out += ShortestNumber(float(p.Inside), point).toUtf8() + s;
+        out += ShortestNumber(float(p.Outside), point).toUtf8() + s;
+        if (p.FactorPercent) out += ShortestNumber(float(*p.FactorPercent), point).toUtf8();
+        out += '\n';
+    }
+    return out;
 }

@@ -6,13 +6,16 @@
 
 #include "measuring/daylight.h"
 
+#include <QByteArray>
 #include <QObject>
+#include <QString>
 #include <cstdint>
 #include <optional>
 #include <vector>
 
 class tMeasList;
 class tReadings;
+struct tCsvStyle;
 
 // The reading at index in lux when it can take part in a daylight factor: a live reading with
 // a value and a time, in an illuminance unit. Memory readings were taken at another time.
@@ -44,6 +47,7 @@ public:
     // The pairs of the whole run in time order, paired anew when readings came in since the
     // last call.
     const std::vector<tDaylightPoint>& Points();
+    const tReadings& Readings() const { return FReadings; }
 
 signals:
     // A reading of either meter came in, the list was cleared, or the meters changed.
@@ -60,3 +64,10 @@ private:
     std::vector<tDaylightPoint> FPoints;
     bool FDirty = false;
 };
+
+// The run as a CSV file in the user's style: comment lines naming the style, the two meters
+// and the time readings may lie apart, then
+// date_time;utc_offset;inside_lx;outside_lx;daylight_factor_percent, a row per pair (the
+// time the inside reading's; no factor where the outside one was 0).
+QByteArray DaylightCsv(const std::vector<tDaylightPoint>& points, const QString& insideName,
+                       const QString& outsideName, int64_t toleranceMs, const tCsvStyle& style);

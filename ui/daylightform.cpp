@@ -6,7 +6,10 @@
 #include "i18n/language.h"
 #include "i18n/msgmanager.h"
 #include "measuring/daylightrun.h"
+#include "measuring/readings.h"
 #include "ui/editorhook.h"
+#include "ui/savelist.h"
+#include "ui/settings.h"
 #include "ui/widgets.h"
 
 #include <QApplication>
@@ -138,9 +141,19 @@ TDaylightForm::TDaylightForm(tDaylightRun& run, QWidget* parent)
     DaylightTable->setMinimumHeight(140);
 
     CopyBtn = Named(new TRoundButton(QStringLiteral("Kopieren"), this), "CopyBtn");
+    SaveBtn = Named(new TRoundButton(QString::fromUtf8("Speichern …"), this), "SaveBtn");
     CloseBtn = Named(new TRoundButton(QString::fromUtf8("Schließen"), this), "CloseBtn");
-    for (TRoundButton* b : {CopyBtn, CloseBtn})
+    for (TRoundButton* b : {CopyBtn, SaveBtn, CloseBtn})
         b->setMinimumSize(100, 30);
+    FChoose = [](QWidget* parent) {
+        static QString last;
+        return ChooseFileOfTypes(parent, true,
+                                 {{Msg("surveyCsvFilterMsg", QStringLiteral("CSV-Dateien")),
+                                   QStringLiteral("csv")}},
+                                 last)
+            .Path;
+    };
+    connect(SaveBtn, &QPushButton::clicked, this, &TDaylightForm::SaveBtnclick);
     connect(CopyBtn, &QPushButton::clicked, this,
             [this] { QApplication::clipboard()->setText(FModel->TableText()); });
     connect(CloseBtn, &QPushButton::clicked, this, &QWidget::close);
@@ -152,6 +165,7 @@ TDaylightForm::TDaylightForm(tDaylightRun& run, QWidget* parent)
     auto* row = new QHBoxLayout;
     row->addStretch(1);
     row->addWidget(CopyBtn);
+    row->addWidget(SaveBtn);
     row->addWidget(CloseBtn);
     page->addLayout(row);
 
@@ -205,4 +219,19 @@ void TDaylightForm::Refresh()
     if (last) DaylightTable->scrollToBottom();
     // The window's share of time stays small however long the run grows.
     FTimer->setInterval(std::max<int>(kLeastRefreshMs, int(took.elapsed()) * 20));
+}
+
+void TDaylightForm::SaveBtnclick()
+{
+    const QString path = FChoose(this);
+    if (path.isEmpty()) return;
+    const tMeasList& list = FRun.Readings().List();
+    SaveFileOrReport(path,
+                     DaylightCsv(FRun.Points(), list.MeterName(FRun.Inside()),
+                                 list.MeterName(FRun.Outside()), FRun.ToleranceMs(),
+                                 UserCsvStyle()),
+                     [] {
+                         return Msg("surveySaveErrMsg",
+                                    QStringLiteral("Die Datei konnte nicht gespeichert werden"));
+                     });
 }

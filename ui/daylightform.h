@@ -7,6 +7,7 @@
 
 #include <QAbstractTableModel>
 #include <QWidget>
+#include <functional>
 #include <vector>
 
 class QChartView;
@@ -45,6 +46,10 @@ public:
     explicit TDaylightForm(tDaylightRun& run, QWidget* parent = nullptr);
 
     const tDaylightTableModel& Table() const { return *FModel; }
+    // The desktop's save dialog for "Speichern …" (the path chosen, or empty); tests put
+    // their own in place.
+    using tChooseFile = std::function<QString(QWidget* parent)>;
+    void SetFileChooser(tChooseFile choose) { FChoose = std::move(choose); }
     QLineSeries* Series() const { return FSeries; }
 
 protected:
@@ -55,8 +60,10 @@ private:
     // most every so often, and only while the window shows.
     void RunChanged();
     void Refresh();
+    void SaveBtnclick();
 
     tDaylightRun& FRun;
+    tChooseFile FChoose;
     QTimer* FTimer;
     tDaylightTableModel* FModel;
     QLabel* NowLabel;
@@ -66,5 +73,6 @@ private:
     QValueAxis* FFactorAxis;
     QTableView* DaylightTable;
     TRoundButton* CopyBtn;
+    TRoundButton* SaveBtn;
     TRoundButton* CloseBtn;
 };

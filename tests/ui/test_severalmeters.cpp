@@ -8,6 +8,7 @@
 #include "ui/metersdialog.h"
 #include "ui/settings.h"
 
+#include <QFile>
 #include <QLineSeries>
 #include <QListWidget>
 #include <QtTest>
@@ -137,6 +138,17 @@ private slots:
         QCOMPARE(window->Table().rowCount(), 1);
         QCOMPARE(window->Table().Text(0, 3), QStringLiteral("10,00"));
         QCOMPARE(window->Series()->count(), 1);
+
+        // Saved as CSV in the user's style (the language's: ";" and ",").
+        const QString path = rig.Folder.filePath(QStringLiteral("daylight.csv"));
+        window->SetFileChooser([&path](QWidget*) { return path; });
+        window->findChild<QPushButton*>(QStringLiteral("SaveBtn"))->click();
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QList<QByteArray> lines = file.readAll().split('\n');
+        QVERIFY(lines.contains("# inside: " + rig.Session->List().MeterName(0).toUtf8()));
+        QVERIFY(lines.contains("date_time;utc_offset;inside_lx;outside_lx;daylight_factor_percent"));
+        QVERIFY2(lines.at(lines.size() - 2).endsWith(";51,7;517;10"), lines.at(lines.size() - 2));
     }
 };
 
