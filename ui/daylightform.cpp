@@ -121,6 +121,7 @@ TDaylightForm::TDaylightForm(tDaylightRun& run, QWidget* parent)
 
     auto* chart = new QChart;
     chart->legend()->hide();
+    chart->setLocalizeNumbers(true); // the decimal sign of the language shown
     FSeries = new QLineSeries(chart);
     chart->addSeries(FSeries);
     FTimeAxis = new QDateTimeAxis(chart);
