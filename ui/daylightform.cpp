@@ -38,6 +38,17 @@ QString FactorText(const std::optional<double>& factor)
 }
 } // namespace
 
+QString DaylightFactorText(const std::optional<double>& factor)
+{
+    return factor ? Msg("dayNowMsg", QStringLiteral("D = %1 %")).arg(ValueNumber(*factor, 2))
+                  : Msg("dayPendingMsg", QStringLiteral("D = –"));
+}
+
+void PaceDaylightShowing(QTimer& timer, qint64 tookMs)
+{
+    timer.setInterval(int(std::max<qint64>(kLeastRefreshMs, tookMs * 20)));
+}
+
 void tDaylightTableModel::SetPoints(std::vector<tDaylightPoint> points)
 {
     beginResetModel();
@@ -213,13 +224,12 @@ void TDaylightForm::Refresh()
     FFactorAxis->setRange(low, high * 1.1);
     FFactorAxis->setTitleText(Msg("dayFactorHead", QStringLiteral("D [%]")));
     const tDaylightPoint* last = points.empty() ? nullptr : &points.back();
-    NowLabel->setText(last ? Msg("dayNowMsg", QStringLiteral("D = %1 %")).arg(FactorText(last->FactorPercent))
+    NowLabel->setText(last ? DaylightFactorText(last->FactorPercent)
                            : Msg("dayNoneMsg", QString::fromUtf8("Noch keine gleichzeitigen "
                                                                  "Meßwerte innen und außen")));
     NowLabel->setAccessibleName(NowLabel->text());
     if (last) DaylightTable->scrollToBottom();
-    // The window's share of time stays small however long the run grows.
-    FTimer->setInterval(std::max<int>(kLeastRefreshMs, int(took.elapsed()) * 20));
+    PaceDaylightShowing(*FTimer, took.elapsed());
 }
 
 void TDaylightForm::SaveBtnclick()

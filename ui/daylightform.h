@@ -8,6 +8,7 @@
 #include <QAbstractTableModel>
 #include <QWidget>
 #include <functional>
+#include <optional>
 #include <vector>
 
 class QChartView;
@@ -19,6 +20,13 @@ class QTimer;
 class QValueAxis;
 class TRoundButton;
 class tDaylightRun;
+
+// "D = 2,31 %"; "D = –" for a pair without a factor.
+QString DaylightFactorText(const std::optional<double>& factor);
+// Pairing a long run anew takes longer as it grows: the next showing waits in proportion to
+// what the last one took (at least half a second), so that the window's share of time stays
+// small.
+void PaceDaylightShowing(QTimer& timer, qint64 tookMs);
 
 // The run's points as rows: time, E inside, E outside (lx), D (%).
 class tDaylightTableModel : public QAbstractTableModel {
@@ -56,8 +64,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    // Coalesces the run's changes: pairing a long run anew takes a while, so it is done at
-    // most every so often, and only while the window shows.
+    // Coalesces the run's changes (PaceDaylightShowing), and only while the window shows.
     void RunChanged();
     void Refresh();
     void SaveBtnclick();

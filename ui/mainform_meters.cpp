@@ -28,7 +28,6 @@
 #include <algorithm>
 
 namespace {
-constexpr int kLeastDaylightRefreshMs = 500;
 constexpr int kMeterColumnWidth = 140;
 } // namespace
 
@@ -77,7 +76,7 @@ void TForm1::CreateMetersStrip(QWidget* page)
     MetersStrip->hide();
     FDaylightTimer = new QTimer(this);
     FDaylightTimer->setSingleShot(true);
-    FDaylightTimer->setInterval(kLeastDaylightRefreshMs);
+    PaceDaylightShowing(*FDaylightTimer, 0);
     connect(FDaylightTimer, &QTimer::timeout, this, &TForm1::ShowDaylight);
 }
 
@@ -225,8 +224,6 @@ void TForm1::DaylightComboChange()
     ShowDaylight();
 }
 
-// Pairing the whole run anew takes longer as it grows: the next showing waits in proportion,
-// so that the window's share of time stays small.
 void TForm1::ShowDaylight()
 {
     QElapsedTimer took;
@@ -234,14 +231,11 @@ void TForm1::ShowDaylight()
     QString text;
     if (FDaylight->Active()) {
         const std::vector<tDaylightPoint>& points = FDaylight->Points();
-        text = points.empty() || !points.back().FactorPercent
-                   ? Msg("dayPendingMsg", QStringLiteral("D = –"))
-                   : Msg("dayNowMsg", QStringLiteral("D = %1 %"))
-                         .arg(ValueNumber(*points.back().FactorPercent, 2));
+        text = DaylightFactorText(points.empty() ? std::nullopt : points.back().FactorPercent);
     }
     DaylightValue->setText(text);
     DaylightValue->setAccessibleName(text);
-    FDaylightTimer->setInterval(std::max<int>(kLeastDaylightRefreshMs, int(took.elapsed()) * 20));
+    PaceDaylightShowing(*FDaylightTimer, took.elapsed());
 }
 
 void TForm1::DaylightBtnclick()

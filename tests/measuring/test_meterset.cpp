@@ -2,6 +2,7 @@
 // one list with the meter that took each, none lost or credited to another; a single reading
 // of all meters with one time stamp; the daylight factor from two meters' readings.
 #include "common/clock.h"
+#include "common/csvfields.h"
 #include "common/unit.h"
 #include "measuring/journal.h"
 #include "measuring/meterset.h"
@@ -260,6 +261,24 @@ private slots:
         QCOMPARE(int(DaylightOfList(readings.List(), 0, 1, run.ToleranceMs()).size()), 2);
         readings.Clear();
         QVERIFY(run.Points().empty());
+    }
+
+    // The run's file: a name holding the separator stays one field, a pair without a factor
+    // (outside 0 lx) keeps its row with the factor empty, numbers in the style's decimal sign.
+    void daylightCsv()
+    {
+        const std::vector<tDaylightPoint> points{{0, 51.7, 517, 10.0}, {0, 20, 0, std::nullopt}};
+        const QList<QByteArray> lines =
+            DaylightCsv(points, QStringLiteral("Raum; Fenster"), QStringLiteral("Dach"), 1000,
+                        tCsvStyle{';', ','})
+                .split('\n');
+        QVERIFY(lines.contains("# inside: \"Raum; Fenster\""));
+        QVERIFY(lines.contains("# tolerance_ms: 1000"));
+        const int head =
+            int(lines.indexOf("date_time;utc_offset;inside_lx;outside_lx;daylight_factor_percent"));
+        QVERIFY(head > 0);
+        QVERIFY2(lines[head + 1].endsWith(";51,7;517;10"), lines[head + 1]);
+        QVERIFY2(lines[head + 2].endsWith(";20;0;"), lines[head + 2]);
     }
 };
 

@@ -1,6 +1,7 @@
 // The figures of a series: per unit, with the uniformities undefined where they have no
 // meaning, and running figures that agree with a recomputation over a long random series.
 #include "measuring/readingstats.h"
+#include "meterreadings.h"
 
 #include <QRandomGenerator>
 #include <QtTest>
@@ -14,15 +15,6 @@ struct tReading {
     float Value;
     uint8_t Unit;
 };
-
-struct tMeterReading {
-    float Value;
-    uint8_t Unit;
-    uint8_t Meter;
-};
-
-constexpr float kGap = -2.0f;      // no reading: the meter did not answer
-constexpr float kOverload = -1.0f; // the meter's overload
 
 // The figures as the table below the list shows them, "count|min|max|mean|sd|U0|Ud".
 QString Shown(const tSeriesStats& s)

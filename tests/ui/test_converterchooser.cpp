@@ -1,6 +1,7 @@
 // The start page's converter chooser: it lists the converters present as the watch finds
 // them, connects to the one chosen and remembers it by serial number; a converter chosen by
 // a script is shown but not changed.
+#include "converterfixtures.h"
 #include "formrig.h"
 #include "meter/converterwatch.h"
 #include "ui/converterchoice.h"
@@ -9,10 +10,6 @@
 #include <QtTest>
 
 namespace {
-const tConverterInfo kA{QStringLiteral("/dev/ttyUSB0"), QStringLiteral("FTA1"),
-                        QStringLiteral("1-1.2"), QStringLiteral("FT232R USB UART")};
-const tConverterInfo kB{QStringLiteral("/dev/ttyUSB1"), QStringLiteral("FTB2"),
-                        QStringLiteral("1-1.3"), QStringLiteral("FT232R USB UART")};
 
 struct tChooserRig : tFormRig {
     std::vector<tConverterInfo> Present{kA, kB};

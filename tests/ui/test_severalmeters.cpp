@@ -1,6 +1,7 @@
 // Several meters in one window: a further meter ticked in "Weitere Messgeräte" measures beside
 // the first and is remembered; "Meßwert anzeigen" reads all of them with one time stamp;
 // continuous measuring runs on all; the daylight factor of the two marked inside and outside.
+#include "converterfixtures.h"
 #include "formrig.h"
 #include "measuring/daylightrun.h"
 #include "meter/converterwatch.h"
@@ -14,15 +15,10 @@
 #include <QtTest>
 
 namespace {
-const tConverterInfo kMain{QStringLiteral("/dev/ttyUSB0"), QStringLiteral("FTA1"),
-                           QStringLiteral("1-1.2"), QStringLiteral("FT232R USB UART")};
-const tConverterInfo kOther{QStringLiteral("/dev/ttyUSB1"), QStringLiteral("FTB2"),
-                            QStringLiteral("1-1.3"), QStringLiteral("FT232R USB UART")};
-
 // The window's own meter answers 51.7 lx; the further one, on "serial:FTB2", is a simulated
 // meter of the model given (an ORBITEL reads 517 lx).
 struct tMetersRig : tFormRig {
-    std::vector<tConverterInfo> Present{kMain, kOther};
+    std::vector<tConverterInfo> Present{kA, kB};
     tConverterWatch Watch{[this] { return Present; }, {}};
 
     explicit tMetersRig(const QString& furtherModel = QStringLiteral("sim:502"))

@@ -4,6 +4,7 @@
 #include "common/clock.h"
 #include "measuring/readings.h"
 #include "measuring/readingstats.h"
+#include "meterreadings.h"
 #include "meter/meter.h"
 #include "ui/statspanel.h"
 #include "ui/widgets.h"
@@ -15,15 +16,6 @@
 #include <vector>
 
 namespace {
-
-struct tMeterReading {
-    float Value;
-    uint8_t Unit;
-    uint8_t Meter;
-};
-
-constexpr float kGap = -2.0f;      // no reading: the meter did not answer
-constexpr float kOverload = -1.0f; // the meter's overload
 
 // The rows under the header, each as "first cell|count|min|max|mean|sd|U0|Ud".
 QStringList Joined(const QList<QStringList>& rows)
